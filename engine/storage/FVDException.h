@@ -1,0 +1,47 @@
+// Engine failures: a message built from a format and its arguments, and a native code.
+// The text is always "<message> - Native error: <five-digit code>", so the code and the
+// message can never disagree. Formatting is type-checked: arguments that do not fit the
+// format leave it unformatted, followed by " Arguments are invalid!".
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace fvd {
+
+using FormatArg = std::variant<int64_t, double, std::string>;
+
+// printf-like formatting restricted to %d %i %u %x %X %s %f %g %e %c %% with optional
+// flags, width and precision. Returns false when an argument is missing, left over or
+// of the wrong kind for its conversion.
+bool FormatMessage(const std::string& format, const std::vector<FormatArg>& args, std::string& out);
+
+inline FormatArg ToFormatArg(const std::string& s) { return s; }
+inline FormatArg ToFormatArg(const char* s) { return std::string(s ? s : ""); }
+inline FormatArg ToFormatArg(double d) { return d; }
+inline FormatArg ToFormatArg(float d) { return double(d); }
+template <typename T>
+  requires std::is_integral_v<T>
+inline FormatArg ToFormatArg(T v) { return int64_t(v); }
+
+class EFVDException : public std::runtime_error {
+public:
+    template <typename... Args>
+    EFVDException(int nativeCode, const std::string& format, const Args&... args)
+        : EFVDException(nativeCode, format, std::vector<FormatArg>{ToFormatArg(args)...}) {}
+
+    EFVDException(int nativeCode, const std::string& format, const std::vector<FormatArg>& args);
+
+    int NativeError() const { return FNativeError; }
+    // The message without the " - Native error: nnnnn" suffix.
+    const std::string& Message() const { return FMessage; }
+
+private:
+    int FNativeError;
+    std::string FMessage;
+};
+
+}  // namespace fvd

@@ -1,0 +1,27 @@
+# Installs the Debian packages the build needs, only those missing. Sourced by run and test.
+FVD_PACKAGES=(cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
+  libsqlite3-dev libicu-dev zlib1g-dev libbz2-dev libssl-dev
+  libgtest-dev libgmock-dev libbenchmark-dev)
+
+fvd_install_deps() {
+  local missing=()
+  for p in "${FVD_PACKAGES[@]}"; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+}
+
+# Configures and builds into build/ (Release). Warnings are errors under CI.
+fvd_build() {
+  local root="$1"; shift
+  local werror=OFF
+  [ -n "${CI:-}" ] && werror=ON
+  cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFVD_WERROR=$werror "$@" >/dev/null
+  cmake --build "$root/build" -j "$(nproc)"
+}
