@@ -15,3 +15,33 @@ function(fvd_add_test)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# fvd_folder_library(NAME lib LIBS deps...)
+# The folder's library from every *.cpp directly in it, and its test executable from
+# tests/*.cpp. Files are picked up as they appear, so helpers working in one folder never
+# have to edit the same list.
+function(fvd_folder_library)
+  cmake_parse_arguments(L "" "NAME" "LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_library(${L_NAME} ${srcs})
+  target_include_directories(${L_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${L_NAME} PUBLIC ${L_LIBS})
+  if(tests)
+    fvd_add_test(NAME ${L_NAME}_tests SOURCES ${tests} LIBS ${L_NAME})
+  endif()
+endfunction()
+
+# fvd_add_bench(NAME name SOURCES a.cpp LIBS libs...)
+function(fvd_add_bench)
+  cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
+  if(NOT FVD_BUILD_BENCH)
+    return()
+  endif()
+  add_executable(${B_NAME} ${B_SOURCES})
+  target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark)
+  target_compile_definitions(${B_NAME} PRIVATE FVD_SHARED_DIR="${FVD_SHARED_DIR}" FVD_BIN_DIR="${CMAKE_BINARY_DIR}/bin")
+endfunction()
