@@ -5,6 +5,7 @@
 #include "engine/storage/DiskPageManager.h"
 #include "engine/storage/DiskRecordManager.h"
 #include "engine/storage/FreeSpaceManager.h"
+#include "engine/storage/RecordPageIndexDirectory.h"
 #include "engine/storage/tests/MapRecordPageDirectory.h"
 #include "engine/storage/tests/StorageTestFiles.h"
 
@@ -270,4 +271,72 @@ TEST(DiskRecordManager, OversizedRecordsAreRefused) {
     RecordLayout big{{{bftVarchar, 4100}}};
     TFVDDiskRecordManager rm(&pm, 1, {});
     EXPECT_EQ(NativeCodeOf([&] { rm.Init(big); }), 20174);
+}
+
+TEST(DiskRecordManager, TableOnTheStoredIndexSurvivesReopenAndRebuild) {
+    ScratchDir dir;
+    const std::string file = dir.File("stored.fvd");
+    RecordLayout layout{{{bftSignedInt32}, {bftVarchar, 94}}};
+    auto record = [&](int32_t key) {
+        std::vector<uint8_t> r(size_t(layout.MemoryRecordSize()), 0);
+        std::memcpy(r.data() + layout.Field(0).MemoryOffset, &key, 4);
+        return r;
+    };
+    auto scan = [&](TFVDDiskRecordManager& rm) {
+        std::vector<int32_t> keys;
+        std::vector<uint8_t> buf(size_t(layout.MemoryRecordSize()));
+        TFVDNavigationInfo nav;
+        nav.FirstPosition = true;
+        nav.GetRecordMode = grmNext;
+        nav.RecordBuffer = buf.data();
+        for (rm.GetRecordBuffer(kSession, nav); nav.GetRecordResult == grrOK; rm.GetRecordBuffer(kSession, nav))
+            keys.push_back(TableFixture::KeyOf(buf, layout));
+        return keys;
+    };
+
+    std::vector<uint8_t> metadata;
+    uint8_t counters[8];
+    std::vector<int32_t> expected;
+    {
+        TFVDDiskPageManager pm;
+        pm.CreateAndOpenDatabase(file, "");
+        TFVDDiskRecordManager rm(&pm, kTableID, RecordPageIndexFactory(pm));
+        rm.Init(layout);
+        rm.CreateRecordPageIndex(kSession);
+        std::vector<TFVDPageItemID> ids;
+        for (int32_t k = 0; k < 500; ++k) {
+            TFVDPageItemID id;
+            auto r = record(k);
+            ASSERT_TRUE(rm.AddRecord(kSession, r.data(), id)) << rm.LastError();
+            pm.ApplyChanges(kSession);
+            ids.push_back(id);
+        }
+        for (int32_t k = 0; k < 500; ++k) {
+            if (k % 7 == 0 || (k >= 80 && k < 120)) ASSERT_TRUE(rm.DeleteRecord(kSession, ids[size_t(k)]));
+            else expected.push_back(k);
+        }
+        pm.ApplyChanges(kSession);
+        rm.SaveMetadata(metadata);
+        rm.SaveMostUpdated(counters, 0);
+        EXPECT_EQ(scan(rm), expected);
+        pm.CloseDatabase();
+    }
+    TFVDDiskPageManager pm;
+    bool ro = false, repair = false, mu = false;
+    pm.OpenDatabase(file, "", ro, repair, false, mu);
+    EXPECT_FALSE(repair);
+    TFVDDiskRecordManager rm(&pm, kTableID, RecordPageIndexFactory(pm));
+    rm.Init(layout);
+    rm.LoadMetadata(metadata.data());
+    rm.LoadMostUpdated(counters, 0);
+    EXPECT_EQ(rm.RecordCount(), int64_t(expected.size()));
+    rm.ValidateRecordPageIndex(kSession);
+    EXPECT_EQ(scan(rm), expected);
+    EXPECT_EQ(rm.GetRecNo(kSession, rm.SetRecNo(kSession, 200)), 200);
+
+    // Rebuilding from the pages (index pages are skipped) gives the same table.
+    rm.RebuildRecordPageIndex(kSession, "Ecri");
+    pm.ApplyChanges(kSession);
+    EXPECT_EQ(rm.RecordCount(), int64_t(expected.size()));
+    EXPECT_EQ(scan(rm), expected);
 }
