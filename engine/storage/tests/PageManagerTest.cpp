@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
 
 #include "engine/storage/DatabaseFile.h"
 #include "engine/storage/DiskPageManager.h"
@@ -395,4 +397,52 @@ TEST(DatabaseFile, ClosedAndOpenedFilesRefuseTheWrongOperations) {
     EXPECT_EQ(two[0], 'z');
     f.SetSize(10);
     EXPECT_EQ(f.Size(), 10);
+}
+
+TEST(DiskPageManager, ReadOnlyFileOpensReadOnlyAndIsNeverWritten) {
+    ScratchDir dir;
+    const std::string file = dir.File("ro.fvd");
+    {
+        TFVDDiskPageManager pm;
+        pm.CreateAndOpenDatabase(file, "");
+        AddCommittedPage(pm, ptTableRecord, 0x33);
+        pm.GetNextObjectID();
+        pm.CloseDatabase();
+    }
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    const auto before = ReadAll(file);
+    TFVDDiskPageManager pm;
+    OpenResult r = Open(pm, file);
+    EXPECT_TRUE(r.ReadOnly);
+    EXPECT_GE(pm.GetNextObjectID(), 1);
+    TFVDPage* p = pm.GetPage(kSession, 2, false, ptTableRecord);
+    EXPECT_EQ(p->Data()[0], 0x33);
+    pm.PutPage(p);
+    pm.CloseDatabase();
+    EXPECT_EQ(ReadAll(file), before);
+}
+
+TEST(DiskPageManager, MultiUserSessionSeesPagesWrittenByAnotherProcess) {
+    ScratchDir dir;
+    const std::string file = dir.File("shared.fvd");
+    {
+        TFVDDiskPageManager pm;
+        pm.CreateAndOpenDatabase(file, "");
+        AddCommittedPage(pm, ptTableRecord, 1);
+        pm.CloseDatabase();
+    }
+    TFVDDiskPageManager a, b;
+    bool ro, repair, multiUser = true;
+    a.OpenDatabase(file, "", ro, repair, false, multiUser);
+    b.OpenDatabase(file, "", ro, repair, false, multiUser);
+    TFVDPage* p = a.GetPage(kSession, 2, true, ptTableRecord);  // cached in a
+    a.PutPage(p);
+    p = b.GetPage(kSession, 2, true, ptTableRecord);
+    p->Data()[0] = 2;
+    p->SetDirty();
+    b.PutPage(p);
+    b.ApplyChanges(kSession);
+    p = a.GetPage(kSession, 2, true, ptTableRecord);
+    EXPECT_EQ(p->Data()[0], 2);
+    a.PutPage(p);
 }
