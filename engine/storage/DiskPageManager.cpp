@@ -148,7 +148,8 @@ void TFVDDiskPageManager::OpenDatabase(const std::string& DatabaseFileName, cons
                                 FDBHeader.SignatureText(), std::string(kDatabaseSignature));
         // Sizes that would make page arithmetic meaningless are a damaged header.
         if (FDBHeader.PageSize <= kDiskPageHeaderSize + 18 || FDBHeader.PageCountInExtent == 0 ||
-            FDBHeader.TotalPageCount < 0 || FDBHeader.LastUsedPageNo < -1)
+            FDBHeader.TotalPageCount < 0 || FDBHeader.LastUsedPageNo < -1 ||
+            FDBHeader.LastUsedPageNo >= FDBHeader.TotalPageCount)
             throw EFVDException(20237, "Invalid database format");
         SetPageSizes(FDBHeader.PageSize, kDiskPageHeaderSize);
 

@@ -306,6 +306,7 @@ TEST(DiskPageManager, ForeignOrDamagedFilesAreRefusedAndLeftUntouched) {
         {"crypto size", patched(76, {0x10, 0x01}), 20237, "Invalid database format"},
         {"page size 0", patched(26, {0, 0}), 20237, "Invalid database format"},
         {"encrypted", patched(43, {0xFF}), 30040, "Not implemented yet"},
+        {"last used page beyond the file", patched(34, {5, 0, 0, 0}), 20237, "Invalid database format"},
     };
     for (const auto& c : cases) {
         const std::string file = dir.File(std::string(c.name) + ".fvd");
@@ -414,7 +415,9 @@ TEST(DiskPageManager, ReadOnlyFileOpensReadOnlyAndIsNeverWritten) {
     TFVDDiskPageManager pm;
     OpenResult r = Open(pm, file);
     EXPECT_TRUE(r.ReadOnly);
+    EXPECT_FALSE(pm.DatabaseFile().WasCriticalError());
     EXPECT_GE(pm.GetNextObjectID(), 1);
+    EXPECT_FALSE(pm.DatabaseFile().WasCriticalError()) << "shared lock taken, not waved through";
     TFVDPage* p = pm.GetPage(kSession, 2, false, ptTableRecord);
     EXPECT_EQ(p->Data()[0], 0x33);
     pm.PutPage(p);
