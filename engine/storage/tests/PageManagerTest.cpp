@@ -449,3 +449,45 @@ TEST(DiskPageManager, MultiUserSessionSeesPagesWrittenByAnotherProcess) {
     EXPECT_EQ(p->Data()[0], 2);
     a.PutPage(p);
 }
+
+namespace {
+
+// Closes, behind the file object's back, the descriptor this process holds on `file`
+// (the one opened last), as when a network share drops the handle.
+bool CloseHandleOf(const std::string& file) {
+    const auto target = std::filesystem::canonical(file);
+    int found = -1;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        auto link = std::filesystem::read_symlink(e.path(), ec);
+        if (!ec && link == target) found = std::max(found, std::stoi(e.path().filename().string()));
+    }
+    return found >= 0 && ::close(found) == 0;
+}
+
+}  // namespace
+
+TEST(DatabaseFile, LostHandleIsReopenedAndTheOperationRetried) {
+    ScratchDir dir;
+    const std::string file = dir.File("reopen.bin");
+    {
+        TFVDDatabaseFile f;
+        f.CreateAndOpenFile(file);
+        f.WriteBuffer("abcdef", 6, 0);
+        f.CloseFile();
+    }
+    TFVDDatabaseFile f;
+    f.OpenFile(file, amReadWrite, smShareDenyNone);
+    struct Case { const char* name; std::function<void()> check; };
+    const Case cases[] = {
+        {"size", [&] { EXPECT_EQ(f.Size(), 6); }},
+        {"read", [&] { char b[3] = {}; EXPECT_EQ(f.ReadBuffer(b, 2, 1), 2); EXPECT_STREQ(b, "bc"); }},
+        {"write", [&] { f.WriteBuffer("Z", 1, 0); EXPECT_EQ(ReadAll(file)[0], 'Z'); }},
+        {"lock", [&] { EXPECT_TRUE(f.LockByte(360)); EXPECT_TRUE(f.UnlockByte(360)); }},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(CloseHandleOf(file)) << c.name;
+        c.check();
+        EXPECT_FALSE(f.WasCriticalError()) << c.name;
+    }
+}
