@@ -491,3 +491,25 @@ TEST(DatabaseFile, LostHandleIsReopenedAndTheOperationRetried) {
         EXPECT_FALSE(f.WasCriticalError()) << c.name;
     }
 }
+
+TEST(DiskPageManager, CommitReplacesAnotherSessionsCachedCopy) {
+    ScratchDir dir;
+    TFVDDiskPageManager pm;
+    pm.CreateAndOpenDatabase(dir.File("sessions.fvd"), "");
+    const int32_t no = AddCommittedPage(pm, ptTableRecord, 1);
+    // Session 1 changes the page; session 2 reads the committed version meanwhile.
+    TFVDPage* p = pm.GetPage(kSession, no, false, ptTableRecord);
+    p->Data()[0] = 2;
+    p->SetDirty();
+    pm.PutPage(p);
+    TFVDPage* q = pm.GetPage(kSession + 1, no, false, ptTableRecord);
+    EXPECT_EQ(q->Data()[0], 1) << "uncommitted change is not visible to another session";
+    pm.PutPage(q);
+    pm.ApplyChanges(kSession);
+    EXPECT_EQ(pm.SharedPageCount(), 1) << "one cached copy per page";
+    for (int32_t session : {kSession, kSession + 1}) {
+        q = pm.GetPage(session, no, false, ptTableRecord);
+        EXPECT_EQ(q->Data()[0], 2) << session;
+        pm.PutPage(q);
+    }
+}
