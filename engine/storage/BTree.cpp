@@ -51,14 +51,12 @@ TFVDBTreePage TFVDBTree::View(TFVDBTreePin& pin) const {
 
 int TFVDBTree::CompareKeyOnly(int32_t sessionID, const TFVDBTreeSearchKey& k, const uint8_t* key,
                               const uint8_t* ref) {
-    std::vector<uint8_t> full;
+    auto readFull = [&]() -> const uint8_t* {
+        FFullKeyBuffer.assign(FKeyRef.FFullKeySize, 0);
+        return FFullKeys->GetFullKey(sessionID, ref, FFullKeyBuffer.data()) ? FFullKeyBuffer.data() : nullptr;
+    };
     TFVDFullKeyGetter getter;
-    if (FFullKeys && ref) {
-        getter = [&]() -> const uint8_t* {
-            full.assign(FKeyRef.FFullKeySize, 0);
-            return FFullKeys->GetFullKey(sessionID, ref, full.data()) ? full.data() : nullptr;
-        };
-    }
+    if (FFullKeys && ref) getter = TFVDFullKeyGetter(readFull);
     int c = FKeyRef.CompareKeys(k.ShortKey, k.FullKey, key, getter, k.FieldCount);
     return c == TFVDBTreeKeyRef::kUndecided ? 0 : c;
 }

@@ -126,6 +126,7 @@ private:
     int32_t FRootPageNo;
     TFVDBTreeFullKeySource* FFullKeys;
     uint16_t FDataSize;
+    std::vector<uint8_t> FFullKeyBuffer;  // the entry's full key during one comparison
 };
 
 }  // namespace fvd

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,7 +14,21 @@
 namespace fvd {
 
 // Gives the full key of an entry on demand (read from its record); null when unknown.
-using TFVDFullKeyGetter = std::function<const uint8_t*()>;
+// A plain function and context rather than std::function: it is built for every key
+// comparison of a search and must not allocate.
+class TFVDFullKeyGetter {
+public:
+    TFVDFullKeyGetter() = default;
+    template <typename F>
+    explicit TFVDFullKeyGetter(F& f)
+        : FContext(&f), FCall([](void* c) -> const uint8_t* { return (*static_cast<F*>(c))(); }) {}
+    explicit operator bool() const { return FCall != nullptr; }
+    const uint8_t* operator()() const { return FCall(FContext); }
+
+private:
+    void* FContext = nullptr;
+    const uint8_t* (*FCall)(void*) = nullptr;
+};
 
 class TFVDBTreeKeyRef {
 public:
