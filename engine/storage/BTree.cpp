@@ -51,9 +51,12 @@ TFVDBTreePage TFVDBTree::View(TFVDBTreePin& pin) const {
 
 int TFVDBTree::CompareKeyOnly(int32_t sessionID, const TFVDBTreeSearchKey& k, const uint8_t* key,
                               const uint8_t* ref) {
+    // A tie that cannot be settled would put the entry at a guessed place: refuse instead.
     auto readFull = [&]() -> const uint8_t* {
         FFullKeyBuffer.assign(FKeyRef.FFullKeySize, 0);
-        return FFullKeys->GetFullKey(sessionID, ref, FFullKeyBuffer.data()) ? FFullKeyBuffer.data() : nullptr;
+        if (!FFullKeys->GetFullKey(sessionID, ref, FFullKeyBuffer.data()))
+            throw EFVDException(20170, "Cannot retrieve record for index");
+        return FFullKeyBuffer.data();
     };
     TFVDFullKeyGetter getter;
     if (FFullKeys && ref) getter = TFVDFullKeyGetter(readFull);
@@ -627,7 +630,9 @@ void TFVDBTree::CheckPage(int32_t sessionID, int32_t pageNo, int level, bool isR
         k.Reference = entry.data() + ks;
         if (FFullKeys) {
             full.assign(FKeyRef.FFullKeySize, 0);
-            if (FFullKeys->GetFullKey(sessionID, k.Reference, full.data())) k.FullKey = full.data();
+            if (!FFullKeys->GetFullKey(sessionID, k.Reference, full.data()))
+                throw EFVDException(20170, "Cannot retrieve record for index");
+            k.FullKey = full.data();
         }
         return k;
     };

@@ -106,10 +106,15 @@ public:
     // one value per column. Values longer than the part are cut to it.
     void BuildShortKey(const std::vector<TFVDKeyValue>& values, uint8_t* shortKey) const;
     void BuildFullKey(const std::vector<TFVDKeyValue>& values, uint8_t* fullKey) const;
+    // The same from a memory record: null flags in its leading bitmap (bit FieldNo), values
+    // at each part's OffsetInRecordBuffer.
+    void BuildShortKeyFromRecord(const uint8_t* memoryRecord, uint8_t* shortKey) const;
+    void BuildFullKeyFromRecord(const uint8_t* memoryRecord, uint8_t* fullKey) const;
     bool HasTruncatedParts() const;
 
 private:
     void BuildKey(const std::vector<TFVDKeyValue>& values, uint8_t* key, bool full) const;
+    std::vector<TFVDKeyValue> ValuesOfRecord(const uint8_t* memoryRecord) const;
     int PartCount(int fieldCount) const;
     const TFVDKeyValueComparer& FComparer;
 };

@@ -48,7 +48,7 @@ TFVDIndexColumn Int32Column(bool descending = false) {
 // A table seen by the index: the full key of every stored record.
 struct Table : TFVDIndexRecordSource {
     std::map<std::pair<int32_t, uint16_t>, std::vector<uint8_t>> fullKeys;
-    bool GetRecordFullKey(int32_t, const TFVDPageItemID& id, uint8_t* fullKey) override {
+    bool GetRecordFullKey(int32_t, const TFVDPageItemID& id, const TFVDRecordKeyRef&, uint8_t* fullKey) override {
         auto it = fullKeys.find({id.PageNo, id.PageItemNo});
         if (it == fullKeys.end()) return false;
         std::memcpy(fullKey, it->second.data(), it->second.size());
@@ -305,4 +305,19 @@ TEST(BTreeRecordIndex, ManyEqualAndTruncatedKeysStayFindableThroughSplitsAndMerg
         ASSERT_EQ(codes.InOrder(), expected);
         ASSERT_EQ(t.pages.PinnedCount(), 0);
     }
+}
+
+TEST(BTreeRecordIndex, UnreadableRecordStopsATieInsteadOfGuessing) {
+    Indexed t({Varchar(40)}, false, false);
+    const std::string prefix = "Caisse regionale de credit ";
+    ASSERT_TRUE(t.Insert({prefix + "Nord"}, Id(2, 0)));
+    auto lost = t.table.fullKeys.extract({2, 0});  // its record can no longer be read
+    std::string message;
+    EXPECT_EQ(NativeCodeOf([&] { t.index.InsertRecord(kSession, t.Key({prefix + "Sud"}), Id(2, 1)); }, &message),
+              20170);
+    EXPECT_EQ(message, "Cannot retrieve record for index");
+    EXPECT_TRUE(t.Insert({"Autre"}, Id(2, 2))) << "keys that differ early need no record";
+    t.table.fullKeys.insert(std::move(lost));
+    EXPECT_EQ(t.InOrder(), (std::vector<TFVDPageItemID>{Id(2, 2), Id(2, 0)}));
+    EXPECT_NO_THROW(t.index.CheckIntegrity(kSession));
 }
