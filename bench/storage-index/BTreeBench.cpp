@@ -50,7 +50,7 @@ struct Records : TFVDIndexRecordSource {
 
 void RunBTree(benchmark::State& state, bool longNames) {
     const auto order = Shuffled(1);
-    TFVDIndexColumn col;
+    TFVDIndexKeyColumn col;
     col.FieldName = "Nom";
     col.DataType = longNames ? 3 : 7;
     col.MemoryDataSize = longNames ? 41 : 4;

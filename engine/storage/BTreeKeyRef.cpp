@@ -50,7 +50,7 @@ int TFVDPageKeyRef::CompareKeys(const uint8_t* aShort, const uint8_t*, const uin
     return Sign(LoadInt32(aShort), LoadInt32(bShort));
 }
 
-TFVDRecordKeyRef::TFVDRecordKeyRef(const std::vector<TFVDIndexColumn>& columns,
+TFVDRecordKeyRef::TFVDRecordKeyRef(const std::vector<TFVDIndexKeyColumn>& columns,
                                    const TFVDKeyValueComparer& comparer)
     : FComparer(comparer) {
     FReferenceSize = 6;

@@ -18,13 +18,13 @@ private:
 };
 
 TFVDBTreeRecordIndex::TFVDBTreeRecordIndex(TFVDBTreePageSource& pages, TFVDIndexRecordSource& records,
-                                           const std::string& name, const std::vector<TFVDIndexColumn>& columns,
+                                           const std::string& name, const std::vector<TFVDIndexKeyColumn>& columns,
                                            bool primary, bool unique, const TFVDKeyValueComparer& comparer)
     : LPages(pages), FName(name), FPrimary(primary), FUnique(unique), FKeyRef(columns, comparer),
       FFullKeys(std::make_unique<FullKeys>(records, FKeyRef)) {}
 
 TFVDBTreeRecordIndex::TFVDBTreeRecordIndex(TFVDPageManager& pageManager, TFVDIndexRecordSource& records,
-                                           const std::string& name, const std::vector<TFVDIndexColumn>& columns,
+                                           const std::string& name, const std::vector<TFVDIndexKeyColumn>& columns,
                                            bool primary, bool unique, const TFVDKeyValueComparer& comparer)
     : FOwnSource(std::make_unique<TFVDBTreePageManagerSource>(pageManager)), LPages(*FOwnSource), FName(name),
       FPrimary(primary), FUnique(unique), FKeyRef(columns, comparer),

@@ -38,11 +38,11 @@ class TFVDBTreeRecordIndex {
 public:
     // pages and records must outlive the index; comparer orders the values (binary by default).
     TFVDBTreeRecordIndex(TFVDBTreePageSource& pages, TFVDIndexRecordSource& records, const std::string& name,
-                         const std::vector<TFVDIndexColumn>& columns, bool primary, bool unique,
+                         const std::vector<TFVDIndexKeyColumn>& columns, bool primary, bool unique,
                          const TFVDKeyValueComparer& comparer = TFVDBinaryKeyComparer::Instance());
     // Pages through the page manager, in the session each call names.
     TFVDBTreeRecordIndex(TFVDPageManager& pageManager, TFVDIndexRecordSource& records, const std::string& name,
-                         const std::vector<TFVDIndexColumn>& columns, bool primary, bool unique,
+                         const std::vector<TFVDIndexKeyColumn>& columns, bool primary, bool unique,
                          const TFVDKeyValueComparer& comparer = TFVDBinaryKeyComparer::Instance());
     ~TFVDBTreeRecordIndex();
 

@@ -4,10 +4,10 @@
 
 namespace fvd {
 
-TFVDIndexColumn IndexColumnOf(const RecordLayout& layout, int32_t fieldNo, const std::string& fieldName,
+TFVDIndexKeyColumn IndexColumnOf(const RecordLayout& layout, int32_t fieldNo, const std::string& fieldName,
                               bool descending, bool caseInsensitive, int32_t maxIndexedSize) {
     const RecordField& f = layout.Field(fieldNo);
-    TFVDIndexColumn c;
+    TFVDIndexKeyColumn c;
     c.FieldName = fieldName;
     c.FieldNo = fieldNo;
     c.DataType = uint8_t(f.Type);

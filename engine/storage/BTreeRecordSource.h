@@ -14,7 +14,7 @@
 namespace fvd {
 
 // The index column of field fieldNo of the layout (its type, memory size and offset).
-TFVDIndexColumn IndexColumnOf(const RecordLayout& layout, int32_t fieldNo, const std::string& fieldName,
+TFVDIndexKeyColumn IndexColumnOf(const RecordLayout& layout, int32_t fieldNo, const std::string& fieldName,
                               bool descending = false, bool caseInsensitive = false, int32_t maxIndexedSize = 20);
 
 class TFVDRecordManagerIndexSource : public TFVDIndexRecordSource {

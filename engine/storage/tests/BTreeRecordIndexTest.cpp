@@ -26,8 +26,8 @@ using Value = std::optional<std::string>;  // nullopt = null; an int column take
 
 Value Int(int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
 
-TFVDIndexColumn Varchar(int size, bool descending = false, bool caseInsensitive = false) {
-    TFVDIndexColumn c;
+TFVDIndexKeyColumn Varchar(int size, bool descending = false, bool caseInsensitive = false) {
+    TFVDIndexKeyColumn c;
     c.FieldName = "Nom";
     c.DataType = kVarchar;
     c.MemoryDataSize = uint16_t(size + 1);
@@ -36,8 +36,8 @@ TFVDIndexColumn Varchar(int size, bool descending = false, bool caseInsensitive 
     return c;
 }
 
-TFVDIndexColumn Int32Column(bool descending = false) {
-    TFVDIndexColumn c;
+TFVDIndexKeyColumn Int32Column(bool descending = false) {
+    TFVDIndexKeyColumn c;
     c.FieldName = "Code";
     c.DataType = kInt32;
     c.MemoryDataSize = 4;
@@ -61,7 +61,7 @@ struct Indexed {
     Table table;
     TFVDBTreeRecordIndex index;
 
-    Indexed(const std::vector<TFVDIndexColumn>& columns, bool primary, bool unique, uint16_t dataSize = 4056)
+    Indexed(const std::vector<TFVDIndexKeyColumn>& columns, bool primary, bool unique, uint16_t dataSize = 4056)
         : pages(dataSize), index(pages, table, "IdxTest", columns, primary, unique) {
         index.CreateIndex(kSession);
     }
@@ -104,7 +104,7 @@ TFVDPageItemID Id(int32_t page, uint16_t item = 0) { return {page, item}; }
 }  // namespace
 
 TEST(BTreeRecordIndex, KeyPartsFollowTheFieldSizes) {
-    struct Case { TFVDIndexColumn column; uint16_t shortSize, fullSize, added; };
+    struct Case { TFVDIndexKeyColumn column; uint16_t shortSize, fullSize, added; };
     const Case cases[] = {
         {Int32Column(), 5, 5, 0},
         {Varchar(10), 12, 12, 0},
@@ -134,7 +134,7 @@ TEST(BTreeRecordIndex, KeyPartsFollowTheFieldSizes) {
     nullShort[23] = 1;
     EXPECT_EQ(nulls.Short, nullShort);
 
-    TFVDIndexColumn memo = Varchar(10);
+    TFVDIndexKeyColumn memo = Varchar(10);
     memo.DataType = kClob;
     memo.FieldName = "Memo";
     std::string message;
@@ -172,7 +172,7 @@ TEST(BTreeRecordIndex, UniqueAndPrimaryIndexesRefuseEqualKeys) {
 
 TEST(BTreeRecordIndex, ColumnOptionsDecideTheOrder) {
     struct Row { Value v; int32_t page; };
-    struct Case { const char* what; TFVDIndexColumn column; std::vector<Row> rows; std::vector<int32_t> order; };
+    struct Case { const char* what; TFVDIndexKeyColumn column; std::vector<Row> rows; std::vector<int32_t> order; };
     const Case cases[] = {
         {"ascending, nulls first", Int32Column(), {{Int(3), 1}, {std::nullopt, 2}, {Int(-1), 3}, {Int(2), 4}}, {2, 3, 4, 1}},
         {"descending, nulls last", Int32Column(true), {{Int(3), 1}, {std::nullopt, 2}, {Int(-1), 3}, {Int(2), 4}}, {1, 4, 3, 2}},
