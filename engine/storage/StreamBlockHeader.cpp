@@ -3,18 +3,18 @@
 namespace fvd {
 
 void TFVDCompressedStreamBlockHeader::Encode(uint8_t* out) const {
-    PutLE(out + 0, uint32_t(CompressedSize), 4);
-    PutLE(out + 4, uint32_t(UncompressedSize), 4);
-    PutLE(out + 8, Crc32, 4);
-    PutLE(out + 12, uint64_t(OffsetToNextHeader), 8);
+    PutLE<int32_t>(out + 0, CompressedSize);
+    PutLE<int32_t>(out + 4, UncompressedSize);
+    PutLE<uint32_t>(out + 8, Crc32);
+    PutLE<int64_t>(out + 12, OffsetToNextHeader);
 }
 
 TFVDCompressedStreamBlockHeader TFVDCompressedStreamBlockHeader::Decode(const uint8_t* in) {
     TFVDCompressedStreamBlockHeader h;
-    h.CompressedSize = int32_t(uint32_t(GetLE(in + 0, 4)));
-    h.UncompressedSize = int32_t(uint32_t(GetLE(in + 4, 4)));
-    h.Crc32 = uint32_t(GetLE(in + 8, 4));
-    h.OffsetToNextHeader = int64_t(GetLE(in + 12, 8));
+    h.CompressedSize = GetLE<int32_t>(in + 0);
+    h.UncompressedSize = GetLE<int32_t>(in + 4);
+    h.Crc32 = GetLE<uint32_t>(in + 8);
+    h.OffsetToNextHeader = GetLE<int64_t>(in + 12);
     return h;
 }
 
@@ -30,16 +30,16 @@ void TFVDCompressedStreamBlockHeadersArray::Resize(int32_t count) {
 }
 
 void TFVDPartialTemporaryBLOBDescriptor::Encode(uint8_t* out) const {
-    PutLE(out + 0, uint32_t(NumBlocks), 4);
-    PutLE(out + 4, uint64_t(UncompressedSize), 8);
-    PutLE(out + 12, uint64_t(CompressedSize), 8);
+    PutLE<int32_t>(out + 0, NumBlocks);
+    PutLE<int64_t>(out + 4, UncompressedSize);
+    PutLE<int64_t>(out + 12, CompressedSize);
 }
 
 TFVDPartialTemporaryBLOBDescriptor TFVDPartialTemporaryBLOBDescriptor::Decode(const uint8_t* in) {
     TFVDPartialTemporaryBLOBDescriptor d;
-    d.NumBlocks = int32_t(uint32_t(GetLE(in + 0, 4)));
-    d.UncompressedSize = int64_t(GetLE(in + 4, 8));
-    d.CompressedSize = int64_t(GetLE(in + 12, 8));
+    d.NumBlocks = GetLE<int32_t>(in + 0);
+    d.UncompressedSize = GetLE<int64_t>(in + 4);
+    d.CompressedSize = GetLE<int64_t>(in + 12);
     return d;
 }
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/storage/LittleEndian.h"
+
 namespace fvd {
 
 struct TFVDCompressedStreamBlockHeader {
@@ -61,15 +63,5 @@ struct TFVDPartialTemporaryBLOBDescriptor {
     void Encode(uint8_t* out) const;
     static TFVDPartialTemporaryBLOBDescriptor Decode(const uint8_t* in);
 };
-
-// Little-endian field access shared by the BLOB layouts.
-inline void PutLE(uint8_t* out, uint64_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) out[i] = uint8_t(v >> (8 * i));
-}
-inline uint64_t GetLE(const uint8_t* in, int bytes) {
-    uint64_t v = 0;
-    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | in[i];
-    return v;
-}
 
 }  // namespace fvd

@@ -123,10 +123,10 @@ TEST(TFVDCompressedBLOBStream, StoredFramingByteByByte) {
     for (const std::string& block : {std::string("abcd"), std::string("ef")}) {
         auto z = zlibOf(block);
         uint8_t header[20];
-        PutLE(header + 0, z.size(), 4);
-        PutLE(header + 4, block.size(), 4);
-        PutLE(header + 8, BlockCrc32(block.data(), block.size()), 4);
-        PutLE(header + 12, z.size() + 20, 8);
+        PutLE<int32_t>(header + 0, int32_t(z.size()));
+        PutLE<int32_t>(header + 4, int32_t(block.size()));
+        PutLE<uint32_t>(header + 8, BlockCrc32(block.data(), block.size()));
+        PutLE<int64_t>(header + 12, int64_t(z.size()) + 20);
         expected.insert(expected.end(), header, header + 20);
         expected.insert(expected.end(), z.begin(), z.end());
     }
@@ -223,7 +223,7 @@ TEST(TFVDCompressedBLOBStream, DamagedStoredBytesGiveCodesNotCrashes) {
     TFVDMemoryStream pristine;
     auto d = Store(pristine, Descriptor(acaZLIB, 6, 1000), value);
     const auto good = pristine.Bytes();
-    const size_t second = size_t(20 + GetLE(good.data(), 4));  // second block's header
+    const size_t second = size_t(20 + GetLE<int32_t>(good.data()));  // second block's header
 
     struct Case {
         const char* what;
@@ -234,12 +234,12 @@ TEST(TFVDCompressedBLOBStream, DamagedStoredBytesGiveCodesNotCrashes) {
     const Case cases[] = {
         {"checksum", [](auto& b, auto&) { b[8] ^= 1; }, 0, 10089},
         {"compressed byte", [](auto& b, auto&) { b[30] ^= 0xFF; }, 0, 10087},
-        {"uncompressed size smaller", [](auto& b, auto&) { PutLE(&b[4], 999, 4); }, 0, 10088},
-        {"uncompressed size above B", [](auto& b, auto&) { PutLE(&b[4], 0x7FFFFFF0, 4); }, 0, 10087},
-        {"compressed size past the end", [&](auto& b, auto&) { PutLE(&b[second], 100000, 4); }, 0, 10086},
-        {"offset to next header zero", [](auto& b, auto&) { PutLE(&b[12], 0, 8); }, 10083, 0},
-        {"offset to next header huge", [](auto& b, auto&) { PutLE(&b[12], uint64_t(1) << 40, 8); }, 10083, 0},
-        {"negative compressed size", [](auto& b, auto&) { PutLE(&b[0], 0xFFFFFFFF, 4); }, 10083, 0},
+        {"uncompressed size smaller", [](auto& b, auto&) { PutLE<int32_t>(&b[4], 999); }, 0, 10088},
+        {"uncompressed size above B", [](auto& b, auto&) { PutLE<int32_t>(&b[4], 0x7FFFFFF0); }, 0, 10087},
+        {"compressed size past the end", [&](auto& b, auto&) { PutLE<int32_t>(&b[second], 100000); }, 0, 10086},
+        {"offset to next header zero", [](auto& b, auto&) { PutLE<int64_t>(&b[12], 0); }, 10083, 0},
+        {"offset to next header huge", [](auto& b, auto&) { PutLE<int64_t>(&b[12], int64_t(1) << 40); }, 10083, 0},
+        {"negative compressed size", [](auto& b, auto&) { PutLE<int32_t>(&b[0], -1); }, 10083, 0},
         {"cut in a header", [&](auto& b, auto&) { b.resize(second + 10); }, 10082, 0},
         {"cut in compressed bytes", [](auto& b, auto&) { b.resize(b.size() - 5); }, 0, 10086},
         {"more blocks than stored", [](auto&, auto& desc) { desc.NumBlocks = int64_t(1) << 40; }, 10082, 0},
