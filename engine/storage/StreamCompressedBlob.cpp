@@ -240,6 +240,7 @@ void TFVDCompressedBLOBStream::SetSize(int64_t newSize) {
     } else if (newSize < FUncompressedSize) {
         Truncate(newSize);
     } else {
+        FModified = true;  // resizing to the same length still counts as writing the value
         return;
     }
     FUncompressedSize = newSize;
