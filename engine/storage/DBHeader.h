@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace fvd {
@@ -31,7 +32,8 @@ struct TFVDDBHeader {
     uint8_t WriteChangesState = kWriteChangesConsistent;
     bool Encrypted = false;  // stored as 0xFF / 0
 
-    std::string SignatureText() const { return std::string(Signature.data(), Signature.size()); }
+    // The signature bytes as text, up to the first zero byte.
+    std::string SignatureText() const { return std::string(Signature.data(), strnlen(Signature.data(), Signature.size())); }
     void SetStandardSignature();
     void Encode(uint8_t* out) const;             // kSize bytes
     static TFVDDBHeader Decode(const uint8_t* in);

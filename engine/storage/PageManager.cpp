@@ -96,6 +96,8 @@ TFVDPage* TFVDPageManager::GetPage(int32_t SessionID, int32_t PageNo, bool Synch
         if (page && SynchronizeAllowed && page->UseCount() == 0 && !IsPageCurrent(page, SessionID))
             InternalReadPage(page);
     }
+    // Cached pages are checked too, so that a wrong type never depends on what is cached.
+    if (page) CheckReadPage(page, PageType);
     if (!page) {
         auto fresh = NewPage();
         fresh->FPageNo = PageNo;
