@@ -5,6 +5,7 @@
 #include "engine/storage/BlobSmallPage.h"
 #include "engine/storage/FVDException.h"
 #include "engine/storage/LittleEndian.h"
+#include "engine/storage/Stream.h"
 #include "engine/storage/StreamCompressedBlob.h"
 
 #include <algorithm>
@@ -17,6 +18,25 @@ TFVDDiskBlobManager::TFVDDiskBlobManager(TFVDPageManager& PageManager, BlobPageI
 
 void TFVDDiskBlobManager::Destroy() {
     if (FBlobCacheList.Count() > 0) throw EFVDException(20150, "Blob cache not released");
+}
+
+void TFVDDiskBlobManager::CreateBlobPageIndex() { Index().CreateIndex(kSystemSessionID); }
+
+void TFVDDiskBlobManager::LoadMetadata(TFVDStream& Stream) {
+    uint8_t raw[4];
+    if (Stream.Read(raw, 4) != 4)
+        throw EFVDException(20169, "Cannot read from stream. Position = %d, Stream size = %d, Block size = %d, Bytes Read = %d",
+                            Stream.Position(), Stream.Size(), 4, 0);
+    int32_t root = GetLE<int32_t>(raw);
+    if (root >= 0) Index().OpenIndex(root);
+}
+
+void TFVDDiskBlobManager::SaveMetadata(TFVDStream& Stream) {
+    uint8_t raw[4];
+    PutLE<int32_t>(raw, FBlobPageIndex ? FBlobPageIndex->RootPageNo() : -1);
+    if (Stream.Write(raw, 4) != 4)
+        throw EFVDException(20168, "Cannot write to stream. Position = %d, Stream size = %d, Block size = %d, Bytes Write = %d",
+                            Stream.Position(), Stream.Size(), 4, 0);
 }
 
 BlobPageIndex& TFVDDiskBlobManager::Index() {

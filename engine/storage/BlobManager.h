@@ -15,6 +15,7 @@
 #include "engine/storage/BlobHeader.h"
 #include "engine/storage/BlobPageIndex.h"
 #include "engine/storage/PageManager.h"
+#include "engine/storage/RecordLayout.h"
 #include "engine/storage/StreamBlockHeader.h"
 
 namespace fvd {
@@ -29,12 +30,9 @@ struct TFVDBlobField {
     TFVDBlobFieldSettings Settings;
 };
 
-// Null flags of a record: bit (FieldNo mod 8) of byte FieldNo div 8; set means null.
-inline bool IsRecordFieldNull(const uint8_t* record, int32_t fieldNo) { return (record[fieldNo / 8] >> (fieldNo % 8)) & 1; }
-inline void SetRecordFieldNull(uint8_t* record, int32_t fieldNo, bool isNull) {
-    if (isNull) record[fieldNo / 8] |= uint8_t(1u << (fieldNo % 8));
-    else record[fieldNo / 8] &= uint8_t(~(1u << (fieldNo % 8)));
-}
+// Null flags of a record (set = null), as the record layout defines them.
+inline bool IsRecordFieldNull(const uint8_t* record, int32_t fieldNo) { return RecordLayout::IsNull(record, fieldNo); }
+inline void SetRecordFieldNull(uint8_t* record, int32_t fieldNo, bool isNull) { RecordLayout::SetNull(record, fieldNo, isNull); }
 
 class TFVDDiskBlobManager {
 public:
@@ -46,6 +44,12 @@ public:
 
     // Raises 20150 while cache entries remain; call before destroying the manager.
     void Destroy();
+
+    // The BLOB page index: created in the system session with the table; its root page
+    // number is the int32 the table metadata keeps (-1 without BLOB fields).
+    void CreateBlobPageIndex();
+    void LoadMetadata(TFVDStream& Stream);
+    void SaveMetadata(TFVDStream& Stream);
 
     // Values by reference.
     TFVDPageItemID StoreValue(int32_t SessionID, const TFVDDiskBLOBCache& Cache);

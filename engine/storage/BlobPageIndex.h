@@ -1,6 +1,6 @@
 // What the BLOB store needs from its table's BLOB page index: one entry per shared BLOB
 // page with the bytes its entries take (the sum of S + 22). A page accepts an amount when
-// counter + amount < D - 2. The B-tree page index implements this; tests may use a map.
+// counter + amount < D - 2. TFVDBlobPageIndexOnBTree is the stored one; tests may use a map.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,9 @@ public:
     virtual void DeleteBlob(int32_t SessionID, int32_t BlobSize, int32_t PageNo) = 0;
     // The page's counter, -1 when the page is not listed.
     virtual int32_t GetBlobPageAllocatedSpace(int32_t SessionID, int32_t PageNo) = 0;
+    // A new empty index in the session; opening an existing one by its saved root.
+    virtual void CreateIndex(int32_t SessionID) = 0;
+    virtual void OpenIndex(int32_t RootPageNo) = 0;
     virtual void EmptyIndex(int32_t SessionID) = 0;
     virtual void DropIndex(int32_t SessionID) = 0;
     // Root page saved in the table metadata.

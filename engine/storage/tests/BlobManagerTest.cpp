@@ -1,11 +1,14 @@
 #include "engine/storage/BlobLocalStream.h"
 #include "engine/storage/BlobManager.h"
+#include "engine/storage/BlobPageIndexOnBTree.h"
+#include "engine/storage/StreamMemory.h"
 #include "engine/storage/FVDException.h"
 #include "engine/storage/tests/BlobTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 using namespace fvd;
 using fvd::testing::DossierFile;
@@ -218,4 +221,52 @@ TEST(TFVDDiskBlobManager, EmptyAndDeleteRemoveEveryValue) {
     for (int32_t p : pages) EXPECT_TRUE(t.file.IsReleased(p)) << p;
     EXPECT_TRUE(t.index.FPages.empty());
     EXPECT_TRUE(t.index.dropped);
+}
+
+TEST(TFVDDiskBlobManager, WorksOnTheStoredPageIndexAcrossReopen) {
+    DossierFile file;
+    TFVDMemoryStream metadata;
+    std::vector<std::vector<uint8_t>> records(40, NewRecord());
+    {
+        TFVDBlobPageIndexOnBTree index(*file.pm);
+        TFVDDiskBlobManager blobs(*file.pm, &index, kFields);
+        blobs.CreateBlobPageIndex();
+        file.pm->ApplyChanges(kSystemSessionID);
+        for (size_t i = 0; i < records.size(); ++i) {
+            TFVDDiskBLOBCache value;
+            value.BlobData = Text(300 + 7 * i, uint32_t(i));
+            value.UncompressedSize = int64_t(value.BlobData.size());
+            value.Modified = true;
+            TFVDDiskBlobManager::SetReference(records[i].data(), blobs.Field(2), blobs.StoreValue(0, value));
+        }
+        for (size_t i = 0; i < records.size(); i += 2) {  // every other value goes
+            blobs.DeleteValue(0, TFVDDiskBlobManager::Reference(records[i].data(), blobs.Field(2)));
+        }
+        file.pm->ApplyChanges(0);
+        blobs.SaveMetadata(metadata);
+    }
+    metadata.SetPosition(0);
+    TFVDBlobPageIndexOnBTree index(*file.pm);
+    TFVDDiskBlobManager blobs(*file.pm, &index, kFields);
+    blobs.LoadMetadata(metadata);
+    index.BTree().CheckIntegrity(0);
+    // Each page's counter is the bytes its remaining entries take.
+    std::map<int32_t, int32_t> expected;
+    for (size_t i = 1; i < records.size(); i += 2) {
+        auto ref = TFVDDiskBlobManager::Reference(records[i].data(), blobs.Field(2));
+        expected[ref.PageNo] += int32_t(300 + 7 * i + 22);
+        TFVDDiskBLOBCache loaded;
+        blobs.LoadValue(0, ref, loaded);
+        EXPECT_EQ(loaded.BlobData, Text(300 + 7 * i, uint32_t(i))) << i;
+    }
+    for (const auto& [page, bytes] : expected) EXPECT_EQ(index.GetBlobPageAllocatedSpace(0, page), bytes) << page;
+    // A new value fills a page that has room instead of adding one.
+    TFVDDiskBLOBCache more;
+    more.BlobData = Text(100);
+    more.UncompressedSize = 100;
+    int32_t before = file.pm->PageCount();
+    auto ref = blobs.StoreValue(0, more);
+    EXPECT_EQ(expected.count(ref.PageNo), 1u);
+    EXPECT_EQ(file.pm->PageCount(), before);
+    file.pm->ApplyChanges(0);
 }

@@ -30,6 +30,8 @@ public:
         auto it = FPages.find(page);
         return it == FPages.end() ? -1 : it->second;
     }
+    void CreateIndex(int32_t) override { FPages.clear(); }
+    void OpenIndex(int32_t) override {}
     void EmptyIndex(int32_t) override { FPages.clear(); }
     void DropIndex(int32_t) override { FPages.clear(); dropped = true; }
     int32_t RootPageNo() const override { return -1; }
