@@ -1,0 +1,56 @@
+#include "engine/storage/BlobLocalStream.h"
+
+#include "engine/storage/FVDException.h"
+
+namespace fvd {
+
+TFVDLocalBLOBStream::TFVDLocalBLOBStream(std::unique_ptr<TFVDTemporaryStream> TemporaryStorage,
+                                         std::unique_ptr<TFVDCompressedBLOBStream> Stream, TFVDBLOBOpenMode OpenMode,
+                                         int32_t FieldNo)
+    : FOpenMode(OpenMode), FStorage(std::move(TemporaryStorage)), FTemporaryStream(std::move(Stream)), FFieldNo(FieldNo) {}
+
+int64_t TFVDLocalBLOBStream::Write(const void* buffer, int64_t count) {
+    if (FOpenMode == bomRead) throw EFVDException(10115, "Cannot write to read only stream");
+    int64_t n = FTemporaryStream->Write(buffer, count);
+    if (n > 0) FModified = true;
+    return n;
+}
+
+void TFVDLocalBLOBStream::SetSize(int64_t newSize) {
+    if (FOpenMode == bomRead) throw EFVDException(10116, "Cannot write to read only stream");
+    FTemporaryStream->SetSize(newSize);
+    FModified = true;
+}
+
+std::unique_ptr<TFVDLocalBLOBStream> CreateLocalBlobStream(TFVDDiskBlobManager& Blobs, int32_t SessionID,
+                                                           uint8_t* RecordBuffer, int32_t FieldNo,
+                                                           TFVDBLOBOpenMode OpenMode, bool DisableTempFiles) {
+    const TFVDBlobField& field = Blobs.Field(FieldNo);
+    TFVDBLOBDescriptor descriptor;
+    descriptor.CompressionAlgorithm = field.Settings.CompressionAlgorithm;
+    descriptor.CompressionMode = field.Settings.CompressionMode;
+    descriptor.BlockSize = field.Settings.BlockSize;
+    descriptor.StartPosition = 0;
+    if (descriptor.BlockSize == 0) throw EFVDException(20149, "Stream block size = 0 is not allowed");
+
+    auto storage = std::make_unique<TFVDTemporaryStream>(DisableTempFiles);
+    std::unique_ptr<TFVDCompressedBLOBStream> stream;
+    if (OpenMode == bomWrite || !RecordBuffer || IsRecordFieldNull(RecordBuffer, FieldNo)) {
+        stream = std::make_unique<TFVDCompressedBLOBStream>(*storage, false, true, descriptor);
+    } else {
+        try {
+            Blobs.CopyBlobFromRecordBufferToStream(SessionID, RecordBuffer, *storage, descriptor, FieldNo);
+            storage->SetPosition(0);
+            if (descriptor.UncompressedSize < 0) throw EFVDException(20248, "Invalid blob field size");
+            stream = std::make_unique<TFVDCompressedBLOBStream>(*storage, false, false, descriptor);
+        } catch (...) {
+            Blobs.ClearBlobInRecordBuffer(RecordBuffer, FieldNo, true);
+            throw;
+        }
+    }
+    stream->SetModified(false);
+    storage->SetModified(false);
+    return std::make_unique<TFVDLocalBLOBStream>(std::move(storage), std::move(stream), OpenMode, FieldNo);
+}
+
+}  // namespace fvd

@@ -1,0 +1,122 @@
+#include "engine/storage/Compression.h"
+
+#include "engine/storage/FVDException.h"
+
+#include <bzlib.h>
+#include <zlib.h>
+
+#include <limits>
+
+namespace fvd {
+
+namespace {
+
+[[noreturn]] void CompressFailed(int algorithm, int mode, size_t inSize, size_t outSize) {
+    throw EFVDException(10085, "Compress buffer failed. CompAlg = %d, CompMode = %d, InSize = %d, OutSize = %d",
+                        algorithm, mode, inSize, outSize);
+}
+
+[[noreturn]] void DecompressFailed(int algorithm, size_t inSize, size_t outSize) {
+    throw EFVDException(10087, "Decompress buffer failed. CompAlg = %d, InSize = %d, OutSize = %d",
+                        algorithm, inSize, outSize);
+}
+
+[[noreturn]] void WrongLength(size_t got, size_t expected) {
+    throw EFVDException(10088, "Decompress buffer failed. UncompSize = %d, Header.UncompSize = %d", got, expected);
+}
+
+bool FitsUInt(size_t n) { return n <= std::numeric_limits<unsigned int>::max() / 2; }
+
+std::vector<uint8_t> ZlibCompress(uint8_t mode, const uint8_t* data, size_t size) {
+    z_stream z{};
+    if (mode > 9 || !FitsUInt(size) ||
+        deflateInit2(&z, mode, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        CompressFailed(acaZLIB, mode, size, 0);
+    std::vector<uint8_t> out(deflateBound(&z, uLong(size)));
+    z.next_in = const_cast<Bytef*>(data);
+    z.avail_in = uInt(size);
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    int rc = deflate(&z, Z_FINISH);
+    size_t produced = z.total_out;
+    deflateEnd(&z);
+    if (rc != Z_STREAM_END || produced == 0) CompressFailed(acaZLIB, mode, size, produced);
+    out.resize(produced);
+    return out;
+}
+
+std::vector<uint8_t> ZlibDecompress(const uint8_t* data, size_t size, size_t expected) {
+    z_stream z{};
+    if (!FitsUInt(size) || !FitsUInt(expected) || inflateInit(&z) != Z_OK) DecompressFailed(acaZLIB, size, 0);
+    // One spare byte tells "longer than expected" apart from "exactly as expected".
+    std::vector<uint8_t> out(expected + 1);
+    z.next_in = const_cast<Bytef*>(data);
+    z.avail_in = uInt(size);
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    int rc = inflate(&z, Z_FINISH);
+    size_t produced = z.total_out;
+    inflateEnd(&z);
+    if (rc == Z_STREAM_END) {
+        if (produced != expected) WrongLength(produced, expected);
+        out.resize(produced);
+        return out;
+    }
+    if (produced > expected) WrongLength(produced, expected);
+    DecompressFailed(acaZLIB, size, produced);
+}
+
+std::vector<uint8_t> BzipCompress(uint8_t mode, const uint8_t* data, size_t size) {
+    if (mode < 1 || mode > 9 || !FitsUInt(size)) CompressFailed(acaBZIP, mode, size, 0);
+    // bzip2's documented worst case: 1% larger plus 600 bytes.
+    std::vector<uint8_t> out(size + size / 100 + 601);
+    unsigned int outLen = unsigned(out.size());
+    char none = 0;  // the library refuses a null source even for 0 bytes
+    int rc = BZ2_bzBuffToBuffCompress(reinterpret_cast<char*>(out.data()), &outLen,
+                                      data ? const_cast<char*>(reinterpret_cast<const char*>(data)) : &none,
+                                      unsigned(size), mode, 0, 0);
+    if (rc != BZ_OK || outLen == 0) CompressFailed(acaBZIP, mode, size, rc == BZ_OK ? outLen : 0);
+    out.resize(outLen);
+    return out;
+}
+
+std::vector<uint8_t> BzipDecompress(const uint8_t* data, size_t size, size_t expected) {
+    if (!FitsUInt(size) || !FitsUInt(expected)) DecompressFailed(acaBZIP, size, 0);
+    std::vector<uint8_t> out(expected + 1);
+    unsigned int outLen = unsigned(out.size());
+    char none = 0;
+    int rc = BZ2_bzBuffToBuffDecompress(reinterpret_cast<char*>(out.data()), &outLen,
+                                        data ? const_cast<char*>(reinterpret_cast<const char*>(data)) : &none,
+                                        unsigned(size), 0, 0);
+    if (rc == BZ_OUTBUFF_FULL) WrongLength(out.size(), expected);
+    if (rc != BZ_OK) DecompressFailed(acaBZIP, size, 0);
+    if (outLen != expected) WrongLength(outLen, expected);
+    out.resize(outLen);
+    return out;
+}
+
+}  // namespace
+
+std::vector<uint8_t> CompressBuffer(TFVDCompressionAlgorithm algorithm, uint8_t mode,
+                                    const uint8_t* data, size_t size) {
+    switch (algorithm) {
+    case acaNone: return std::vector<uint8_t>(data, data + size);
+    case acaZLIB: return ZlibCompress(mode, data, size);
+    case acaBZIP: return BzipCompress(mode, data, size);
+    default: CompressFailed(algorithm, mode, size, 0);  // acaPPM: no coder
+    }
+}
+
+std::vector<uint8_t> DecompressBuffer(TFVDCompressionAlgorithm algorithm,
+                                      const uint8_t* data, size_t size, size_t expectedSize) {
+    switch (algorithm) {
+    case acaNone:
+        if (size != expectedSize) WrongLength(size, expectedSize);
+        return std::vector<uint8_t>(data, data + size);
+    case acaZLIB: return ZlibDecompress(data, size, expectedSize);
+    case acaBZIP: return BzipDecompress(data, size, expectedSize);
+    default: DecompressFailed(algorithm, size, 0);
+    }
+}
+
+}  // namespace fvd

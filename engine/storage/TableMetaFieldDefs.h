@@ -1,0 +1,77 @@
+// Field definitions as the table metadata stores them: name, object identifier, base and
+// advanced type, declared size, the BLOB settings (base types 18 to 20 only), the auto-
+// increment parameters and the default value. Loading computes each field's disk and
+// memory sizes and offsets; an unknown type raises "Unsupported data type '%s'".
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "engine/storage/FieldTypes.h"
+#include "engine/storage/TableMetaStream.h"
+
+namespace fvd {
+
+enum TFVDAdvancedFieldType : uint8_t {
+    aftUnknown = 0, aftChar = 1, aftString = 2, aftWideChar = 3, aftWideString = 4, aftShortint = 5,
+    aftSmallint = 6, aftInteger = 7, aftLargeint = 8, aftByte = 9, aftWord = 10, aftCardinal = 11,
+    aftAutoInc = 12, aftAutoIncShortint = 13, aftAutoIncSmallint = 14, aftAutoIncInteger = 15,
+    aftAutoIncLargeint = 16, aftAutoIncByte = 17, aftAutoIncWord = 18, aftAutoIncCardinal = 19,
+    aftSingle = 20, aftDouble = 21, aftExtended = 22, aftBoolean = 23, aftCurrency = 24, aftDate = 25,
+    aftTime = 26, aftDateTime = 27, aftTimeStamp = 28, aftBytes = 29, aftVarBytes = 30, aftBlob = 31,
+    aftGraphic = 32, aftMemo = 33, aftFormattedMemo = 34, aftWideMemo = 35, aftGuid = 36,
+};
+
+// The base type an advanced type is stored as (30007 for an unknown one).
+TFVDBaseFieldType BaseTypeOf(TFVDAdvancedFieldType type);
+// The first advanced type stored as `type` (30008 for an unknown one).
+TFVDAdvancedFieldType AdvancedTypeOf(TFVDBaseFieldType type);
+inline bool IsAutoIncType(TFVDAdvancedFieldType type) { return type >= aftAutoInc && type <= aftAutoIncCardinal; }
+
+// A serialised value: base type, null flag, and when not null its bytes in the record
+// encoding (strings with their terminating zero).
+struct TFVDVariant {
+    uint8_t DataType = 0;
+    bool IsNull = true;
+    std::vector<uint8_t> Data;
+
+    void Write(TableMetaWriter& w) const;
+    static TFVDVariant Read(TableMetaReader& r);
+    bool operator==(const TFVDVariant&) const = default;
+};
+
+struct TFVDFieldDef {
+    std::string Name;
+    int32_t ObjectID = 0;
+    TFVDBaseFieldType BaseFieldType = bftUnknown;
+    TFVDAdvancedFieldType AdvancedFieldType = aftUnknown;
+    int32_t FieldSize = 0;
+    uint8_t BLOBCompressionAlgorithm = 0;
+    uint8_t BLOBCompressionMode = 0;
+    int32_t BLOBBlockSize = 102400;
+    int64_t AutoincIncrement = 1;
+    int64_t AutoincInitialValue = 0;
+    int64_t AutoincMinValue = 0;
+    int64_t AutoincMaxValue = std::numeric_limits<int64_t>::max();
+    bool AutoincCycled = false;
+    TFVDVariant DefaultValue;
+
+    // Computed when loaded (RecalcFieldOffsets).
+    int32_t DiskOffset = 0;
+    int32_t MemoryOffset = 0;
+    int32_t DiskDataSize = 0;
+    int32_t MemoryDataSize = 0;
+
+    bool IsBlob() const { return IsBlobFieldType(BaseFieldType); }
+    void Write(TableMetaWriter& w) const;
+    static TFVDFieldDef Read(TableMetaReader& r);
+};
+
+// Sizes and offsets of every field after a null bitmap of ceil(F / 8) bytes.
+void RecalcFieldOffsets(std::vector<TFVDFieldDef>& fields);
+// Index of the field named `name` without regard to case, -1 when none.
+int FindFieldDef(const std::vector<TFVDFieldDef>& fields, const std::string& name);
+
+}  // namespace fvd

@@ -1,0 +1,265 @@
+#include "engine/storage/CatalogDatabase.h"
+#include "engine/storage/CatalogTableLocks.h"
+#include "engine/storage/FVDException.h"
+#include "engine/storage/PinnedPage.h"
+#include "engine/storage/tests/BlobTestSupport.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+using namespace fvd;
+using fvd::testing::DossierFile;
+
+namespace {
+
+int CodeOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const EFVDException& e) {
+        return e.NativeError();
+    }
+    return 0;
+}
+
+std::vector<uint8_t> Bytes(size_t n, uint32_t seed = 1) {
+    std::vector<uint8_t> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = uint8_t((seed += 2654435761u) >> 24);
+    return v;
+}
+
+// A dossier with its catalogue, reopened on demand as a later run would.
+struct Dossier {
+    Dossier() : catalog(std::make_unique<TFVDDatabaseCatalog>(*file.pm)) { catalog->CreateDatabase(10); }
+    void Reopen() {
+        path = (file.dir / "test.fvd").string();
+        catalog.reset();
+        file.pm->CloseDatabase();
+        file.pm = std::make_unique<TFVDDiskPageManager>();
+        bool readOnly = false, repair = false, multi = false;
+        file.pm->OpenDatabase(path, "", readOnly, repair, false, multi);
+        catalog = std::make_unique<TFVDDatabaseCatalog>(*file.pm);
+        catalog->OpenDatabase();
+    }
+    DossierFile file;
+    std::unique_ptr<TFVDDatabaseCatalog> catalog;
+    std::string path;
+};
+
+}  // namespace
+
+TEST(TFVDDatabaseCatalog, NewDatabaseHasDirectoryOnPage2AndAnEmptyTableList) {
+    Dossier d;
+    const auto& files = d.catalog->SystemDirectory().Files();
+    ASSERT_EQ(files.size(), 2u);
+    EXPECT_EQ(files[0].FileID, dbftActiveSessionsList);
+    EXPECT_EQ(files[1].FileID, dbftTablesList);
+    EXPECT_EQ(d.catalog->ActiveSessions().MaxSessionCount(), 10);
+    {
+        PinnedPage page(d.file.pm->GetPage(kSystemSessionID, 2, false, ptFileSystemDirectory));
+        const uint8_t* data = page->Data();
+        EXPECT_EQ(data[0], 10);
+        EXPECT_EQ(GetLE<int32_t>(data + 1), 10);  // two 5-byte entries, stored uncompressed
+        EXPECT_EQ(data[9], acaNone);
+        EXPECT_EQ(data[10], 2);
+        EXPECT_EQ(GetLE<int32_t>(data + 11), files[0].FirstPageNo);
+        EXPECT_EQ(data[15], 1);
+    }
+    d.Reopen();
+    EXPECT_EQ(d.catalog->SystemDirectory().GetFileFirstPageNo(dbftTablesList), files.empty() ? -1 : d.catalog->TableList().StartPageNo());
+    EXPECT_TRUE(d.catalog->TableList().GetTablesList().empty());
+    EXPECT_EQ(d.catalog->ActiveSessions().MaxSessionCount(), 10);
+    EXPECT_TRUE(d.catalog->ActiveSessions().SingleUserConnect());
+    d.catalog->ActiveSessions().SingleUserDisconnect();
+}
+
+TEST(TFVDDatabaseCatalog, TablesAreFoundWithoutRegardToCaseAndSurviveReopen) {
+    Dossier d;
+    auto metadata = Bytes(9000);
+    TFVDTableCounters counters{{0, 41, 0}, 7, 3};
+    auto item = d.catalog->CreateTableFiles("Echeanc", 12, metadata, counters);
+    d.catalog->CreateTableFiles("Compte", 13, Bytes(10), {});
+    EXPECT_EQ(CodeOf([&] { d.catalog->CreateTableFiles("COMPTE", 14, {}, {}); }), 30395);
+    d.Reopen();
+    auto& list = d.catalog->TableList();
+    EXPECT_EQ(list.GetTablesList(), (std::vector<std::string>{"Echeanc", "Compte"}));
+    auto found = list.OpenTable("eCHEANC");
+    EXPECT_EQ(found.TableID, 12);
+    EXPECT_EQ(found.MetaDataFilePageNo, item.MetaDataFilePageNo);
+    EXPECT_EQ(d.catalog->ReadTableMetadata(found), metadata);
+    TFVDTableMostUpdatedFile file(*d.file.pm);
+    file.OpenFile(found.MostUpdatedFilePageNo);
+    auto back = file.Load(kSystemSessionID);
+    EXPECT_EQ(back.LastAutoIncValues, counters.LastAutoIncValues);
+    EXPECT_EQ(back.TableState, 7);
+    EXPECT_EQ(back.RecordCount, 3);
+    TFVDTableLocksFile locks(*d.file.pm);
+    locks.OpenFile(found.LocksFilePageNo);
+    EXPECT_EQ(locks.GetSize(), 120);  // 12 x 10 connections
+    EXPECT_EQ(locks.MaxSessionCount(), 10);
+
+    // The entry's bytes: a length byte, then the name.
+    TFVDInternalDBTransactedAccessFile raw(*d.file.pm, ptTableList);
+    raw.OpenFile(list.StartPageNo());
+    auto entries = raw.ReadAll(kSystemSessionID);
+    ASSERT_EQ(entries.size(), 2u * TFVDTableListItem::kSize);
+    EXPECT_EQ(entries[0], 7);
+    EXPECT_EQ(std::string(entries.begin() + 1, entries.begin() + 8), "Echeanc");
+    EXPECT_EQ(GetLE<int32_t>(entries.data() + 256), 12);
+
+    d.catalog->RenameTable("echeanc", "Echeance");
+    EXPECT_TRUE(list.TableExists("ECHEANCE"));
+    EXPECT_EQ(CodeOf([&] { d.catalog->RenameTable("Echeance", "compte"); }), 30395);
+    d.catalog->DeleteTableFiles("Echeance");
+    EXPECT_EQ(CodeOf([&] { list.OpenTable("Echeance"); }), 30396);
+    EXPECT_EQ(CodeOf([&] { d.catalog->DeleteTableFiles("Echeance"); }), 30397);
+    EXPECT_TRUE(list.TableExists("Compte"));  // a failed change leaves the list as it was
+    d.Reopen();
+    EXPECT_EQ(d.catalog->TableList().GetTablesList(), (std::vector<std::string>{"Compte"}));
+    EXPECT_EQ(Cp1252UpperName("\xe9t\xe9 \x9c"), "\xc9T\xc9 \x8c");
+}
+
+TEST(TFVDInternalDBTransactedAccessFile, StoresContentAcrossPagesCompressedOrNot) {
+    DossierFile f;
+    const int32_t D = f.pm->PageDataSize();
+    TFVDInternalDBTransactedAccessFile file(*f.pm, ptTableMetaData);
+    file.CreateFile(0);
+    struct Case { size_t size; TFVDCompressionAlgorithm alg; int pages; };
+    const Case cases[] = {
+        {size_t(3 * D), acaNone, 4}, {0, acaNone, 1}, {1, acaNone, 1}, {size_t(D - 10), acaNone, 1},
+        {size_t(D - 9), acaNone, 2}, {20000, acaZLIB, 0}, {5, acaBZIP, 1}, {size_t(2 * D), acaNone, 3},
+    };
+    for (const auto& c : cases) {
+        auto content = Bytes(c.size, uint32_t(c.size));
+        file.WriteFile(0, content.data(), int32_t(content.size()), 1, c.alg);
+        f.pm->ApplyChanges(0);
+        auto header = file.GetFileSize(0);
+        EXPECT_EQ(header.UncompressedSize, int32_t(c.size));
+        EXPECT_EQ(header.CompressionAlgorithm, c.alg);
+        EXPECT_EQ(file.ReadAll(0), content) << c.size;
+        // Chain length follows the stored size; surplus pages are released, not leaked.
+        int chain = 0;
+        for (int32_t no = file.StartPageNo(); no >= 0; ++chain) {
+            PinnedPage p(f.pm->GetPage(0, no, false, ptTableMetaData));
+            no = p->NextPageNo();
+        }
+        EXPECT_EQ(chain, (header.StoredSize + 10 + D - 1) / D > 0 ? (header.StoredSize + 10 + D - 1) / D : 1) << c.size;
+        if (c.pages) {
+            EXPECT_EQ(chain, c.pages) << c.size;
+        }
+    }
+    std::vector<uint8_t> buf(10);
+    EXPECT_EQ(CodeOf([&] { file.ReadFile(0, buf.data(), int32_t(2 * D + 1)); }), 30387);
+}
+
+TEST(TFVDInternalDBTransactedAccessFile, DamageGivesErrorsNotHangsOrCrashes) {
+    struct Case {
+        const char* what;
+        std::function<void(DossierFile&, TFVDInternalDBTransactedAccessFile&)> damage;
+        int code;
+        bool commit = true;  // false: the damaged page is still in the cache when read
+    };
+    const Case cases[] = {
+        {"chain cut short", [](DossierFile& f, TFVDInternalDBTransactedAccessFile& file) {
+             PinnedPage p(f.pm->GetPage(0, file.StartPageNo(), false, ptTableMetaData));
+             p->SetNextPageNo(-1);
+             p->SetDirty();
+         }, 30388},
+        {"chain loops", [](DossierFile& f, TFVDInternalDBTransactedAccessFile& file) {
+             PinnedPage p(f.pm->GetPage(0, file.StartPageNo(), false, ptTableMetaData));
+             p->SetNextPageNo(file.StartPageNo());
+             p->SetDirty();
+         }, 30388},
+        {"bytes do not inflate", [](DossierFile& f, TFVDInternalDBTransactedAccessFile& file) {
+             PinnedPage p(f.pm->GetPage(0, file.StartPageNo(), false, ptTableMetaData));
+             p->Data()[9] = acaZLIB;
+             p->SetDirty();
+         }, 20189},
+        {"header garbage", [](DossierFile& f, TFVDInternalDBTransactedAccessFile& file) {
+             PinnedPage p(f.pm->GetPage(0, file.StartPageNo(), false, ptTableMetaData));
+             p->Data()[0] = 0x77;
+             p->SetDirty();
+         }, 20164},
+        {"page of another type", [](DossierFile& f, TFVDInternalDBTransactedAccessFile& file) {
+             PinnedPage p(f.pm->GetPage(0, file.StartPageNo(), false, ptTableMetaData));
+             p->SetPageType(ptTableRecord);
+             p->SetDirty();
+         }, 20153},
+        {"cached page of another type", [](DossierFile& f, TFVDInternalDBTransactedAccessFile& file) {
+             PinnedPage p(f.pm->GetPage(0, file.StartPageNo(), false, ptTableMetaData));
+             p->SetPageType(ptTableRecord);
+             p->SetDirty();
+         }, 0, false},
+    };
+    for (const auto& c : cases) {
+        DossierFile f;
+        TFVDInternalDBTransactedAccessFile file(*f.pm, ptTableMetaData);
+        file.CreateFile(0);
+        auto content = Bytes(10000);
+        file.WriteFile(0, content.data(), int32_t(content.size()), 0, acaNone);
+        f.pm->ApplyChanges(0);
+        c.damage(f, file);
+        if (c.commit) f.pm->ApplyChanges(0);
+        int code = CodeOf([&] { file.ReadAll(0); });
+        if (c.code) {
+            EXPECT_EQ(code, c.code) << c.what;
+        } else {  // the page manager or the file itself refuses it
+            EXPECT_TRUE(code == 20153 || code == 20155) << c.what << " " << code;
+        }
+    }
+    DossierFile f;
+    TFVDInternalDBTransactedAccessFile closed(*f.pm, ptTableMetaData);
+    try {
+        closed.ReadAll(0);
+        ADD_FAILURE();
+    } catch (const EFVDException& e) {
+        EXPECT_STREQ(e.what(), "Cannot perform this operation (GetFileSize) on closed internal file - Native error: 20156");
+    }
+}
+
+TEST(TFVDActiveSessionsFile, AnotherProcessHoldingTheBytesMeansReadOnly) {
+    Dossier d;
+    d.Reopen();  // shared for reading and writing, as the migration opens a dossier
+    ASSERT_TRUE(d.catalog->ActiveSessions().SingleUserConnect());
+    std::string path = (d.file.dir / "test.fvd").string();
+    pid_t child = fork();
+    if (child == 0) {
+        // Another process opening the same dossier finds the bytes taken.
+        int code = 1;
+        try {
+            TFVDDiskPageManager pm;
+            bool readOnly = false, repair = false, multi = false;
+            pm.OpenDatabase(path, "", readOnly, repair, false, multi);
+            TFVDDatabaseCatalog catalog(pm);
+            catalog.OpenDatabase();
+            code = catalog.ActiveSessions().SingleUserConnect() ? 2 : 0;
+            if (catalog.ActiveSessions().GetDBFileConnectionsCount() != 10) code = 3;
+        } catch (const std::exception& e) {
+            fprintf(stderr, "child: %s\n", e.what());
+            code = 4;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    d.catalog->ActiveSessions().SingleUserDisconnect();
+}
+
+TEST(TFVDTableCounters, RoundTripAndRefuseOtherLengths) {
+    TFVDTableCounters c{{5, -1, 1LL << 40}, 99, -2};
+    auto bytes = c.Encode();
+    EXPECT_EQ(bytes.size(), 4u + 24 + 8);
+    auto back = TFVDTableCounters::Decode(bytes);
+    EXPECT_EQ(back.LastAutoIncValues, c.LastAutoIncValues);
+    EXPECT_EQ(back.TableState, 99);
+    EXPECT_EQ(back.RecordCount, -2);
+    bytes.pop_back();
+    EXPECT_EQ(CodeOf([&] { TFVDTableCounters::Decode(bytes); }), 20164);
+    EXPECT_TRUE(AreTableLocksCompatible(ltIS, ltXIRW));
+    EXPECT_FALSE(AreTableLocksCompatible(ltRW, ltS));
+    EXPECT_FALSE(AreTableLocksCompatible(ltIS, ltX));
+}
