@@ -1,0 +1,188 @@
+#include "engine/storage/BTreeRecordIndex.h"
+
+#include "engine/storage/BTreePageManagerSource.h"
+#include "engine/storage/FVDException.h"
+
+namespace fvd {
+
+class TFVDBTreeRecordIndex::FullKeys : public TFVDBTreeFullKeySource {
+public:
+    explicit FullKeys(TFVDIndexRecordSource& records) : FRecords(records) {}
+    bool GetFullKey(int32_t sessionID, const uint8_t* reference, uint8_t* fullKey) override {
+        return FRecords.GetRecordFullKey(sessionID, TFVDPageItemID::Load(reference), fullKey);
+    }
+
+private:
+    TFVDIndexRecordSource& FRecords;
+};
+
+TFVDBTreeRecordIndex::TFVDBTreeRecordIndex(TFVDBTreePageSource& pages, TFVDIndexRecordSource& records,
+                                           const std::string& name, const std::vector<TFVDIndexColumn>& columns,
+                                           bool primary, bool unique, const TFVDKeyValueComparer& comparer)
+    : LPages(pages), FName(name), FPrimary(primary), FUnique(unique), FKeyRef(columns, comparer),
+      FFullKeys(std::make_unique<FullKeys>(records)) {}
+
+TFVDBTreeRecordIndex::TFVDBTreeRecordIndex(TFVDPageManager& pageManager, TFVDIndexRecordSource& records,
+                                           const std::string& name, const std::vector<TFVDIndexColumn>& columns,
+                                           bool primary, bool unique, const TFVDKeyValueComparer& comparer)
+    : FOwnSource(std::make_unique<TFVDBTreePageManagerSource>(pageManager)), LPages(*FOwnSource), FName(name),
+      FPrimary(primary), FUnique(unique), FKeyRef(columns, comparer),
+      FFullKeys(std::make_unique<FullKeys>(records)) {}
+
+TFVDBTreeRecordIndex::~TFVDBTreeRecordIndex() = default;
+
+TFVDIndexKey TFVDBTreeRecordIndex::MakeKey(const std::vector<TFVDKeyValue>& values) const {
+    TFVDIndexKey key;
+    key.Short.resize(FKeyRef.FShortKeySize);
+    key.Full.resize(FKeyRef.FFullKeySize);
+    FKeyRef.BuildShortKey(values, key.Short.data());
+    FKeyRef.BuildFullKey(values, key.Full.data());
+    return key;
+}
+
+void TFVDBTreeRecordIndex::Opened() {
+    FTree = std::make_unique<TFVDBTree>(LPages, FKeyRef, FRootPage, FFullKeys.get());
+}
+
+void TFVDBTreeRecordIndex::CreateIndex(int32_t sessionID) {
+    FRootPage = TFVDBTree::InitAsRoot(LPages, sessionID, FKeyRef);
+    Opened();
+    ++FTableState;
+}
+
+void TFVDBTreeRecordIndex::OpenIndex(int32_t rootPageNo) {
+    if (rootPageNo < 0) throw EFVDException(20102, "Index error: invalid page number");
+    FRootPage = rootPageNo;
+    Opened();
+}
+
+TFVDBTree& TFVDBTreeRecordIndex::Tree() {
+    if (!FTree) throw EFVDException(20115, "Index error: invalid page number");
+    return *FTree;
+}
+
+void TFVDBTreeRecordIndex::DropIndex(int32_t sessionID) {
+    Tree().FreeAllPages(sessionID, false);
+    FTree.reset();
+    FRootPage = -1;
+    ++FTableState;
+}
+
+void TFVDBTreeRecordIndex::EmptyIndex(int32_t sessionID) {
+    Tree().FreeAllPages(sessionID, true);
+    ++FTableState;
+}
+
+TFVDBTreeSearchKey TFVDBTreeRecordIndex::SearchKey(const TFVDIndexKey& key, const uint8_t* reference,
+                                                   int fieldCount) const {
+    if (key.Short.size() != FKeyRef.FShortKeySize || (!key.Full.empty() && key.Full.size() != FKeyRef.FFullKeySize))
+        throw EFVDException(20078, "Index error: invalid params");
+    return {key.Short.data(), key.Full.empty() ? nullptr : key.Full.data(), reference, fieldCount};
+}
+
+void TFVDBTreeRecordIndex::InsertRecord(int32_t sessionID, const TFVDIndexKey& key, const TFVDPageItemID& recordID) {
+    uint8_t ref[TFVDPageItemID::kSize];
+    recordID.Store(ref);
+    Tree().InsertLeafEntry(sessionID, SearchKey(key, ref));
+    ++FTableState;
+}
+
+void TFVDBTreeRecordIndex::DeleteRecord(int32_t sessionID, const TFVDIndexKey& key, const TFVDPageItemID& recordID) {
+    uint8_t ref[TFVDPageItemID::kSize];
+    recordID.Store(ref);
+    if (!Tree().DeleteLeafEntry(sessionID, SearchKey(key, ref)))
+        throw EFVDException(20027, "Index error: cannot delete entry. Entry not found");
+    ++FTableState;
+}
+
+void TFVDBTreeRecordIndex::UpdateRecord(int32_t sessionID, const TFVDIndexKey& oldKey, const TFVDIndexKey& newKey,
+                                        const TFVDPageItemID& recordID, bool beforeNewRecordIsStored) {
+    if (SameFullKeys(oldKey, newKey)) return;
+    if (beforeNewRecordIsStored) DeleteRecord(sessionID, oldKey, recordID);
+    else InsertRecord(sessionID, newKey, recordID);
+}
+
+bool TFVDBTreeRecordIndex::SameFullKeys(const TFVDIndexKey& a, const TFVDIndexKey& b) const {
+    if (a.Full.size() != FKeyRef.FFullKeySize || b.Full.size() != FKeyRef.FFullKeySize)
+        throw EFVDException(20078, "Index error: invalid params");
+    return FKeyRef.CompareFullKeys(a.Full.data(), b.Full.data()) == 0;
+}
+
+bool TFVDBTreeRecordIndex::HasEqualKey(int32_t sessionID, const TFVDIndexKey& key) {
+    TFVDKeyPath path;
+    return Tree().FindByCondition(sessionID, true, path, scEqual, SearchKey(key, nullptr));
+}
+
+bool TFVDBTreeRecordIndex::CanInsertRecord(int32_t sessionID, const TFVDIndexKey& key) {
+    return !IsUniqueKey() || !HasEqualKey(sessionID, key);
+}
+
+bool TFVDBTreeRecordIndex::CanUpdateRecord(int32_t sessionID, const TFVDIndexKey& oldKey, const TFVDIndexKey& newKey) {
+    if (!IsUniqueKey() || SameFullKeys(oldKey, newKey)) return true;
+    return !HasEqualKey(sessionID, newKey);
+}
+
+bool TFVDBTreeRecordIndex::FindRecord(int32_t sessionID, const TFVDIndexKey& key, TFVDPageItemID& recordID,
+                                      int fieldCount) {
+    TFVDKeyPath path;
+    if (!Tree().FindByCondition(sessionID, true, path, scEqual, SearchKey(key, nullptr, fieldCount))) return false;
+    recordID = RecordIDAt(sessionID, path);
+    return true;
+}
+
+TFVDPageItemID TFVDBTreeRecordIndex::RecordIDAt(int32_t sessionID, const TFVDKeyPath& path) {
+    std::vector<uint8_t> ref;
+    Tree().GetEntry(sessionID, path, nullptr, &ref);
+    return TFVDPageItemID::Load(ref.data());
+}
+
+int64_t TFVDBTreeRecordIndex::GetRecNoByRecordID(int32_t sessionID, const TFVDIndexKey& key,
+                                                 const TFVDPageItemID& recordID) {
+    uint8_t ref[TFVDPageItemID::kSize];
+    recordID.Store(ref);
+    TFVDKeyPath target;
+    if (!Tree().FindEntry(sessionID, SearchKey(key, ref), target))
+        throw EFVDException(20170, "Cannot retrieve record for index");
+    // Entries of the leaves before the record's leaf, then its rank in that leaf.
+    int64_t before = 0;
+    bool reached = false;
+    Tree().ForEachLeaf(sessionID, true, [&](int32_t pageNo, TFVDBTreePage& page, TFVDBTreePin&) {
+        if (pageNo == target.Leaf().PageNo) {
+            reached = true;
+            return false;
+        }
+        before += page.EntryCount();
+        return true;
+    });
+    if (!reached) throw EFVDException(20170, "Cannot retrieve record for index");
+    return before + target.Leaf().EntryNo + 1;
+}
+
+TFVDPageItemID TFVDBTreeRecordIndex::GetRecordIDByRecNo(int32_t sessionID, int64_t recNo) {
+    if (recNo < 1) throw EFVDException(20078, "Index error: invalid params");
+    TFVDPageItemID id;
+    bool found = false;
+    int64_t before = 0;
+    Tree().ForEachLeaf(sessionID, true, [&](int32_t, TFVDBTreePage& page, TFVDBTreePin&) {
+        if (before + page.EntryCount() >= recNo) {
+            id = TFVDPageItemID::Load(page.Reference(int(recNo - 1 - before)));
+            found = true;
+            return false;
+        }
+        before += page.EntryCount();
+        return true;
+    });
+    if (!found) {
+        if (before == 0) throw EFVDException(20074, "Cannot retrieve record from empty index");
+        throw EFVDException(20113, "Cannot set RecNo greater than RecordCount");
+    }
+    return id;
+}
+
+int32_t TFVDBTreeRecordIndex::GetMaxEntriesPerPage() const {
+    return LPages.PageDataSize() / (FKeyRef.FShortKeySize + 4);
+}
+
+void TFVDBTreeRecordIndex::CheckIntegrity(int32_t sessionID) { Tree().CheckIntegrity(sessionID); }
+
+}  // namespace fvd

@@ -1,0 +1,417 @@
+#include "engine/storage/DiskPageManager.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <random>
+
+#include "engine/storage/FVDException.h"
+#include "engine/storage/FreeSpaceManager.h"
+
+namespace fvd {
+
+namespace {
+
+bool FileExists(const std::string& name) {
+    struct stat st;
+    return ::stat(name.c_str(), &st) == 0;
+}
+
+// Whether the file can be opened for writing: a one-byte read and write-back at 0.
+bool CanWriteFile(const std::string& name) {
+    if (::access(name.c_str(), W_OK) != 0) return false;
+    int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) return false;
+    uint8_t b = 0;
+    ssize_t n = ::pread(fd, &b, 1, 0);
+    bool ok = n >= 0 && (n == 0 || ::pwrite(fd, &b, 1, 0) == 1);
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+TFVDDiskPageManager::TFVDDiskPageManager(int32_t CacheCapacity)
+    : TFVDPageManager(kDefaultPageSize, kDiskPageHeaderSize, CacheCapacity) {}
+
+TFVDDiskPageManager::~TFVDDiskPageManager() {
+    FreeAllPages();
+    if (FDatabaseFile.IsOpened()) {
+        try {
+            FDatabaseFile.CloseFile();
+        } catch (const EFVDException&) {
+        }
+    }
+}
+
+void TFVDDiskPageManager::CheckOpened(int ErrorCode) const {
+    if (!FDatabaseFile.IsOpened()) throw EFVDException(ErrorCode, "Error - database file is not opened.");
+}
+
+void TFVDDiskPageManager::SetOffsets(int64_t Base) {
+    FOffsetToDBHeader = Base;
+    FOffsetToCryptoHeader = Base + TFVDDBHeader::kSize;
+    FOffsetToLockedBytes = FOffsetToCryptoHeader + TFVDCryptoHeader::kSize;
+    FOffsetToLastObjectID = FOffsetToLockedBytes + TFVDLockedBytes::kSize;
+    FOffsetToFirstPage = FOffsetToLastObjectID + 4;
+}
+
+void TFVDDiskPageManager::CreateAndOpenDatabase(const std::string& DatabaseFileName, const std::string& Password,
+                                                uint16_t PageSize, uint16_t ExtentPageCount) {
+    if (FDatabaseFile.IsOpened())
+        throw EFVDException(10461, "Error - database file %s is in use.", FDatabaseFile.FileName());
+    // Enciphered dossiers are never written by this system; refuse rather than store in clear.
+    if (!Password.empty()) throw EFVDException(30040, "Not implemented yet");
+    if (PageSize <= kDiskPageHeaderSize + 18 || ExtentPageCount == 0)
+        throw EFVDException(20237, "Invalid database format");
+    FreeAllPages();
+    SetPageSizes(PageSize, kDiskPageHeaderSize);
+
+    if (DatabaseFileName.find_first_not_of(" \t") == std::string::npos)
+        throw EFVDException(30374, "Cannot create file with blank FileName");
+    if (FileExists(DatabaseFileName)) {
+        ::chmod(DatabaseFileName.c_str(), 0644);
+        FDatabaseFile.DeleteFile(DatabaseFileName);
+    }
+    FDatabaseFile.CreateAndOpenFile(DatabaseFileName);
+    FExclusive = false;
+    FMultiUser = false;
+    SetOffsets(0);
+
+    FDBHeader = TFVDDBHeader{};
+    FDBHeader.SetStandardSignature();
+    FDBHeader.PageSize = PageSize;
+    FDBHeader.PageCountInExtent = ExtentPageCount;
+    FCryptoHeader = TFVDCryptoHeader{};
+    FLockedBytes = TFVDLockedBytes{};
+    FPassword = TFVDPassword{};
+
+    uint8_t head[TFVDDBHeader::kSize + TFVDCryptoHeader::kSize + TFVDLockedBytes::kSize];
+    FDBHeader.Encode(head);
+    FCryptoHeader.Encode(head + TFVDDBHeader::kSize);
+    FLockedBytes.Encode(head + TFVDDBHeader::kSize + TFVDCryptoHeader::kSize);
+    FDatabaseFile.WriteBuffer(head, sizeof head, FOffsetToDBHeader);
+
+    LockLastObjectID();
+    const int32_t zero = 0;
+    try {
+        FDatabaseFile.WriteBuffer(&zero, 4, FOffsetToLastObjectID);
+    } catch (...) {
+        UnlockLastObjectID();
+        throw;
+    }
+    UnlockLastObjectID();
+
+    FDatabaseFreeSpaceManager = std::make_unique<TFVDDatabaseFreeSpaceManager>(this);
+}
+
+void TFVDDiskPageManager::OpenDatabase(const std::string& DatabaseFileName, const std::string& Password,
+                                       bool& ReadOnly, bool& RepairNeeded, bool Exclusive, bool& aMultiUser) {
+    if (FDatabaseFile.IsOpened())
+        throw EFVDException(10462, "Error - database file %s is in use.", FDatabaseFile.FileName());
+    FreeAllPages();
+    if (Exclusive) aMultiUser = false;
+    if (FileExists(DatabaseFileName) && !CanWriteFile(DatabaseFileName)) {
+        ReadOnly = true;
+        FDatabaseFile.OpenFile(DatabaseFileName, amReadOnly, smShareDenyNone);
+    } else {
+        ReadOnly = false;
+        FDatabaseFile.OpenFile(DatabaseFileName, amReadWrite, Exclusive ? smExclusive : smShareDenyNone);
+    }
+    FExclusive = Exclusive;
+    FMultiUser = aMultiUser;
+    FLockDBHeaderCount = 0;
+    try {
+        SetOffsets(0);
+        // The header lock lies at B + 360, so B must be known first; finding it only reads.
+        int64_t base = FDatabaseFile.FindSignature(std::string(kDatabaseSignature, kSignatureSize),
+                                                   TFVDDBHeader::kSize);
+        SetOffsets(base);
+        LockDBHeader(20213);
+        try {
+            ReadDBHeader();
+        } catch (...) {
+            UnlockDBHeader();
+            throw;
+        }
+        UnlockDBHeader();
+        RepairNeeded = FDBHeader.WriteChangesState != kWriteChangesConsistent ||
+                       FDBHeader.Version < kMinConsistentVersion;
+
+        if (std::memcmp(FDBHeader.Signature.data(), kDatabaseSignature, kSignatureSize) != 0)
+            throw EFVDException(10470, "Invalid file format. Found signature: '%s', expected: '%s'",
+                                FDBHeader.SignatureText(), std::string(kDatabaseSignature));
+        // Sizes that would make page arithmetic meaningless are a damaged header.
+        if (FDBHeader.PageSize <= kDiskPageHeaderSize + 18 || FDBHeader.PageCountInExtent == 0 ||
+            FDBHeader.TotalPageCount < 0 || FDBHeader.LastUsedPageNo < -1)
+            throw EFVDException(20237, "Invalid database format");
+        SetPageSizes(FDBHeader.PageSize, kDiskPageHeaderSize);
+
+        uint8_t crypto[TFVDCryptoHeader::kSize] = {};
+        int64_t cryptoPos = FOffsetToDBHeader + FDBHeader.HeaderSize;
+        FDatabaseFile.ReadBuffer(crypto, sizeof crypto, cryptoPos);
+        FCryptoHeader = TFVDCryptoHeader::Decode(crypto);
+        if (cryptoPos + FCryptoHeader.CryptoHeaderSize != FOffsetToDBHeader + 356)
+            throw EFVDException(20237, "Invalid database format");
+        // Enciphered dossiers are not supported: refuse them instead of reading garbage.
+        if (FDBHeader.Encrypted) throw EFVDException(30040, "Not implemented yet");
+        FPassword = TFVDPassword{Password, craRijndael_128};
+
+        uint8_t locked[2] = {};
+        FDatabaseFile.ReadBuffer(locked, 2, FOffsetToLockedBytes);
+        FLockedBytes.LockedByteSize = GetLE<int16_t>(locked);
+        if (FLockedBytes.LockedByteSize < 5) throw EFVDException(20237, "Invalid database format");
+        FOffsetToLastObjectID = FOffsetToLockedBytes + FLockedBytes.LockedByteSize;
+        FOffsetToFirstPage = FOffsetToLastObjectID + 4;
+
+        FDatabaseFreeSpaceManager = std::make_unique<TFVDDatabaseFreeSpaceManager>(this);
+    } catch (...) {
+        // A file that cannot be opened as a database is left closed and untouched.
+        FDatabaseFreeSpaceManager.reset();
+        try {
+            FDatabaseFile.CloseFile();
+        } catch (const EFVDException&) {
+        }
+        throw;
+    }
+}
+
+void TFVDDiskPageManager::CloseDatabase() {
+    bool uncommitted = false;
+    for (const auto& [id, s] : FSessions) uncommitted |= s.DirtyPages.Count() > 0;
+    FreeAllPages();
+    FDatabaseFreeSpaceManager.reset();
+    FLockDBHeaderCount = 0;
+    if (FDatabaseFile.IsOpened()) {
+        try {
+            FDatabaseFile.CloseFile();
+        } catch (const EFVDException&) {
+            // a failing close still leaves the file closed
+        }
+    }
+    if (uncommitted) throw EFVDException(20097, "Cannot free non-commited pages");
+}
+
+int64_t TFVDDiskPageManager::PagePosition(int32_t PageNo) const {
+    if (PageNo < 0) throw EFVDException(10471, "Invalid PageNo = %d", PageNo);
+    return FOffsetToFirstPage + int64_t(PageNo) * FPageSize;
+}
+
+int32_t TFVDDiskPageManager::GetPageCount() { return FDBHeader.TotalPageCount; }
+
+void TFVDDiskPageManager::ReadDBHeader() {
+    CheckOpened(10459);
+    uint8_t buf[TFVDDBHeader::kSize] = {};
+    FDatabaseFile.ReadBuffer(buf, sizeof buf, FOffsetToDBHeader);
+    FDBHeader = TFVDDBHeader::Decode(buf);
+}
+
+void TFVDDiskPageManager::WriteDBHeader() {
+    CheckOpened(10460);
+    uint8_t buf[TFVDDBHeader::kSize];
+    FDBHeader.Encode(buf);
+    FDatabaseFile.WriteBuffer(buf, sizeof buf, FOffsetToDBHeader);
+}
+
+void TFVDDiskPageManager::LockFileByte(int64_t Offset, int ErrorCode, const char* Message,
+                                       const LockRetryPolicy& Policy) {
+    CheckOpened(30399);
+    if (!Policy.Run([&] { return FDatabaseFile.LockByte(Offset); })) throw EFVDException(ErrorCode, Message);
+}
+
+void TFVDDiskPageManager::UnlockFileByte(int64_t Offset) {
+    if (FDatabaseFile.IsOpened()) FDatabaseFile.UnlockByte(Offset);
+}
+
+void TFVDDiskPageManager::LockDBHeader(int ErrorCode) {
+    if (FLockDBHeaderCount == 0)
+        LockFileByte(FOffsetToLockedBytes + TFVDLockedBytes::kDBHeaderByte, ErrorCode, "Database is locked", FLockRetry);
+    ++FLockDBHeaderCount;
+}
+
+void TFVDDiskPageManager::UnlockDBHeader() {
+    if (FLockDBHeaderCount <= 0) return;
+    if (--FLockDBHeaderCount == 0) UnlockFileByte(FOffsetToLockedBytes + TFVDLockedBytes::kDBHeaderByte);
+}
+
+void TFVDDiskPageManager::LockFreeSpaceManager(int ErrorCode) {
+    LockFileByte(FOffsetToLockedBytes + TFVDLockedBytes::kFSMByte, ErrorCode, "Database is locked", FLockRetry);
+}
+
+void TFVDDiskPageManager::UnlockFreeSpaceManager() {
+    UnlockFileByte(FOffsetToLockedBytes + TFVDLockedBytes::kFSMByte);
+}
+
+void TFVDDiskPageManager::LockTables(int ErrorCode, const LockRetryPolicy& Policy) {
+    LockFileByte(FOffsetToLockedBytes + TFVDLockedBytes::kTablesByte, ErrorCode, "Database is locked", Policy);
+}
+
+void TFVDDiskPageManager::UnlockTables() { UnlockFileByte(FOffsetToLockedBytes + TFVDLockedBytes::kTablesByte); }
+
+void TFVDDiskPageManager::LockLastObjectID() {
+    LockFileByte(FOffsetToLastObjectID, 20214, "Cannot get NextObjectID. File area is Locked.", FLockRetry);
+}
+
+void TFVDDiskPageManager::UnlockLastObjectID() { UnlockFileByte(FOffsetToLastObjectID); }
+
+int32_t TFVDDiskPageManager::GetNextObjectID(int32_t, int32_t) {
+    std::lock_guard lock(FCSect);
+    CheckOpened(30436);
+    LockLastObjectID();
+    int32_t id = 0;
+    try {
+        uint8_t buf[4] = {};
+        FDatabaseFile.ReadBuffer(buf, 4, FOffsetToLastObjectID);
+        id = GetLE<int32_t>(buf);
+        if (FDatabaseFile.AccessMode() == amReadWrite) {
+            ++id;
+            PutLE<int32_t>(buf, id);
+            FDatabaseFile.WriteBuffer(buf, 4, FOffsetToLastObjectID);
+        } else {
+            static std::mt19937 gen{std::random_device{}()};
+            id += std::uniform_int_distribution<int32_t>(0, 9999)(gen);
+        }
+    } catch (...) {
+        UnlockLastObjectID();
+        throw;
+    }
+    UnlockLastObjectID();
+    return id;
+}
+
+void TFVDDiskPageManager::CheckRegion(int32_t Offset, int32_t Count, int ErrorCode) const {
+    if (Offset < 0 || Count < 0 || int64_t(Offset) + Count > FPageSize)
+        throw EFVDException(ErrorCode, "Error - invalid page offset = %d, page size = %d", Offset, int(FPageSize));
+}
+
+void TFVDDiskPageManager::ReadPageRegion(void* Buffer, int32_t PageNo, int32_t Offset, int32_t Count) {
+    CheckOpened(30437);
+    CheckRegion(Offset, Count, 10476);
+    FDatabaseFile.ReadBuffer(Buffer, Count, PagePosition(PageNo) + Offset);
+}
+
+void TFVDDiskPageManager::WritePageRegion(const void* Buffer, int32_t PageNo, int32_t Offset, int32_t Count) {
+    CheckOpened(30441);
+    CheckRegion(Offset, Count, 10477);
+    FDatabaseFile.WriteBuffer(Buffer, Count, PagePosition(PageNo) + Offset);
+}
+
+bool TFVDDiskPageManager::LockPageByte(int32_t PageNo, int32_t Offset) {
+    CheckOpened(30443);
+    return FDatabaseFile.LockByte(PagePosition(PageNo) + Offset);
+}
+
+bool TFVDDiskPageManager::UnlockPageByte(int32_t PageNo, int32_t Offset) {
+    CheckOpened(30443);
+    return FDatabaseFile.UnlockByte(PagePosition(PageNo) + Offset);
+}
+
+bool TFVDDiskPageManager::IsPageByteLocked(int32_t PageNo, int32_t Offset) {
+    CheckOpened(30443);
+    return FDatabaseFile.IsByteLocked(PagePosition(PageNo) + Offset);
+}
+
+bool TFVDDiskPageManager::IsPageRegionLocked(int32_t PageNo, int32_t Offset, int32_t Count) {
+    CheckOpened(30443);
+    return FDatabaseFile.IsRegionLocked(PagePosition(PageNo) + Offset, Count);
+}
+
+void TFVDDiskPageManager::CheckPageNo(int32_t PageNo) {
+    TFVDPageManager::CheckPageNo(PageNo);
+    if (FDatabaseFreeSpaceManager) FDatabaseFreeSpaceManager->CheckPageNoForSystemPages(PageNo);
+}
+
+void TFVDDiskPageManager::CheckReadPage(TFVDPage* Page, uint16_t PageType) {
+    TFVDPageManager::CheckReadPage(Page, PageType);
+}
+
+void TFVDDiskPageManager::InternalReadPage(TFVDPage* Page) {
+    CheckOpened(30399);
+    int64_t pos = PagePosition(Page->PageNo());
+    if (Page->FPageBuffer.size() != FPageSize) Page->FPageBuffer.assign(FPageSize, 0);
+    int64_t n = FDatabaseFile.TryReadBuffer(Page->Buffer(), FPageSize, pos);
+    if (n < 0) {
+        Page->SetState(kReleasedPageState);
+        throw EFVDException(20299, "Error reading database file page. Page No: %d, type %d", Page->PageNo(),
+                            int(Page->PageType()));
+    }
+    // Past the end of the file a page reads as zeros.
+    std::memset(Page->Buffer() + n, 0, size_t(FPageSize - n));
+    Page->FReloaded = true;
+}
+
+void TFVDDiskPageManager::InternalWritePage(TFVDPage* Page) {
+    CheckOpened(30399);
+    int32_t state = Page->State() + 1;
+    if (state >= kPageStateWrap || state < 0) state = 0;
+    Page->SetState(state);
+    FDatabaseFile.WriteBuffer(Page->Buffer(), FPageSize, PagePosition(Page->PageNo()));
+}
+
+void TFVDDiskPageManager::InternalRemovePage(int32_t PageNo) {
+    CheckOpened(30399);
+    uint8_t released[4];
+    PutLE<int32_t>(released, kReleasedPageState);
+    FDatabaseFile.WriteBuffer(released, 4, PagePosition(PageNo) + TFVDDiskPageHeader::kState);
+    FDatabaseFreeSpaceManager->FreePage(PageNo);
+}
+
+void TFVDDiskPageManager::InternalAddPage(TFVDPage* Page) {
+    CheckOpened(30399);
+    int32_t no = FDatabaseFreeSpaceManager->GetPage(-1);
+    Page->FPageBuffer.assign(FPageSize, 0);
+    TFVDDiskPageHeader::Init(Page->Buffer());
+    Page->FPageNo = no;
+}
+
+void TFVDDiskPageManager::ApplyChanges(int32_t SessionID) {
+    std::lock_guard lock(FCSect);
+    if (!HasChanges(SessionID)) return;
+    CheckOpened(30399);
+    LockDBHeader(20230);
+    try {
+        ReadDBHeader();
+        FDBHeader.WriteChangesState = kWriteChangesWriting;
+        WriteDBHeader();
+        CommitSessionPages(SessionID);
+        ReadDBHeader();  // the free-space manager may have moved the counters meanwhile
+        FDBHeader.State = FDBHeader.State == INT32_MAX ? 0 : FDBHeader.State + 1;
+        FDBHeader.WriteChangesState = kWriteChangesConsistent;
+        WriteDBHeader();
+    } catch (...) {
+        UnlockDBHeader();
+        throw;
+    }
+    UnlockDBHeader();
+}
+
+void TFVDDiskPageManager::ExtendFile(int32_t PageCount) {
+    CheckOpened(30399);
+    FDatabaseFile.SetSize(FDatabaseFile.Size() + int64_t(PageCount) * FPageSize);
+    FDBHeader.TotalPageCount += PageCount;
+}
+
+void TFVDDiskPageManager::TruncateFile(int32_t PageCount) {
+    CheckOpened(30399);
+    FDBHeader.TotalPageCount -= PageCount;
+    FDatabaseFile.SetSize(FDatabaseFile.Size() - int64_t(PageCount) * FPageSize);
+    WriteDBHeader();
+}
+
+void TFVDDiskPageManager::TruncateDatabase() {
+    CheckOpened(30399);
+    LockDBHeader(20230);
+    try {
+        ReadDBHeader();
+        int32_t extra = FDBHeader.TotalPageCount - 1 - FDBHeader.LastUsedPageNo;
+        if (extra > 0) TruncateFile(extra);
+    } catch (...) {
+        UnlockDBHeader();
+        throw;
+    }
+    UnlockDBHeader();
+}
+
+}  // namespace fvd

@@ -1,0 +1,118 @@
+// The page manager of a dossier file: creates and opens the file head, maps page numbers
+// to file positions (B + 380 + N x PageSize, B being where the signature was found), takes
+// the byte-range locks that guard the header, the free-space maps, the table list and the
+// last object identifier, and commits a session with WriteChangesState 1 then 2 so that a
+// torn commit is reported as needing repair on the next open. Unencrypted files only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/storage/DBHeader.h"
+#include "engine/storage/DatabaseFile.h"
+#include "engine/storage/LockRetryPolicy.h"
+#include "engine/storage/PageManager.h"
+
+namespace fvd {
+
+class TFVDDatabaseFreeSpaceManager;
+
+class TFVDDiskPageManager : public TFVDPageManager {
+public:
+    explicit TFVDDiskPageManager(int32_t CacheCapacity = 0);
+    ~TFVDDiskPageManager() override;
+
+    void CreateAndOpenDatabase(const std::string& DatabaseFileName, const std::string& Password,
+                               uint16_t PageSize = kDefaultPageSize,
+                               uint16_t ExtentPageCount = kDefaultPageCountInExtent);
+    void OpenDatabase(const std::string& DatabaseFileName, const std::string& Password, bool& ReadOnly,
+                      bool& RepairNeeded, bool Exclusive, bool& aMultiUser);
+    void CloseDatabase();
+    // Cuts the free pages after LastUsedPageNo.
+    void TruncateDatabase();
+    // Grows the file by PageCount zero-filled pages (TotalPageCount in memory only).
+    void ExtendFile(int32_t PageCount);
+    // Shortens the file by PageCount pages and writes the header.
+    void TruncateFile(int32_t PageCount);
+
+    int32_t GetPageCount() override;
+    void InternalAddPage(TFVDPage* Page) override;
+    void InternalRemovePage(int32_t PageNo) override;
+    void InternalReadPage(TFVDPage* Page) override;
+    void InternalWritePage(TFVDPage* Page) override;
+    void ApplyChanges(int32_t SessionID) override;
+
+    // Direct I/O of bytes inside one page, bypassing the cache.
+    void ReadPageRegion(void* Buffer, int32_t PageNo, int32_t Offset, int32_t Count);
+    void WritePageRegion(const void* Buffer, int32_t PageNo, int32_t Offset, int32_t Count);
+    bool LockPageByte(int32_t PageNo, int32_t Offset);
+    bool UnlockPageByte(int32_t PageNo, int32_t Offset);
+    bool IsPageByteLocked(int32_t PageNo, int32_t Offset);
+    bool IsPageRegionLocked(int32_t PageNo, int32_t Offset, int32_t Count);
+
+    // Counted: only the first lock and the last unlock touch the file. Raise "Database is
+    // locked" (ErrorCode) when the retry policy gives up.
+    void LockDBHeader(int ErrorCode = 20213);
+    void UnlockDBHeader();
+    void LockFreeSpaceManager(int ErrorCode = 20230);
+    void UnlockFreeSpaceManager();
+    // Retries per Policy (the table list uses a shorter one for catalogue changes).
+    void LockTables(int ErrorCode, const LockRetryPolicy& Policy);
+    void LockTables(int ErrorCode = 20236) { LockTables(ErrorCode, FLockRetry); }
+    void UnlockTables();
+    void LockLastObjectID();
+    void UnlockLastObjectID();
+
+    // Re-reads / writes the 76-byte database header at B. The caller holds the header lock.
+    void ReadDBHeader();
+    void WriteDBHeader();
+
+    // A new database-wide object identifier; TryCount and DelayMS are not used.
+    int32_t GetNextObjectID(int32_t TryCount = 0, int32_t DelayMS = 0);
+
+    int64_t PagePosition(int32_t PageNo) const;
+
+    TFVDDatabaseFile& DatabaseFile() { return FDatabaseFile; }
+    TFVDDBHeader& DBHeader() { return FDBHeader; }
+    const TFVDLockedBytes& LockedBytes() const { return FLockedBytes; }
+    const TFVDPassword& Password() const { return FPassword; }
+    bool IsOpened() const { return FDatabaseFile.IsOpened(); }
+    int64_t OffsetToFirstPage() const { return FOffsetToFirstPage; }
+    int64_t OffsetToLockedBytes() const { return FOffsetToLockedBytes; }
+    int64_t OffsetToDBHeader() const { return FOffsetToDBHeader; }
+    TFVDDatabaseFreeSpaceManager* FreeSpaceManager() const { return FDatabaseFreeSpaceManager.get(); }
+    bool Exclusive() const { return FExclusive; }
+    bool Encrypted() const { return FDBHeader.Encrypted; }
+
+    const LockRetryPolicy& LockRetry() const { return FLockRetry; }
+    void SetLockRetry(const LockRetryPolicy& p) { FLockRetry = p; }
+
+protected:
+    void CheckReadPage(TFVDPage* Page, uint16_t PageType) override;
+    void CheckPageNo(int32_t PageNo) override;
+
+private:
+    void CheckOpened(int ErrorCode) const;
+    void SetOffsets(int64_t Base);
+    void LockFileByte(int64_t Offset, int ErrorCode, const char* Message, const LockRetryPolicy& Policy);
+    void UnlockFileByte(int64_t Offset);
+    void CheckRegion(int32_t Offset, int32_t Count, int ErrorCode) const;
+
+    std::unique_ptr<TFVDDatabaseFreeSpaceManager> FDatabaseFreeSpaceManager;
+    TFVDDatabaseFile FDatabaseFile;
+    TFVDDBHeader FDBHeader;
+    TFVDCryptoHeader FCryptoHeader;
+    TFVDPassword FPassword;
+    TFVDLockedBytes FLockedBytes;
+    int32_t FLockDBHeaderCount = 0;
+    bool FExclusive = false;
+    int64_t FOffsetToDBHeader = 0;
+    int64_t FOffsetToCryptoHeader = 76;
+    int64_t FOffsetToLockedBytes = 356;
+    int64_t FOffsetToLastObjectID = 376;
+    int64_t FOffsetToFirstPage = 380;
+    LockRetryPolicy FLockRetry;
+};
+
+}  // namespace fvd

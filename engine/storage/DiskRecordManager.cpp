@@ -1,0 +1,313 @@
+#include "engine/storage/DiskRecordManager.h"
+
+#include "engine/storage/DiskPageManager.h"
+#include "engine/storage/FVDException.h"
+#include "engine/storage/FreeSpaceManager.h"
+#include "engine/storage/PinnedPage.h"
+#include "engine/storage/SmallRecordPage.h"
+
+namespace fvd {
+
+TFVDDiskRecordManager::TFVDDiskRecordManager(TFVDPageManager* PageManager, int32_t TableID, IndexFactory Factory)
+    : LPageManager(PageManager), FTableID(TableID), FFactory(std::move(Factory)) {}
+
+TFVDDiskRecordManager::~TFVDDiskRecordManager() = default;
+
+void TFVDDiskRecordManager::Init(const RecordLayout& Layout) {
+    LFieldManager = &Layout;
+    FRecordBufferSize = Layout.MemoryRecordSize();
+    FDiskRecordBufferSize = Layout.DiskRecordSize();
+    FMaxRecordsOnPage = TFVDSmallRecordPage::MaxRecordsOnPage(LPageManager->PageDataSize(), FDiskRecordBufferSize);
+    FTempDiskRecordBuffer.assign(size_t(FDiskRecordBufferSize), 0);
+    FRecordCount = 0;
+    FTableState = 0;
+}
+
+void TFVDDiskRecordManager::CreateRecordPageIndex(int32_t SessionID) {
+    FRecordPageIndex = FFactory.Create(SessionID, FMaxRecordsOnPage);
+}
+
+void TFVDDiskRecordManager::RequireIndex() const {
+    if (!FRecordPageIndex) throw EFVDException(20144, "Record not found");
+}
+
+int TFVDDiskRecordManager::CompareRecordID(const TFVDPageItemID& a, const TFVDPageItemID& b) {
+    if (a.PageNo != b.PageNo) return a.PageNo < b.PageNo ? -1 : 1;
+    if (a.PageItemNo != b.PageItemNo) return a.PageItemNo < b.PageItemNo ? -1 : 1;
+    return 0;
+}
+
+bool TFVDDiskRecordManager::AddRecord(int32_t SessionID, const uint8_t* MemoryRecord, TFVDPageItemID& RecordID) {
+    try {
+        RequireIndex();
+        int32_t pageNo = FRecordPageIndex->FindPageWithFreeSlot(SessionID);
+        PinnedPage page;
+        if (pageNo >= 0) {
+            page = PinnedPage(LPageManager->GetPage(SessionID, pageNo, false, ptTableRecord));
+        } else {
+            page = PinnedPage(LPageManager->AddPage(SessionID, ptTableRecord));
+            page->SetObjectID(FTableID);
+        }
+        LFieldManager->MemoryToDisk(MemoryRecord, FTempDiskRecordBuffer.data());
+        int32_t slot = TFVDSmallRecordPage(page.get(), FMaxRecordsOnPage, FDiskRecordBufferSize)
+                           .AddRecord(FTempDiskRecordBuffer.data());
+        pageNo = page->PageNo();
+        page.Release();
+        ++FRecordCount;
+        ++FTableState;
+        FRecordPageIndex->IncrementRecordCount(SessionID, pageNo);
+        RecordID = {pageNo, uint16_t(slot)};
+        FLastError.clear();
+        return true;
+    } catch (const std::exception& e) {
+        FLastError = e.what();
+        return false;
+    }
+}
+
+bool TFVDDiskRecordManager::UpdateRecord(int32_t SessionID, const uint8_t* MemoryRecord,
+                                         const TFVDPageItemID& RecordID) {
+    PinnedPage page(LPageManager->GetPage(SessionID, RecordID.PageNo, false, ptTableRecord));
+    LFieldManager->MemoryToDisk(MemoryRecord, FTempDiskRecordBuffer.data());
+    if (!TFVDSmallRecordPage(page.get(), FMaxRecordsOnPage, FDiskRecordBufferSize)
+             .UpdateRecord(RecordID.PageItemNo, FTempDiskRecordBuffer.data()))
+        return false;
+    ++FTableState;
+    return true;
+}
+
+bool TFVDDiskRecordManager::DeleteRecord(int32_t SessionID, const TFVDPageItemID& RecordID) {
+    RequireIndex();
+    PinnedPage page(LPageManager->GetPage(SessionID, RecordID.PageNo, false, ptTableRecord));
+    TFVDSmallRecordPage view(page.get(), FMaxRecordsOnPage, FDiskRecordBufferSize);
+    if (!view.DeleteRecord(RecordID.PageItemNo)) return false;
+    --FRecordCount;
+    ++FTableState;
+    const int32_t left = view.GetRecordCount();
+    page.Release();
+    if (left == 0) LPageManager->RemovePage(SessionID, RecordID.PageNo);
+    FRecordPageIndex->SetRecordCount(SessionID, RecordID.PageNo, left);
+    return true;
+}
+
+bool TFVDDiskRecordManager::IsValidRecordPage(TFVDPage* Page) const {
+    if (auto* disk = dynamic_cast<TFVDDiskPageManager*>(LPageManager)) {
+        if ((disk->FreeSpaceManager() && disk->FreeSpaceManager()->SuppressDBHeaderErrors()) ||
+            disk->DBHeader().Version < kMinConsistentVersion)
+            return true;
+    }
+    return Page->State() <= kPageStateWrap && Page->PageType() == ptTableRecord && Page->ObjectID() == FTableID;
+}
+
+TFVDPage* TFVDDiskRecordManager::GetValidPage(int32_t SessionID, int32_t PageNo) {
+    PinnedPage page(LPageManager->GetPage(SessionID, PageNo, false, kAnyPageType));
+    if (!IsValidRecordPage(page.get())) return nullptr;
+    return page.Detach();  // stays pinned for the caller
+}
+
+void TFVDDiskRecordManager::Deliver(int32_t, TFVDNavigationInfo& Nav, TFVDPage* Page, int32_t Slot) {
+    TFVDSmallRecordPage view(Page, FMaxRecordsOnPage, FDiskRecordBufferSize);
+    if (Nav.RecordBuffer) {
+        if (!view.GetRecordBuffer(Slot, FTempDiskRecordBuffer.data())) throw EFVDException(20145, "Record not found");
+        LFieldManager->DiskToMemory(FTempDiskRecordBuffer.data(), Nav.RecordBuffer);
+    }
+    Nav.RecordID = {Page->PageNo(), uint16_t(Slot)};
+    Nav.FirstPosition = false;
+    Nav.LastPosition = false;
+    Nav.GetRecordResult = grrOK;
+}
+
+// Delivers the lowest (or highest) record of a listed page.
+void TFVDDiskRecordManager::FirstOfPage(int32_t SessionID, TFVDNavigationInfo& Nav, int32_t PageNo, bool Lowest) {
+    PinnedPage page(GetValidPage(SessionID, PageNo));
+    if (!page) {
+        Nav.GetRecordResult = Lowest ? grrEOF : grrError;
+        return;
+    }
+    TFVDSmallRecordPage view(page.get(), FMaxRecordsOnPage, FDiskRecordBufferSize);
+    int32_t slot = Lowest ? view.GetFirstRecordID() : view.GetLastRecordID();
+    if (slot < 0)
+        throw EFVDException(20143, "Record not found. PageNo=%d, PageRecordCount=%d", PageNo, view.GetRecordCount());
+    Deliver(SessionID, Nav, page.get(), slot);
+}
+
+void TFVDDiskRecordManager::GetRecordBuffer(int32_t SessionID, TFVDNavigationInfo& Nav) {
+    if (FRecordCount == 0) {
+        Nav.GetRecordResult = grrEOF;
+        return;
+    }
+    RequireIndex();
+    RecordPageDirectory::Entry e;
+    const TFVDGetRecordMode mode = Nav.GetRecordMode;
+
+    auto lastOfTable = [&] {
+        if (!FRecordPageIndex->LastPage(SessionID, e)) {
+            Nav.GetRecordResult = grrError;
+            return;
+        }
+        FirstOfPage(SessionID, Nav, e.PageNo, false);
+    };
+
+    if (Nav.FirstPosition) {
+        if (mode == grmPrior) Nav.GetRecordResult = grrBOF;
+        else if (mode == grmCurrent) Nav.GetRecordResult = grrError;
+        else if (!FRecordPageIndex->FirstPage(SessionID, e)) Nav.GetRecordResult = grrError;
+        else {
+            FirstOfPage(SessionID, Nav, e.PageNo, true);
+            if (Nav.GetRecordResult == grrEOF) Nav.GetRecordResult = grrError;
+        }
+        return;
+    }
+    if (Nav.LastPosition) {
+        if (mode == grmNext) Nav.GetRecordResult = grrEOF;
+        else if (mode == grmCurrent) Nav.GetRecordResult = grrError;
+        else lastOfTable();
+        return;
+    }
+
+    const int32_t pageNo = Nav.RecordID.PageNo;
+    const int32_t slot = Nav.RecordID.PageItemNo;
+    PinnedPage page(GetValidPage(SessionID, pageNo));
+    if (!page) {
+        if (mode == grmNext) Nav.GetRecordResult = grrEOF;
+        else if (mode == grmPrior) lastOfTable();
+        else Nav.GetRecordResult = grrError;
+        return;
+    }
+    TFVDSmallRecordPage view(page.get(), FMaxRecordsOnPage, FDiskRecordBufferSize);
+    if (mode == grmCurrent) {
+        if (view.IsSlotUsed(slot)) Deliver(SessionID, Nav, page.get(), slot);
+        else Nav.GetRecordResult = grrError;
+        return;
+    }
+    int32_t onPage = mode == grmNext ? view.GetNextRecordID(slot) : view.GetPriorRecordID(slot);
+    if (onPage >= 0) {
+        Deliver(SessionID, Nav, page.get(), onPage);
+        return;
+    }
+    page.Release();
+    bool more = mode == grmNext ? FRecordPageIndex->NextPage(SessionID, pageNo, e)
+                                : FRecordPageIndex->PriorPage(SessionID, pageNo, e);
+    if (!more) {
+        Nav.GetRecordResult = mode == grmNext ? grrEOF : grrBOF;
+        return;
+    }
+    if (mode == grmNext) FirstOfPage(SessionID, Nav, e.PageNo, true);
+    else {
+        PinnedPage prior(GetValidPage(SessionID, e.PageNo));
+        if (!prior) {
+            lastOfTable();
+            return;
+        }
+        prior.Release();
+        FirstOfPage(SessionID, Nav, e.PageNo, false);
+    }
+}
+
+TFVDPageItemID TFVDDiskRecordManager::SetRecNo(int32_t SessionID, int64_t RecNo) {
+    RequireIndex();
+    RecordPageDirectory::Entry e;
+    int64_t total = 0;
+    for (bool ok = RecNo >= 1 && FRecordPageIndex->FirstPage(SessionID, e); ok;
+         ok = FRecordPageIndex->NextPage(SessionID, e.PageNo, e)) {
+        if (total + e.RecordCount > RecNo - 1) {
+            PinnedPage page(LPageManager->GetPage(SessionID, e.PageNo, false, ptTableRecord));
+            TFVDSmallRecordPage view(page.get(), FMaxRecordsOnPage, FDiskRecordBufferSize);
+            int32_t slot = view.GetRecordID(int32_t(RecNo - 1 - total));
+            if (slot < 0) throw EFVDException(20146, "Record not found");
+            return {e.PageNo, uint16_t(slot)};
+        }
+        total += e.RecordCount;
+    }
+    throw EFVDException(20113, "Cannot set RecNo greater than RecordCount");
+}
+
+int64_t TFVDDiskRecordManager::GetRecNo(int32_t SessionID, const TFVDPageItemID& RecordID) {
+    RequireIndex();
+    RecordPageDirectory::Entry e;
+    int64_t before = 0;
+    for (bool ok = FRecordPageIndex->FirstPage(SessionID, e); ok && e.PageNo < RecordID.PageNo;
+         ok = FRecordPageIndex->NextPage(SessionID, e.PageNo, e))
+        before += e.RecordCount;
+    PinnedPage page(LPageManager->GetPage(SessionID, RecordID.PageNo, false, ptTableRecord));
+    TFVDSmallRecordPage view(page.get(), FMaxRecordsOnPage, FDiskRecordBufferSize);
+    return before + view.GetRecNoOnPage(RecordID.PageItemNo) + 1;
+}
+
+void TFVDDiskRecordManager::Empty(int32_t SessionID) {
+    RequireIndex();
+    RecordPageDirectory::Entry e;
+    for (bool ok = FRecordPageIndex->FirstPage(SessionID, e); ok;
+         ok = FRecordPageIndex->NextPage(SessionID, e.PageNo, e))
+        LPageManager->RemovePage(SessionID, e.PageNo);
+    FRecordPageIndex->Empty(SessionID);
+    FRecordCount = 0;
+    FTableState = 0;
+}
+
+void TFVDDiskRecordManager::Delete(int32_t SessionID) {
+    Empty(SessionID);
+    FRecordPageIndex->Drop(SessionID);
+    FRecordPageIndex.reset();
+}
+
+void TFVDDiskRecordManager::SaveMostUpdated(uint8_t* Buffer, int32_t Offset) const {
+    PutLE<int32_t>(Buffer + Offset, FTableState);
+    PutLE<int32_t>(Buffer + Offset + 4, int32_t(FRecordCount & 0xFFFFFFFF));
+}
+
+void TFVDDiskRecordManager::LoadMostUpdated(const uint8_t* Buffer, int32_t Offset) {
+    FTableState = GetLE<int32_t>(Buffer + Offset);
+    FRecordCount = int64_t(GetLE<uint32_t>(Buffer + Offset + 4));
+}
+
+void TFVDDiskRecordManager::SaveMetadata(std::vector<uint8_t>& Stream) const {
+    uint8_t b[4];
+    PutLE<int32_t>(b, FRecordPageIndex ? FRecordPageIndex->RootPageNo() : -1);
+    Stream.insert(Stream.end(), b, b + 4);
+}
+
+void TFVDDiskRecordManager::LoadMetadata(const uint8_t* Stream) {
+    FRecordPageIndex = FFactory.Open(GetLE<int32_t>(Stream), FMaxRecordsOnPage);
+}
+
+void TFVDDiskRecordManager::RebuildRecordPageIndex(int32_t SessionID, const std::string& TableName) {
+    if (FDiskRecordBufferSize >= LPageManager->PageDataSize())
+        throw EFVDException(10512, "Cannot repair page index for large table. Table name: \"%s\"", TableName);
+    // The old index cannot be trusted: a new one is built beside it.
+    FRecordPageIndex = FFactory.Create(SessionID, FMaxRecordsOnPage);
+    FRecordCount = 0;
+    auto* disk = dynamic_cast<TFVDDiskPageManager*>(LPageManager);
+    const int32_t total = LPageManager->PageCount();
+    for (int32_t n = 1; n < total; ++n) {
+        PinnedPage page;
+        try {
+            page = PinnedPage(LPageManager->GetPage(SessionID, n, false, ptTableRecord));
+        } catch (const EFVDException&) {
+            continue;  // map pages, pages of another type, unreadable pages
+        }
+        if (!IsValidRecordPage(page.get())) continue;
+        if (disk && disk->FreeSpaceManager() && !disk->FreeSpaceManager()->GetPageUsageFromPFS(n)) continue;
+        int32_t count = TFVDSmallRecordPage(page.get(), FMaxRecordsOnPage, FDiskRecordBufferSize).GetRecordCount();
+        page.Release();
+        if (count == 0) continue;
+        FRecordPageIndex->SetRecordCount(SessionID, n, count);
+        FRecordCount += count;
+    }
+}
+
+void TFVDDiskRecordManager::ValidateRecordPageIndex(int32_t SessionID) {
+    RequireIndex();
+    RecordPageDirectory::Entry e;
+    int64_t sum = 0;
+    for (bool ok = FRecordPageIndex->FirstPage(SessionID, e); ok;
+         ok = FRecordPageIndex->NextPage(SessionID, e.PageNo, e))
+        sum += e.RecordCount;
+    if (sum != FRecordCount)
+        throw EFVDException(20292,
+                            "Invalid table RecordPageIndex or MostUpdated. RecordPageIndex.RecordCount=%d, "
+                            "MostUpdated.RecordCount=%d",
+                            sum, FRecordCount);
+}
+
+}  // namespace fvd

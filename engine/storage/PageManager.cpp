@@ -1,0 +1,236 @@
+#include "engine/storage/PageManager.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <random>
+
+#include "engine/storage/FVDException.h"
+
+namespace fvd {
+
+namespace {
+
+int32_t CapacityFromFreeMemory() {
+    long pages = ::sysconf(_SC_AVPHYS_PAGES);
+    long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0) return TFVDPageManager::kMaxCacheCapacity;
+    int64_t freeBytes = int64_t(pages) * pageSize;
+    return int32_t(std::clamp<int64_t>(freeBytes / 65536, 1, TFVDPageManager::kMaxCacheCapacity));
+}
+
+int32_t RandomNewPageState() {
+    static std::mt19937 gen{std::random_device{}()};
+    return int32_t(std::uniform_int_distribution<int32_t>(0, kNewPageStateLimit - 1)(gen));
+}
+
+}  // namespace
+
+TFVDPageManager::TFVDPageManager(uint16_t PageSize, uint16_t PageHeaderSize, int32_t CacheCapacity)
+    : FCacheCapacity(CacheCapacity > 0 ? std::min(CacheCapacity, kMaxCacheCapacity) : CapacityFromFreeMemory()) {
+    SetPageSizes(PageSize, PageHeaderSize);
+}
+
+TFVDPageManager::~TFVDPageManager() { FreeAllPages(); }
+
+void TFVDPageManager::FreeAllPages() {
+    std::lock_guard lock(FCSect);
+    for (const auto& e : FSharedPages.Items()) delete e.Page;
+    FSharedPages.Clear();
+    for (auto& [id, s] : FSessions)
+        for (const auto& e : s.DirtyPages.Items()) delete e.Page;
+    FSessions.clear();
+}
+
+void TFVDPageManager::SetPageSizes(uint16_t PageSize, uint16_t PageHeaderSize) {
+    FPageSize = PageSize;
+    FPageHeaderSize = PageHeaderSize;
+    FPageDataSize = uint16_t(PageSize - PageHeaderSize);
+}
+
+int32_t TFVDPageManager::GetPageCount() { return FPageCount; }
+bool TFVDPageManager::IsPageCurrent(TFVDPage*, int32_t) { return true; }
+void TFVDPageManager::SetPageTableState(TFVDPage*, int32_t, int32_t) {}
+
+void TFVDPageManager::CheckPageNo(int32_t PageNo) {
+    if (PageNo < 0) throw EFVDException(10471, "Invalid PageNo = %d", PageNo);
+}
+
+void TFVDPageManager::CheckReadPage(TFVDPage* Page, uint16_t PageType) {
+    if (FIgnoreCRCErrors || PageType == kAnyPageType || FPageHeaderSize < kDiskPageHeaderSize) return;
+    if (Page->PageType() != PageType)
+        throw EFVDException(20153, "Invalid page type. Possible data corruption. Expecting type %d, but found %d",
+                            int(PageType), int(Page->PageType()));
+}
+
+TFVDSessionPageInfo& TFVDPageManager::Session(int32_t SessionID) {
+    if (SessionID == kInvalidSessionID) throw EFVDException(20186, "Invalid Session ID");
+    auto it = FSessions.find(SessionID);
+    if (it == FSessions.end()) {
+        it = FSessions.emplace(SessionID, TFVDSessionPageInfo{}).first;
+        it->second.SessionID = SessionID;
+    }
+    return it->second;
+}
+
+std::unique_ptr<TFVDPage> TFVDPageManager::NewPage() {
+    return std::make_unique<TFVDPage>(this, FPageSize, FPageHeaderSize);
+}
+
+void TFVDPageManager::FreePage(TFVDPage* Page) {
+    if (Page->FParentList) Page->FParentList->Remove(Page);
+    delete Page;
+}
+
+void TFVDPageManager::DropFromCache(int32_t PageNo) {
+    if (TFVDPage* p = FSharedPages.Find(PageNo); p && p->UseCount() == 0) FreePage(p);
+}
+
+TFVDPage* TFVDPageManager::GetPage(int32_t SessionID, int32_t PageNo, bool SynchronizeAllowed, uint16_t PageType) {
+    std::lock_guard lock(FCSect);
+    TFVDSessionPageInfo& s = Session(SessionID);
+    CheckPageNo(PageNo);
+    TFVDPage* page = s.DirtyPages.Find(PageNo);
+    if (!page) {
+        page = FSharedPages.Find(PageNo);
+        if (page && SynchronizeAllowed && page->UseCount() == 0 && !IsPageCurrent(page, SessionID))
+            InternalReadPage(page);
+    }
+    // Cached pages are checked too, so that a wrong type never depends on what is cached.
+    if (page) CheckReadPage(page, PageType);
+    if (!page) {
+        auto fresh = NewPage();
+        fresh->FPageNo = PageNo;
+        InternalReadPage(fresh.get());
+        CheckReadPage(fresh.get(), PageType);
+        page = fresh.release();
+        FSharedPages.Add(page, ++FLRUCounter);
+    }
+    if (page->UseCount() > 0 && page->SessionID() != SessionID)
+        throw EFVDException(20090, "Page is used by other session");
+    page->FSessionID = SessionID;
+    ++page->FUseCount;
+    return page;
+}
+
+TFVDPage* TFVDPageManager::AddPage(int32_t SessionID, uint16_t PageType) {
+    std::lock_guard lock(FCSect);
+    TFVDSessionPageInfo& s = Session(SessionID);
+    auto fresh = NewPage();
+    InternalAddPage(fresh.get());
+    if (fresh->PageNo() < 0) throw EFVDException(20064, "Invalid page number");
+    // A stale clean copy of a page number that was released and handed out again.
+    DropFromCache(fresh->PageNo());
+    if (FPageHeaderSize >= kDiskPageHeaderSize) {
+        fresh->SetPageType(PageType);
+        fresh->SetState(RandomNewPageState());
+    }
+    fresh->FIsDirty = true;
+    fresh->FUseCount = 1;
+    fresh->FSessionID = SessionID;
+    TFVDPage* page = fresh.release();
+    FSharedPages.Add(page, ++FLRUCounter);
+    s.AddedPageNumbers.push_back(page->PageNo());
+    return page;
+}
+
+void TFVDPageManager::PutPage(TFVDPage* Page) {
+    if (!Page) return;
+    std::lock_guard lock(FCSect);
+    if (Page->FUseCount > 0) --Page->FUseCount;
+    if (Page->FUseCount > 0) return;
+    Page->FReloaded = false;
+    if (Page->FParentList != &FSharedPages) return;  // already in its session's dirty list
+    if (Page->IsDirty()) {
+        FSharedPages.Remove(Page);
+        Session(Page->SessionID()).DirtyPages.Add(Page, ++FLRUCounter);
+        return;
+    }
+    FSharedPages.SetLRU(Page, ++FLRUCounter);
+    EvictOverCapacity();
+}
+
+void TFVDPageManager::EvictOverCapacity() {
+    while (FSharedPages.Count() > FCacheCapacity) {
+        TFVDPage* oldest = nullptr;
+        int64_t oldestLRU = 0;
+        for (const auto& e : FSharedPages.Items()) {
+            if (e.Page->UseCount() == 0 && (!oldest || e.LRUCount < oldestLRU)) {
+                oldest = e.Page;
+                oldestLRU = e.LRUCount;
+            }
+        }
+        if (!oldest) return;  // every cached page is pinned
+        FreePage(oldest);
+    }
+}
+
+void TFVDPageManager::RemovePage(int32_t SessionID, int32_t PageNo) {
+    std::lock_guard lock(FCSect);
+    TFVDSessionPageInfo& s = Session(SessionID);
+    CheckPageNo(PageNo);
+    if (std::find(s.RemovedPageNumbers.begin(), s.RemovedPageNumbers.end(), PageNo) == s.RemovedPageNumbers.end())
+        s.RemovedPageNumbers.push_back(PageNo);
+}
+
+bool TFVDPageManager::HasChanges(int32_t SessionID) {
+    std::lock_guard lock(FCSect);
+    auto it = FSessions.find(SessionID);
+    if (it == FSessions.end()) return false;
+    const TFVDSessionPageInfo& s = it->second;
+    return !s.RemovedPageNumbers.empty() || !s.AddedPageNumbers.empty() || s.DirtyPages.Count() > 0;
+}
+
+void TFVDPageManager::ApplyChanges(int32_t SessionID) {
+    std::lock_guard lock(FCSect);
+    if (!HasChanges(SessionID)) return;
+    CommitSessionPages(SessionID);
+}
+
+void TFVDPageManager::CommitSessionPages(int32_t SessionID) {
+    std::lock_guard lock(FCSect);
+    TFVDSessionPageInfo& s = Session(SessionID);
+    for (const auto& e : FSharedPages.Items())
+        if (e.Page->SessionID() == SessionID && e.Page->UseCount() > 0)
+            throw EFVDException(20152, "Some session pages not released");
+
+    std::vector<int32_t> removed;
+    removed.swap(s.RemovedPageNumbers);
+    s.AddedPageNumbers.clear();
+    for (int32_t no : removed) {
+        if (TFVDPage* p = s.DirtyPages.Find(no)) FreePage(p);
+        DropFromCache(no);
+        InternalRemovePage(no);
+    }
+
+    while (s.DirtyPages.Count() > 0) {
+        TFVDPage* page = s.DirtyPages[0].Page;
+        if (page->UseCount() > 0) throw EFVDException(20086, "Cannot write used page");
+        if (!page->IsDirty()) throw EFVDException(20085, "Invalid page");
+        InternalWritePage(page);
+        page->FIsDirty = false;
+        s.DirtyPages.Remove(page);
+        if (FSharedPages.Count() < FCacheCapacity) FSharedPages.Add(page, ++FLRUCounter);
+        else delete page;
+    }
+}
+
+void TFVDPageManager::CancelChanges(int32_t SessionID) {
+    std::lock_guard lock(FCSect);
+    TFVDSessionPageInfo& s = Session(SessionID);
+    while (s.DirtyPages.Count() > 0) {
+        TFVDPage* page = s.DirtyPages[0].Page;
+        if (page->UseCount() > 0) throw EFVDException(20088, "Cannot remove used page");
+        if (!page->IsDirty()) throw EFVDException(20087, "Invalid index page");
+        FreePage(page);
+    }
+    std::vector<int32_t> added;
+    added.swap(s.AddedPageNumbers);
+    s.RemovedPageNumbers.clear();
+    for (int32_t no : added) {
+        DropFromCache(no);
+        InternalRemovePage(no);
+    }
+}
+
+}  // namespace fvd

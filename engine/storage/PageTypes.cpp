@@ -1,0 +1,16 @@
+#include "engine/storage/PageTypes.h"
+
+#include "engine/storage/FVDException.h"
+
+namespace fvd {
+
+std::string PageTypeName(int pageType) {
+    static const char* const names[] = {
+        "Unknown Page", "Empty Page", "EAM Page", "PFS Page", "FileSystemDirectory Page",
+        "ActiveSessionList Page", "TableList Page", "TableLocks Page", "TableMetaData Page",
+        "TableMostUpdated Page", "TableRecord Page", "TableBlob Page", "TableIndex Page"};
+    if (pageType < 0 || pageType > ptTableIndex) throw EFVDException(30382, "Unknown Page Type: (%d)", pageType);
+    return names[pageType];
+}
+
+}  // namespace fvd

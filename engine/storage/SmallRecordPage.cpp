@@ -1,0 +1,99 @@
+#include "engine/storage/SmallRecordPage.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+#include "engine/storage/FVDException.h"
+
+namespace fvd {
+
+int32_t TFVDSmallRecordPage::MaxRecordsOnPage(int32_t PageDataSize, int32_t RecordSize) {
+    int32_t m = RecordSize <= 0 ? 0 : int32_t(std::trunc(double(PageDataSize - 1) / (double(RecordSize) + 0.125)));
+    if (m <= 0)
+        throw EFVDException(20174,
+                            "Cannot create table. Record is too large to fit in current database page. Please increase "
+                            "page size of database file or decrease record size");
+    return m;
+}
+
+TFVDSmallRecordPage::TFVDSmallRecordPage(TFVDPage* Page, int32_t MaxRecordsOnPage, int32_t RecordBufferSize)
+    : LPage(Page), FRecordBufferSize(RecordBufferSize), FMaxRecordsOnPage(MaxRecordsOnPage),
+      FRecordDataOffset((MaxRecordsOnPage + 7) / 8) {
+    if (MaxRecordsOnPage <= 0 || RecordBufferSize <= 0 ||
+        int64_t(FRecordDataOffset) + int64_t(MaxRecordsOnPage) * RecordBufferSize > Page->DataSize())
+        throw EFVDException(20140, "Invalid number of records on page");
+}
+
+bool TFVDSmallRecordPage::IsSlotUsed(int32_t k) const {
+    return k >= 0 && k < FMaxRecordsOnPage && ((LPage->Data()[k / 8] >> (k % 8)) & 1);
+}
+
+int32_t TFVDSmallRecordPage::AddRecord(const uint8_t* DiskRecord) {
+    const uint8_t* bitmap = LPage->Data();
+    for (int32_t i = 0; i < FRecordDataOffset; ++i) {
+        if (bitmap[i] == 0xFF) continue;
+        int32_t k = i * 8 + std::countr_one(bitmap[i]);
+        if (k >= FMaxRecordsOnPage) break;
+        LPage->Data()[i] = uint8_t(bitmap[i] | (1u << (k % 8)));
+        std::memcpy(Slot(k), DiskRecord, size_t(FRecordBufferSize));
+        LPage->SetDirty();
+        return k;
+    }
+    throw EFVDException(20141, "Cannot add record to page. Page is full");
+}
+
+bool TFVDSmallRecordPage::UpdateRecord(int32_t k, const uint8_t* DiskRecord) {
+    if (!IsSlotUsed(k)) return false;
+    std::memcpy(Slot(k), DiskRecord, size_t(FRecordBufferSize));
+    LPage->SetDirty();
+    return true;
+}
+
+bool TFVDSmallRecordPage::DeleteRecord(int32_t k) {
+    if (!IsSlotUsed(k)) return false;
+    LPage->Data()[k / 8] = uint8_t(LPage->Data()[k / 8] & ~(1u << (k % 8)));
+    LPage->SetDirty();
+    return true;
+}
+
+bool TFVDSmallRecordPage::GetRecordBuffer(int32_t k, uint8_t* DiskRecord) const {
+    if (!IsSlotUsed(k)) return false;
+    std::memcpy(DiskRecord, Slot(k), size_t(FRecordBufferSize));
+    return true;
+}
+
+int32_t TFVDSmallRecordPage::GetRecordCount() const {
+    int32_t n = 0;
+    for (int32_t i = 0; i < FRecordDataOffset; ++i) n += std::popcount(LPage->Data()[i]);
+    return n;
+}
+
+int32_t TFVDSmallRecordPage::GetNextRecordID(int32_t k) const {
+    for (int32_t s = k < 0 ? 0 : k + 1; s < FMaxRecordsOnPage; ++s)
+        if (IsSlotUsed(s)) return s;
+    return -1;
+}
+
+int32_t TFVDSmallRecordPage::GetPriorRecordID(int32_t k) const {
+    for (int32_t s = (k >= FMaxRecordsOnPage ? FMaxRecordsOnPage : k) - 1; s >= 0; --s)
+        if (IsSlotUsed(s)) return s;
+    return -1;
+}
+
+int32_t TFVDSmallRecordPage::GetFirstRecordID() const { return GetNextRecordID(-1); }
+int32_t TFVDSmallRecordPage::GetLastRecordID() const { return GetPriorRecordID(FMaxRecordsOnPage); }
+
+int32_t TFVDSmallRecordPage::GetRecordID(int32_t n) const {
+    for (int32_t s = 0; s < FMaxRecordsOnPage; ++s)
+        if (IsSlotUsed(s) && n-- == 0) return s;
+    return -1;
+}
+
+int32_t TFVDSmallRecordPage::GetRecNoOnPage(int32_t k) const {
+    int32_t n = 0;
+    for (int32_t s = 0; s < k && s < FMaxRecordsOnPage; ++s) n += IsSlotUsed(s);
+    return n;
+}
+
+}  // namespace fvd

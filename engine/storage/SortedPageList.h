@@ -1,0 +1,38 @@
+// A list of pages kept sorted by page number (binary search), each with a 64-bit LRU stamp.
+// The list does not own its pages' lifetime policy: the page manager decides when a page
+// removed from a list is freed. Capacity grows in doubling steps from 1000, at most 10000.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace fvd {
+
+class TFVDPage;
+
+struct TFVDPageElement {
+    TFVDPage* Page = nullptr;
+    int64_t LRUCount = 0;
+};
+
+class TFVDSortedPageList {
+public:
+    TFVDPage* Find(int32_t PageNo) const;
+    // Inserts (the page number must not be present yet) and makes the list its parent.
+    void Add(TFVDPage* Page, int64_t LRUCount);
+    // Removes the page's entry (if present) and clears its parent; does not free it.
+    bool Remove(TFVDPage* Page);
+    void SetLRU(TFVDPage* Page, int64_t LRUCount);
+
+    int32_t Count() const { return int32_t(FItems.size()); }
+    const TFVDPageElement& operator[](int32_t i) const { return FItems[size_t(i)]; }
+    const std::vector<TFVDPageElement>& Items() const { return FItems; }
+    void Clear() { FItems.clear(); }
+
+private:
+    size_t LowerBound(int32_t PageNo) const;
+    std::vector<TFVDPageElement> FItems;
+};
+
+}  // namespace fvd

@@ -1,0 +1,398 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/storage/DatabaseFile.h"
+#include "engine/storage/DiskPageManager.h"
+#include "engine/storage/FreeSpaceManager.h"
+#include "engine/storage/tests/StorageTestFiles.h"
+
+using namespace fvd;
+using namespace fvd::test;
+
+namespace {
+
+constexpr int32_t kSession = 1;
+
+struct OpenResult {
+    bool ReadOnly = false, RepairNeeded = false, MultiUser = false;
+};
+
+OpenResult Open(TFVDDiskPageManager& pm, const std::string& file) {
+    OpenResult r;
+    pm.OpenDatabase(file, "", r.ReadOnly, r.RepairNeeded, false, r.MultiUser);
+    return r;
+}
+
+// Adds a page, writes a marker into its data area and commits it.
+int32_t AddCommittedPage(TFVDDiskPageManager& pm, uint16_t type, uint8_t marker) {
+    TFVDPage* p = pm.AddPage(kSession, type);
+    int32_t no = p->PageNo();
+    p->Data()[0] = marker;
+    pm.PutPage(p);
+    pm.ApplyChanges(kSession);
+    return no;
+}
+
+}  // namespace
+
+TEST(DiskPageManager, NewDatabaseHasExactlyTheFileHead) {
+    ScratchDir dir;
+    const std::string file = dir.File("new.fvd");
+    {
+        TFVDDiskPageManager pm;
+        pm.CreateAndOpenDatabase(file, "");
+        pm.CloseDatabase();
+    }
+    const auto b = ReadAll(file);
+    ASSERT_EQ(b.size(), 380u);
+    EXPECT_EQ(std::string(b.begin(), b.begin() + 16), "FINTROVE0DOSSIER");
+    const uint8_t expectedHeader[] = {
+        76, 0,                                           // HeaderSize
+        0x9A, 0x99, 0x99, 0x99, 0x99, 0x99, 0x1F, 0x40,  // Version 7.9
+        0x00, 0x10,                                      // PageSize 4096
+        8, 0,                                            // PageCountInExtent
+        0, 0, 0, 0,                                      // TotalPageCount
+        0xFF, 0xFF, 0xFF, 0xFF,                          // LastUsedPageNo -1
+        0, 0, 0, 0,                                      // State
+        2,                                               // WriteChangesState
+        0};                                              // Encrypted
+    EXPECT_EQ(0, std::memcmp(b.data() + 16, expectedHeader, sizeof expectedHeader));
+    auto allZero = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i)
+            if (b[i] != 0) return false;
+        return true;
+    };
+    EXPECT_TRUE(allZero(44, 76)) << "reserved header bytes";
+    EXPECT_EQ(b[76], 0x18);  // CryptoHeaderSize 280
+    EXPECT_EQ(b[77], 0x01);
+    EXPECT_TRUE(allZero(78, 356)) << "unencrypted crypto header";
+    EXPECT_EQ(b[356], 20);  // LockedByteSize
+    EXPECT_TRUE(allZero(357, 380)) << "locked bytes and last object identifier 0";
+}
+
+TEST(DiskPageManager, ObjectIdentifiersCountUpFromOneAndPersist) {
+    ScratchDir dir;
+    const std::string file = dir.File("ids.fvd");
+    TFVDDiskPageManager pm;
+    pm.CreateAndOpenDatabase(file, "");
+    EXPECT_EQ(pm.GetNextObjectID(), 1);
+    EXPECT_EQ(pm.GetNextObjectID(), 2);
+    pm.CloseDatabase();
+    Open(pm, file);
+    EXPECT_EQ(pm.GetNextObjectID(), 3);
+    EXPECT_EQ(I32At(ReadAll(file), 376), 3);
+}
+
+TEST(DiskPageManager, CommittedPagesSurviveReopenAndCountState) {
+    ScratchDir dir;
+    const std::string file = dir.File("commit.fvd");
+    TFVDDiskPageManager pm;
+    pm.CreateAndOpenDatabase(file, "");
+    const int32_t a = AddCommittedPage(pm, ptTableRecord, 0xA1);
+    const int32_t b = AddCommittedPage(pm, ptTableIndex, 0xB2);
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(b, 3);
+    EXPECT_EQ(pm.DBHeader().State, 2);
+    pm.CloseDatabase();
+
+    OpenResult r = Open(pm, file);
+    EXPECT_FALSE(r.RepairNeeded);
+    EXPECT_FALSE(r.ReadOnly);
+    TFVDPage* p = pm.GetPage(kSession, b, false, ptTableIndex);
+    EXPECT_EQ(p->Data()[0], 0xB2);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(p->Buffer()), 4), "FVDP");
+    EXPECT_EQ(p->NextPageNo(), -1);
+    EXPECT_EQ(p->ObjectID(), -1);
+    EXPECT_EQ(p->RecordID(), (TFVDPageItemID{-1, 0}));
+    pm.PutPage(p);
+
+    // Changing a page and committing writes it with its State counted up by one.
+    p = pm.GetPage(kSession, a, false, ptTableRecord);
+    const int32_t before = p->State();
+    p->Data()[1] = 0x42;
+    p->SetDirty();
+    pm.PutPage(p);
+    pm.ApplyChanges(kSession);
+    const auto bytes = ReadAll(file);
+    const size_t pos = 380 + size_t(a) * 4096;
+    EXPECT_EQ(I32At(bytes, pos + 4), before + 1);
+    EXPECT_EQ(bytes[pos + 40 + 1], 0x42);
+    EXPECT_EQ(bytes[42], 2) << "WriteChangesState back to consistent";
+}
+
+TEST(DiskPageManager, PageStateWrapsBeforeTheReleasedMarker) {
+    ScratchDir dir;
+    const std::string file = dir.File("wrap.fvd");
+    TFVDDiskPageManager pm;
+    pm.CreateAndOpenDatabase(file, "");
+    const int32_t no = AddCommittedPage(pm, ptTableRecord, 1);
+    TFVDPage* p = pm.GetPage(kSession, no, false, ptTableRecord);
+    p->SetState(0x7FFFFFFC);
+    p->SetDirty();
+    pm.PutPage(p);
+    pm.ApplyChanges(kSession);
+    EXPECT_EQ(I32At(ReadAll(file), 380 + size_t(no) * 4096 + 4), 0);
+}
+
+TEST(DiskPageManager, InterruptedCommitIsReportedAsNeedingRepair) {
+    ScratchDir dir;
+    const std::string file = dir.File("torn.fvd");
+    {
+        TFVDDiskPageManager pm;
+        pm.CreateAndOpenDatabase(file, "");
+        AddCommittedPage(pm, ptTableRecord, 1);
+        // A page still pinned when the commit starts stops it after WriteChangesState 1.
+        TFVDPage* pinned = pm.AddPage(kSession, ptTableRecord);
+        EXPECT_EQ(NativeCodeOf([&] { pm.ApplyChanges(kSession); }), 20152);
+        pm.PutPage(pinned);
+        pm.CancelChanges(kSession);
+        pm.CloseDatabase();
+    }
+    EXPECT_EQ(ReadAll(file)[42], 1);
+    TFVDDiskPageManager pm;
+    OpenResult r = Open(pm, file);
+    EXPECT_TRUE(r.RepairNeeded);
+}
+
+TEST(DiskPageManager, ReleasedPageCarriesReleasedStateAndKeepsItsType) {
+    ScratchDir dir;
+    const std::string file = dir.File("release.fvd");
+    TFVDDiskPageManager pm;
+    pm.CreateAndOpenDatabase(file, "");
+    const int32_t a = AddCommittedPage(pm, ptTableBlob, 1);
+    AddCommittedPage(pm, ptTableRecord, 2);  // keeps the file from shrinking over a
+    pm.RemovePage(kSession, a);
+    pm.ApplyChanges(kSession);
+    EXPECT_EQ(I32At(ReadAll(file), 380 + size_t(a) * 4096 + 4), 0x7FFFFFFF);
+    EXPECT_FALSE(pm.FreeSpaceManager()->GetPageUsageFromPFS(a));
+
+    TFVDPage* p = pm.GetPage(kSession, a, false, kAnyPageType);
+    EXPECT_EQ(p->PageType(), ptTableBlob);
+    EXPECT_EQ(p->State(), kReleasedPageState);
+    pm.PutPage(p);
+    // The freed number is handed out again.
+    EXPECT_EQ(AddCommittedPage(pm, ptTableRecord, 3), a);
+}
+
+TEST(DiskPageManager, RollbackForgetsChangesAndReleasesAddedPages) {
+    ScratchDir dir;
+    const std::string file = dir.File("rollback.fvd");
+    TFVDDiskPageManager pm;
+    pm.CreateAndOpenDatabase(file, "");
+    const int32_t kept = AddCommittedPage(pm, ptTableRecord, 0x11);
+    AddCommittedPage(pm, ptTableRecord, 0x22);
+    const int32_t stateBefore = pm.DBHeader().State;
+
+    TFVDPage* p = pm.GetPage(kSession, kept, false, ptTableRecord);
+    p->Data()[0] = 0x99;
+    p->SetDirty();
+    pm.PutPage(p);
+    TFVDPage* added = pm.AddPage(kSession, ptTableRecord);
+    const int32_t addedNo = added->PageNo();
+    pm.PutPage(added);
+    pm.CancelChanges(kSession);
+
+    EXPECT_FALSE(pm.HasChanges(kSession));
+    p = pm.GetPage(kSession, kept, false, ptTableRecord);
+    EXPECT_EQ(p->Data()[0], 0x11);
+    pm.PutPage(p);
+    EXPECT_FALSE(pm.FreeSpaceManager()->GetPageUsageFromPFS(addedNo));
+    // Nothing left to commit: the header is neither locked nor written.
+    pm.ApplyChanges(kSession);
+    pm.ReadDBHeader();
+    EXPECT_EQ(pm.DBHeader().State, stateBefore);
+}
+
+TEST(DiskPageManager, EmptyCommitDoesNotTouchTheHeaderLock) {
+    ScratchDir dir;
+    const std::string file = dir.File("emptycommit.fvd");
+    TFVDDiskPageManager pm;
+    pm.CreateAndOpenDatabase(file, "");
+    pm.CloseDatabase();
+    Open(pm, file);
+    pm.SetLockRetry({3, 1});
+    TFVDDatabaseFile other;
+    other.OpenFile(file, amReadWrite, smShareDenyNone);
+    ASSERT_TRUE(other.LockByte(360));
+    pm.ApplyChanges(kSession);  // nothing to write: must not wait for the lock
+    EXPECT_EQ(NativeCodeOf([&] { pm.AddPage(kSession, ptTableRecord); }), 20231) << "allocation needs the header lock";
+}
+
+TEST(DiskPageManager, HeaderLockHeldElsewhereFailsWithDatabaseIsLocked) {
+    ScratchDir dir;
+    const std::string file = dir.File("locked.fvd");
+    {
+        TFVDDiskPageManager pm;
+        pm.CreateAndOpenDatabase(file, "");
+        pm.CloseDatabase();
+    }
+    TFVDDatabaseFile other;
+    other.OpenFile(file, amReadWrite, smShareDenyNone);
+    ASSERT_TRUE(other.LockByte(360));
+    EXPECT_TRUE(other.IsByteLocked(360) == false) << "own lock is not reported as foreign";
+
+    TFVDDiskPageManager pm;
+    pm.SetLockRetry({3, 1});
+    std::string msg;
+    EXPECT_EQ(NativeCodeOf([&] { Open(pm, file); }, &msg), 20213);
+    EXPECT_EQ(msg, "Database is locked");
+    EXPECT_FALSE(pm.IsOpened());
+    other.UnlockByte(360);
+    Open(pm, file);
+    EXPECT_TRUE(pm.DatabaseFile().IsByteLocked(360) == false);
+    ASSERT_TRUE(other.LockByte(376));
+    EXPECT_EQ(NativeCodeOf([&] { pm.GetNextObjectID(); }, &msg), 20214);
+    EXPECT_EQ(msg, "Cannot get NextObjectID. File area is Locked.");
+}
+
+TEST(DiskPageManager, SignatureAfterAPrefixShiftsEveryOffset) {
+    ScratchDir dir;
+    const std::string plain = dir.File("plain.fvd");
+    int32_t no;
+    {
+        TFVDDiskPageManager pm;
+        pm.CreateAndOpenDatabase(plain, "");
+        no = AddCommittedPage(pm, ptTableRecord, 0x5A);
+        pm.CloseDatabase();
+    }
+    // An executable-like prefix, longer than one 10000-byte search window and holding a
+    // false signature not followed by the header size.
+    std::vector<uint8_t> bytes(12345, 0x90);
+    std::memcpy(bytes.data() + 100, "FINTROVE0DOSSIER", 16);
+    const auto db = ReadAll(plain);
+    bytes.insert(bytes.end(), db.begin(), db.end());
+    const std::string shifted = dir.File("shifted.exe");
+    WriteAll(shifted, bytes);
+
+    TFVDDiskPageManager pm;
+    OpenResult r = Open(pm, shifted);
+    EXPECT_FALSE(r.RepairNeeded);
+    EXPECT_EQ(pm.OffsetToDBHeader(), 12345);
+    EXPECT_EQ(pm.OffsetToFirstPage(), 12345 + 380);
+    TFVDPage* p = pm.GetPage(kSession, no, false, ptTableRecord);
+    EXPECT_EQ(p->Data()[0], 0x5A);
+    p->Data()[0] = 0x5B;
+    p->SetDirty();
+    pm.PutPage(p);
+    pm.ApplyChanges(kSession);
+    EXPECT_EQ(ReadAll(shifted)[12345 + 380 + size_t(no) * 4096 + 40], 0x5B);
+}
+
+TEST(DiskPageManager, ForeignOrDamagedFilesAreRefusedAndLeftUntouched) {
+    ScratchDir dir;
+    const std::string good = dir.File("good.fvd");
+    {
+        TFVDDiskPageManager pm;
+        pm.CreateAndOpenDatabase(good, "");
+        pm.CloseDatabase();
+    }
+    const auto head = ReadAll(good);
+    auto patched = [&](size_t pos, std::vector<uint8_t> with) {
+        auto b = head;
+        std::copy(with.begin(), with.end(), b.begin() + ptrdiff_t(pos));
+        return b;
+    };
+    std::vector<uint8_t> foreign(4000, 'x');
+    std::memcpy(foreign.data(), "Standard Jet DB\0", 16);
+
+    struct Case { const char* name; std::vector<uint8_t> bytes; int code; const char* message; };
+    const Case cases[] = {
+        {"foreign", foreign, 10470,
+         "Invalid file format. Found signature: 'Standard Jet DB', expected: 'FINTROVE0DOSSIER'"},
+        {"empty", {}, 10470, "Invalid file format. Found signature: '', expected: 'FINTROVE0DOSSIER'"},
+        {"crypto size", patched(76, {0x10, 0x01}), 20237, "Invalid database format"},
+        {"page size 0", patched(26, {0, 0}), 20237, "Invalid database format"},
+        {"encrypted", patched(43, {0xFF}), 30040, "Not implemented yet"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = dir.File(std::string(c.name) + ".fvd");
+        WriteAll(file, c.bytes);
+        TFVDDiskPageManager pm;
+        std::string msg;
+        EXPECT_EQ(NativeCodeOf([&] { Open(pm, file); }, &msg), c.code) << c.name;
+        EXPECT_EQ(msg, c.message) << c.name;
+        EXPECT_FALSE(pm.IsOpened()) << c.name;
+        EXPECT_EQ(ReadAll(file), c.bytes) << c.name;
+    }
+}
+
+TEST(DiskPageManager, MisuseRaisesItsCodes) {
+    ScratchDir dir;
+    const std::string file = dir.File("errors.fvd");
+    TFVDDiskPageManager pm;
+    pm.CreateAndOpenDatabase(file, "");
+    const int32_t rec = AddCommittedPage(pm, ptTableRecord, 1);
+    uint8_t buf[8];
+
+    struct Case { const char* name; std::function<void()> f; int code; };
+    const Case cases[] = {
+        {"session -1", [&] { pm.GetPage(-1, rec); }, 20186},
+        {"PFS page", [&] { pm.GetPage(kSession, 0); }, 30434},
+        {"EAM page removed", [&] { pm.RemovePage(kSession, 1); }, 30434},
+        {"page -1", [&] { pm.GetPage(kSession, -1); }, 10471},
+        {"wrong type", [&] { pm.GetPage(kSession, rec, false, ptTableIndex); }, 20153},
+        {"region past page", [&] { pm.ReadPageRegion(buf, rec, 4090, 8); }, 10476},
+        {"write region past page", [&] { pm.WritePageRegion(buf, rec, -1, 2); }, 10477},
+        {"create while open", [&] { pm.CreateAndOpenDatabase(dir.File("x.fvd"), ""); }, 10461},
+        {"blank name", [&] { TFVDDiskPageManager other; other.CreateAndOpenDatabase("  ", ""); }, 30374},
+        {"missing file", [&] { TFVDDiskPageManager other; Open(other, dir.File("none.fvd")); }, 30364},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NativeCodeOf(c.f), c.code) << c.name;
+
+    // A page pinned by one session is refused to another.
+    TFVDPage* p = pm.GetPage(kSession, rec, false, ptTableRecord);
+    EXPECT_EQ(NativeCodeOf([&] { pm.GetPage(kSession + 1, rec); }), 20090);
+    pm.PutPage(p);
+    TFVDPage* q = pm.GetPage(kSession + 1, rec, false, ptTableRecord);
+    EXPECT_EQ(q, p);
+    pm.PutPage(q);
+}
+
+TEST(DiskPageManager, SharedCacheNeverHoldsMoreThanItsCapacity) {
+    ScratchDir dir;
+    const std::string file = dir.File("cache.fvd");
+    TFVDDiskPageManager pm(4);
+    pm.CreateAndOpenDatabase(file, "");
+    std::vector<int32_t> pages;
+    for (int i = 0; i < 12; ++i) pages.push_back(AddCommittedPage(pm, ptTableRecord, uint8_t(i)));
+    EXPECT_LE(pm.SharedPageCount(), 4);
+    for (int round = 0; round < 2; ++round) {
+        for (size_t i = 0; i < pages.size(); ++i) {
+            TFVDPage* p = pm.GetPage(kSession, pages[i], false, ptTableRecord);
+            EXPECT_EQ(p->Data()[0], uint8_t(i));
+            pm.PutPage(p);
+            EXPECT_LE(pm.SharedPageCount(), 4);
+        }
+    }
+    // Pinned pages cannot be evicted; once put back the cache shrinks to its capacity.
+    std::vector<TFVDPage*> pinned;
+    for (int32_t no : pages) pinned.push_back(pm.GetPage(kSession, no, false, ptTableRecord));
+    EXPECT_EQ(pm.SharedPageCount(), 12);
+    for (TFVDPage* p : pinned) pm.PutPage(p);
+    EXPECT_EQ(pm.SharedPageCount(), 4);
+}
+
+TEST(DatabaseFile, ClosedAndOpenedFilesRefuseTheWrongOperations) {
+    ScratchDir dir;
+    TFVDDatabaseFile f;
+    uint8_t b = 0;
+    std::string msg;
+    EXPECT_EQ(NativeCodeOf([&] { f.ReadBuffer(&b, 1, 0); }, &msg), 30376);
+    EXPECT_EQ(msg, "Cannot perform this operation (ReadBuffer) on a closed file");
+    EXPECT_EQ(NativeCodeOf([&] { f.Size(); }, &msg), 30376);
+    EXPECT_EQ(msg, "Cannot perform this operation (GetSize) on a closed file");
+    f.CreateAndOpenFile(dir.File("f.bin"));
+    EXPECT_EQ(NativeCodeOf([&] { f.OpenFile(dir.File("f.bin"), amReadWrite, smShareDenyNone); }, &msg), 30377);
+    EXPECT_EQ(msg, "Cannot perform this operation (OpenFile) on a opened file");
+
+    // Positions beyond 4 GiB work (sparse file), and a short read is not an error.
+    const int64_t far = (int64_t(1) << 32) + 7;
+    f.WriteBuffer("z", 1, far);
+    EXPECT_EQ(f.Size(), far + 1);
+    uint8_t two[2] = {1, 1};
+    EXPECT_EQ(f.ReadBuffer(two, 2, far), 1);
+    EXPECT_EQ(two[0], 'z');
+    f.SetSize(10);
+    EXPECT_EQ(f.Size(), 10);
+}
