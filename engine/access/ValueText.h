@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/access/DateTimeValues.h"
-#include "engine/access/FieldTypes.h"
+#include "engine/access/TypeTable.h"
 
 #include <cstdint>
 #include <string>

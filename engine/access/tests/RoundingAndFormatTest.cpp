@@ -1,6 +1,6 @@
 #include "engine/access/DateFormater.h"
 #include "engine/access/DecimalRounding.h"
-#include "engine/access/FieldTypes.h"
+#include "engine/access/TypeTable.h"
 #include "engine/storage/FVDException.h"
 
 #include <gtest/gtest.h>
@@ -103,7 +103,7 @@ TEST(TypeTable, LookupsTakeTheFirstRow) {
     const char* names[] = {"Unknown", "CHAR", "WIDECHAR", "STRING", "WIDESTRING", "SHORTINT", "SMALLINT", "INTEGER",
                            "LARGEINT", "BYTE", "WORD", "CARDINAL", "SINGLE", "FLOAT", "EXTENDED", "DATE", "TIME",
                            "DATETIME", "BLOB", "MEMO", "WIDEMEMO", "LOGICAL", "CURRENCY", "BYTES", "VARBYTES", "Unknown"};
-    for (int t = 0; t <= bftBFile; ++t) EXPECT_EQ(BaseTypeName(TFVDBaseFieldType(t)), names[t]) << t;
+    for (int t = 0; t <= 25; ++t) EXPECT_EQ(BaseTypeName(TFVDBaseFieldType(t)), names[t]) << t;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "engine/access/FieldTypes.h"
+#include "engine/access/TypeTable.h"
 
 #include "engine/storage/FVDException.h"
 

@@ -1,24 +1,14 @@
-// The engine's data types: storage types (numbered as stored in records and metadata),
-// declared types, the platform's field types, and the 62-row type table tying names and
-// types together. Every lookup takes the first matching row in table order.
+// The engine's declared types, the platform's field types, and the 62-row type table tying
+// SQL type names, declared types and storage types (engine/storage/FieldTypes.h) together.
+// Every lookup takes the first matching row in table order.
 #pragma once
+
+#include "engine/storage/FieldTypes.h"
 
 #include <cstdint>
 #include <string>
 
 namespace fvd {
-
-enum TFVDBaseFieldType : uint8_t {
-    bftUnknown = 0,
-    bftChar = 1, bftWideChar = 2, bftVarchar = 3, bftWideVarchar = 4,
-    bftSignedInt8 = 5, bftSignedInt16 = 6, bftSignedInt32 = 7, bftSignedInt64 = 8,
-    bftUnsignedInt8 = 9, bftUnsignedInt16 = 10, bftUnsignedInt32 = 11,
-    bftSingle = 12, bftDouble = 13, bftExtended = 14,
-    bftDate = 15, bftTime = 16, bftDateTime = 17,
-    bftBlob = 18, bftClob = 19, bftWideClob = 20,
-    bftLogical = 21, bftCurrency = 22, bftBytes = 23, bftVarBytes = 24,
-    bftBFile = 25,
-};
 
 enum TFVDAdvancedFieldType : uint8_t {
     aftUnknown, aftChar, aftString, aftWideChar, aftWideString, aftShortint, aftSmallint, aftInteger,
