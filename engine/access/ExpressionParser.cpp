@@ -82,6 +82,16 @@ bool ReadIsoTime(const std::string& s, size_t pos, int32_t& ms) {
 ExpressionParser::ExpressionParser(TSQLCommand& command, const ExpressionParseOptions& options)
     : FCommand(command), FOptions(options) {}
 
+ExpressionParser::NestingGuard::NestingGuard(ExpressionParser& parser) : FParser(parser) {
+    constexpr int kMaxDepth = 200;
+    if (++FParser.FDepth > kMaxDepth) {
+        --FParser.FDepth;
+        const TToken* t = FParser.Current();
+        throw EFVDException(30074, "Expression is too deeply nested at line %d, column %d", t ? t->LineNum : FParser.FCommand.EndLine,
+                            t ? t->ColumnNum : FParser.FCommand.EndColumn);
+    }
+}
+
 // Token helpers ------------------------------------------------------------------------
 
 bool ExpressionParser::AtEnd() const { return FCommand.CurrentToken >= FCommand.Tokens.size(); }
@@ -164,6 +174,7 @@ TFVDExprNodePtr ExpressionParser::RequiredArgument(const char* function) {
 // Conditions ---------------------------------------------------------------------------
 
 TFVDExprNodePtr ExpressionParser::ParseCondition() {
+    NestingGuard guard(*this);
     TFVDExprNodePtr left = Term();
     if (!left) return nullptr;
     while (IsWord(rwOR)) {
@@ -195,9 +206,10 @@ TFVDExprNodePtr ExpressionParser::Term() {
 
 TFVDExprNodePtr ExpressionParser::Factor() {
     if (!IsWord(rwNOT)) return Test();
+    NestingGuard guard(*this);
     size_t saved = FCommand.CurrentToken;
     Take();
-    TFVDExprNodePtr operand = Test();
+    TFVDExprNodePtr operand = Factor();  // NOT NOT x is x
     if (!operand) {
         FCommand.CurrentToken = saved;
         return nullptr;
@@ -416,6 +428,7 @@ TFVDExprNodePtr ExpressionParser::MakeLike(bool negated, TFVDExprNodePtr value, 
 // Values -------------------------------------------------------------------------------
 
 TFVDExprNodePtr ExpressionParser::ParseValue() {
+    NestingGuard guard(*this);
     if (IsWord(rwCASE)) return Case();
     if (IsWord(rwCOALESCE)) return Coalesce();
     return Additive();

@@ -66,8 +66,20 @@ private:
     void OpenArguments(const char* function);
     TFVDExprNodePtr RequiredArgument(const char* function);
 
+    // Counts nested conditions and values so that a pathological text fails cleanly
+    // instead of exhausting the stack.
+    class NestingGuard {
+    public:
+        explicit NestingGuard(ExpressionParser& parser);
+        ~NestingGuard() { --FParser.FDepth; }
+
+    private:
+        ExpressionParser& FParser;
+    };
+
     TSQLCommand& FCommand;
     ExpressionParseOptions FOptions;
+    int FDepth = 0;
 };
 
 // Gathers the AND-connected parts of a condition under one AND at the root.

@@ -361,3 +361,33 @@ TEST(Expression, AggregatesOverAGroup) {
 
 }  // namespace
 }  // namespace fvd
+
+namespace fvd {
+namespace {
+
+TEST(Expression, HostileTextsFailCleanlyOrRunInBoundedTime) {
+    RecordSource r = Currencies();
+    std::string deep = std::string(5000, '(') + "X = 1" + std::string(5000, ')');
+    try {
+        TFVDExpression e;
+        e.ParseForFilter(&r, deep, true, false);
+        ADD_FAILURE();
+    } catch (const EFVDException& e) {
+        EXPECT_EQ(e.NativeError(), 30074);
+    }
+    std::string nested = std::string(50, '(') + "X = 1" + std::string(50, ')');
+    r.Set("X", "1");
+    EXPECT_TRUE(Filter(r, nested));
+    EXPECT_TRUE(Filter(r, "NOT NOT X = 1"));
+
+    // Many "%" against a long text that almost matches: must not go exponential.
+    r.Set("Memo", std::string(3000, 'a').c_str());
+    std::string pattern = "Memo LIKE '";
+    for (int i = 0; i < 40; ++i) pattern += "%a";
+    pattern += "%b'";
+    EXPECT_FALSE(Filter(r, pattern));
+    EXPECT_TRUE(Filter(r, "Memo LIKE '%a%a%a%a%a%a%a%a%a%a%a%a%a%a%a%a%a%a%a%a%a'"));
+}
+
+}  // namespace
+}  // namespace fvd
