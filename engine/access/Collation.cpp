@@ -5,6 +5,7 @@
 
 #include <unicode/ucol.h>
 
+#include <cctype>
 #include <cstring>
 #include <memory>
 
@@ -84,6 +85,22 @@ int CompareAnsiText(std::string_view a, std::string_view b, bool ignoreCase) {
     if (a == b) return 0;
     Widened wa(a), wb(b);
     return Sign(ucol_strcoll(Collator(ignoreCase), wa.Data(), wa.Length(), wb.Data(), wb.Length()));
+}
+
+bool AnsiTextEquals(std::string_view a, std::string_view b, bool ignoreCase) {
+    a = UpToNul(a);
+    b = UpToNul(b);
+    if (a == b) return true;
+    auto plain = [](std::string_view s) {
+        for (char c : s)
+            if (c < 0x20 || c > 0x7E) return false;
+        return true;
+    };
+    if (!plain(a) || !plain(b)) return CompareAnsiText(a, b, ignoreCase) == 0;
+    if (!ignoreCase || a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower((unsigned char)a[i]) != std::tolower((unsigned char)b[i])) return false;
+    return true;
 }
 
 int CompareWideText(std::u16string_view a, std::u16string_view b, bool ignoreCase) {

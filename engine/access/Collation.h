@@ -12,6 +12,9 @@ namespace fvd {
 
 int CompareAnsiText(std::string_view a, std::string_view b, bool ignoreCase);
 int CompareWideText(std::u16string_view a, std::u16string_view b, bool ignoreCase);
+// Equality under the collation; quicker than a full comparison when both texts are plain
+// printable ASCII, whose characters all weigh differently (apart from case).
+bool AnsiTextEquals(std::string_view a, std::string_view b, bool ignoreCase);
 // One character against another, as LIKE matches them.
 int CompareAnsiChar(char a, char b, bool ignoreCase);
 int CompareWideChar(char16_t a, char16_t b, bool ignoreCase);

@@ -1,5 +1,6 @@
 #include "engine/access/ExprLogic.h"
 
+#include "engine/access/Collation.h"
 #include "engine/access/Cp1252.h"
 #include "engine/access/LikeMatcher.h"
 #include "engine/storage/FVDException.h"
@@ -31,6 +32,8 @@ std::u16string WideText(const TFVDVariant& v) {
     return Cp1252::ToUtf16(v.RawBytes());
 }
 
+bool IsNarrowText(TFVDBaseFieldType t) { return IsNarrowStringType(t) || t == bftClob; }
+
 bool IsText(TFVDBaseFieldType t) { return IsStringType(t) || t == bftClob || t == bftWideClob; }
 
 }  // namespace
@@ -51,6 +54,13 @@ TFVDExprNodeComparison::TFVDExprNodeComparison(TFVDDataOperator op, TFVDExprNode
 const TFVDVariant& TFVDExprNodeComparison::GetDataValue() {
     const TFVDVariant& a = Child(0)->GetDataValue();
     const TFVDVariant& b = Child(1)->GetDataValue();
+    // Texts tested for (in)equality, the usual filter, need no order.
+    if ((Operator == doEQ || Operator == doNE) && !FPartialKey && !a.IsNull() && !b.IsNull() &&
+        IsNarrowText(a.DataType()) && IsNarrowText(b.DataType())) {
+        bool equal = AnsiTextEquals(a.RawBytes(), b.RawBytes(), FCaseInsensitive);
+        SetLogical(Value, Operator == doEQ ? equal : !equal);
+        return Value;
+    }
     TFVDCompareResult r = a.Compare(b, F3ValueLogic, FPartialKey, FCaseInsensitive);
     SetLogical(Value, Holds(Operator, r));
     return Value;

@@ -51,10 +51,15 @@ TEST(Collation, OrdersFrenchTextLikeAUser) {
         {"", "a", false, -1},
         {"EUR\0xx"sv, "EUR", false, 0},    // texts end at their first NUL
         {"\x80", "E", false, -1},
+        {"USD", "usd", true, 0},
+        {"USD", "EUR", true, 1},
+        {"a\x01b", "ab", false, -1},    // a control character is no blank: ICU decides
+        {"Caf\xE9", "CAF\xC9", true, 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Sign(CompareAnsiText(c.a, c.b, c.ci)), c.expected) << c.a << " vs " << c.b;
         EXPECT_EQ(Sign(CompareAnsiText(c.b, c.a, c.ci)), -c.expected) << c.b << " vs " << c.a;
+        EXPECT_EQ(AnsiTextEquals(c.a, c.b, c.ci), c.expected == 0) << c.a << " vs " << c.b;
     }
 }
 
