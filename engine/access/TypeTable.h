@@ -1,0 +1,54 @@
+// The engine's declared types, the platform's field types, and the 62-row type table tying
+// SQL type names, declared types and storage types (engine/storage/FieldTypes.h) together.
+// Every lookup takes the first matching row in table order.
+#pragma once
+
+#include "engine/storage/FieldTypes.h"
+
+#include <cstdint>
+#include <string>
+
+namespace fvd {
+
+enum TFVDAdvancedFieldType : uint8_t {
+    aftUnknown, aftChar, aftString, aftWideChar, aftWideString, aftShortint, aftSmallint, aftInteger,
+    aftLargeint, aftByte, aftWord, aftCardinal, aftAutoInc, aftAutoIncShortint, aftAutoIncSmallint,
+    aftAutoIncInteger, aftAutoIncLargeint, aftAutoIncByte, aftAutoIncWord, aftAutoIncCardinal,
+    aftSingle, aftDouble, aftExtended, aftBoolean, aftCurrency, aftDate, aftTime, aftDateTime,
+    aftTimeStamp, aftBytes, aftVarBytes, aftBlob, aftGraphic, aftMemo, aftFormattedMemo,
+    aftWideMemo, aftGuid,
+};
+
+// The platform dataset layer's field types that the type table names.
+enum class TPlatformFieldType {
+    ftUnknown, ftString, ftSmallint, ftInteger, ftWord, ftBoolean, ftFloat, ftCurrency, ftBCD,
+    ftDate, ftTime, ftDateTime, ftBytes, ftVarBytes, ftAutoInc, ftBlob, ftMemo, ftGraphic,
+    ftFmtMemo, ftParadoxOle, ftDBaseOle, ftTypedBinary, ftFixedChar, ftWideString, ftLargeint,
+    ftOraBlob, ftOraClob, ftGuid, ftTimeStamp, ftWideMemo,
+};
+
+// SQL type name (any case) -> declared type; aftUnknown when the name is not in the table.
+TFVDAdvancedFieldType AdvancedTypeFromName(const std::string& name);
+// Declared type -> storage type (bftUnknown when absent), platform type, display name.
+TFVDBaseFieldType BaseTypeOf(TFVDAdvancedFieldType t);
+TPlatformFieldType PlatformTypeOf(TFVDAdvancedFieldType t);
+std::string AdvancedTypeName(TFVDAdvancedFieldType t);
+// Storage type -> the name used in messages ("Unknown" when no row has it).
+std::string BaseTypeName(TFVDBaseFieldType t);
+// Platform type -> declared type; code 30289 when no row has it.
+TFVDAdvancedFieldType AdvancedTypeFromPlatform(TPlatformFieldType t);
+// Storage type -> declared type: the first row with that storage type (for base types
+// read from a record layout without a declared type).
+TFVDAdvancedFieldType AdvancedTypeFromBase(TFVDBaseFieldType t);
+
+bool IsStringType(TFVDBaseFieldType t);      // narrow or wide, fixed or varying
+bool IsNarrowStringType(TFVDBaseFieldType t);
+bool IsWideStringType(TFVDBaseFieldType t);
+bool IsIntegerType(TFVDBaseFieldType t);
+bool IsFloatType(TFVDBaseFieldType t);        // single, double, extended
+bool IsNumericType(TFVDBaseFieldType t);      // integers, floats, currency
+bool IsDateTimeType(TFVDBaseFieldType t);     // date, time, date-time
+bool IsBlobType(TFVDBaseFieldType t);         // blob, clob, wide clob
+bool IsBytesType(TFVDBaseFieldType t);
+
+}  // namespace fvd
