@@ -137,7 +137,7 @@ private:
 
         SqliteStatement insert(FOut, "INSERT INTO " + QuoteIdentifier(name) + " VALUES (" +
                                          Placeholders(def.columns.size() + added.size()) + ")");
-        return FDb.Scan(def, [&](const std::vector<MnyValue>& row) {
+        size_t rows = FDb.Scan(def, [&](const std::vector<MnyValue>& row) {
             int i = 1;
             for (const auto& v : row) BindValue(insert, i++, v);
             for (size_t a = 0; a < added.size(); ++a, ++i) {
@@ -148,6 +148,11 @@ private:
             insert.Step();
             if (magic && FMagic == 0 && !row[magicIndex].isNull()) FMagic = row[magicIndex].integer;
         });
+        // Money keeps this count exact; a difference means pages were lost or damaged.
+        if (rows != def.rowCount)
+            ThrowCorrupt("table " + name + " holds " + std::to_string(rows) + " rows, its definition records " +
+                         std::to_string(def.rowCount));
+        return rows;
     }
 
     void CreateEmpty(const AddedTable& t) {
