@@ -140,6 +140,25 @@ inline Bytes Row(uint16_t columnCount, const std::vector<Bytes>& vars, const std
     return r;
 }
 
+// The catalogue's definition (for page 2), its columns stored variable-length, and one of
+// its rows naming a table.
+inline Bytes CatalogueDefinition(uint32_t rowCount, uint32_t usageMap) {
+    Bytes d = TableDefinition(rowCount, usageMap,
+                              {{0x04, 0, 0, false, 4, u"Id"}, {0x0A, 1, 1, false, 128, u"Name"},
+                               {0x03, 2, 2, false, 2, u"Type"}, {0x04, 3, 3, false, 4, u"Flags"}});
+    d[40] = 0x53;
+    d.resize(kMnyPageSize, 0);
+    return d;
+}
+
+inline Bytes CatalogueRow(uint32_t tdefPage, const std::u16string& name, uint16_t type = 1, uint32_t flags = 0) {
+    Bytes id, kind, fl;
+    Append32(id, tdefPage);
+    Append16(kind, type);
+    Append32(fl, flags);
+    return Row(4, {id, Utf16(name), kind, fl}, {0, 1, 2, 3});
+}
+
 // A file whose pages 1..14 are enciphered for `password` with the MD5 digest scheme and no
 // check bytes; page 2 is the minimal mark of the catalogue definition. `pages` follow.
 inline Bytes MoneyFile(const std::string& password, const std::vector<Bytes>& extraPages,
