@@ -1,0 +1,20 @@
+// The run's connection to the exported Money database and the query of active schedules that
+// stays open during the transaction stages. Closing is safe when nothing is open.
+#pragma once
+
+#include <string>
+
+namespace fvd {
+
+struct TfMigration;
+
+void OuvreBaseMNY(TfMigration& ctx, const std::string& path);   // throws SourceError
+void FermeBaseMNY(TfMigration& ctx);
+void OuvreEcheancesActives(TfMigration& ctx);                    // opens ctx.qBILL
+void FermeEcheancesActives(TfMigration& ctx);
+
+// The text of qBILL: for each schedule series its latest bill, still active, with the date of
+// the last transaction it produced.
+extern const char* const kTexteQBILL;
+
+}  // namespace fvd
