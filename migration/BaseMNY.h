@@ -13,8 +13,4 @@ void FermeBaseMNY(TfMigration& ctx);
 void OuvreEcheancesActives(TfMigration& ctx);                    // opens ctx.qBILL
 void FermeEcheancesActives(TfMigration& ctx);
 
-// The text of qBILL: for each schedule series its latest bill, still active, with the date of
-// the last transaction it produced.
-extern const char* const kTexteQBILL;
-
 }  // namespace fvd

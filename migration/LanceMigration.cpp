@@ -17,7 +17,7 @@ namespace fvd {
 namespace {
 
 // How far the run got; the clean-up undoes the states from the highest down.
-enum Etat { kRien = 0, kFicMDB = 1, kBaseFVD = 2, kBaseMNY = 3, kQBILL = 4, kSablier = 5 };
+enum Etat { kRien = 0, kFicMDB = 1, kBaseFVD = 2, kBaseMNY = 3, kQBILLOuvert = 4, kSablier = 5 };
 
 struct Stage {
     const char* sStatut;   // nullptr: the stage shows no status of its own
@@ -93,7 +93,7 @@ void RunStages(TfMigration& ctx, RunView& view, Etat& etat) {
     view.BusyCursor(true);
     OuvreEcheancesActives(ctx);
     view.BusyCursor(false);
-    etat = kQBILL;
+    etat = kQBILLOuvert;
     ctx.pbTotal.iPosition += 1;
     MontreBarres(ctx, view);
     view.Pump();
@@ -154,7 +154,7 @@ void RunStages(TfMigration& ctx, RunView& view, Etat& etat) {
 
 void Nettoie(TfMigration& ctx, RunView& view, Etat etat) {
     if (etat >= kSablier) view.BusyCursor(false);
-    if (etat >= kQBILL) FermeEcheancesActives(ctx);
+    if (etat >= kQBILLOuvert) FermeEcheancesActives(ctx);
     if (etat >= kBaseMNY) FermeBaseMNY(ctx);
     if (etat >= kBaseFVD) FermeBaseFVD(ctx);
 }

@@ -3,6 +3,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/unistr.h>
 
+#include "data/JetQueryTexts.h"
 #include "data/SourceDatabase.h"
 #include "data/SourceQuery.h"
 #include "migration/LocaleFormats.h"
@@ -55,9 +56,6 @@ struct OpenQuery {
     ~OpenQuery() { q.Close(); }
 };
 
-constexpr const char* kTRNrej = "select\n*\nfrom TRN\nwhere htrn=:htrn";
-constexpr const char* kACCTrej = "select\n*\nfrom ACCT\nwhere hacct=:hacct";
-constexpr const char* kPAYrej = "select\n*\nfrom PAY\nwhere hpay=:hpay";
 
 }  // namespace
 
@@ -92,7 +90,7 @@ void EcritRejet(TfMigration& ctx, int htrn, const std::string& reason, bool isRe
     const SourceDatabase& db = *ctx.adocSrce;
     const char* kind = isReject ? "Rejet transaction" : "Avertissement transaction";
 
-    OpenQuery trn(db, kTRNrej, "htrn", htrn);
+    OpenQuery trn(db, kQTRNrej, "htrn", htrn);
     if (trn.q.Eof()) {
         // Begins with "Rejet" for warnings too, as the users' reports have always shown.
         EcritLog(ctx, Format("Rejet transaction (%d) pour %s : Transaction non trouvée !", htrn, reason.c_str()));
@@ -101,13 +99,13 @@ void EcritRejet(TfMigration& ctx, int htrn, const std::string& reason, bool isRe
     const int hacct = trn.q.AsInteger("hacct");
     std::string compte;
     {
-        OpenQuery acct(db, kACCTrej, "hacct", hacct);
+        OpenQuery acct(db, kQACCTrej, "hacct", hacct);
         compte = acct.q.Eof() ? "Compte non trouvé !" : acct.q.AsString("szFull");
     }
     const int lHpay = trn.q.AsInteger("lHpay");
     std::string tiers;
     if (lHpay >= 1) {
-        OpenQuery pay(db, kPAYrej, "hpay", lHpay);
+        OpenQuery pay(db, kQPAYrej, "hpay", lHpay);
         tiers = pay.q.Eof() ? Format(" pour le tiers (%d) Tiers non trouvé !", lHpay)
                             : Format(" pour le tiers (%d) %s", lHpay, pay.q.AsString("szFull").c_str());
     }
