@@ -1,0 +1,55 @@
+#include "converter/ExportLog.h"
+
+#include <stdexcept>
+
+namespace fvd {
+
+ExportLog::~ExportLog() {
+    if (FFile) std::fclose(FFile);
+}
+
+void ExportLog::Create(const std::string& firstLine) {
+    // Written under another name and renamed, so log.txt never shows up empty.
+    std::string temp = FPath + ".new";
+    FILE* f = std::fopen(temp.c_str(), "w");
+    if (!f) throw std::runtime_error("cannot write " + temp);
+    std::fputs((firstLine + "\n").c_str(), f);
+    bool ok = std::fflush(f) == 0;
+    std::fclose(f);
+    if (!ok || std::rename(temp.c_str(), FPath.c_str()) != 0) {
+        std::remove(temp.c_str());
+        throw std::runtime_error("cannot write " + FPath);
+    }
+    FFile = std::fopen(FPath.c_str(), "a");
+    if (!FFile) throw std::runtime_error("cannot append to " + FPath);
+}
+
+void ExportLog::Line(const std::string& text) {
+    if (!FFile) return;
+    std::fputs((text + "\n").c_str(), FFile);
+    std::fflush(FFile);
+}
+
+void ExportLog::TablesFound(size_t count) {
+    FExpected = count;
+    Create("> Adding tables " + std::to_string(count));
+}
+
+void ExportLog::TableDone(const std::string& name, size_t rows) {
+    std::string line = "< endCopyTable " + name + " (" + std::to_string(rows) + " rows)";
+    if (++FDone == FExpected) FPending = line;
+    else Line(line);
+}
+
+void ExportLog::Done() {
+    if (!FPending.empty()) Line(FPending);
+    FPending.clear();
+    Line("< DONE");
+}
+
+void ExportLog::Fail(const std::string& message) {
+    if (!FFile) Create("Error: " + message);
+    else Line("Error: " + message);
+}
+
+}  // namespace fvd

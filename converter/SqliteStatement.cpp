@@ -1,0 +1,66 @@
+#include "converter/SqliteStatement.h"
+
+namespace fvd {
+
+namespace {
+[[noreturn]] void Fail(sqlite3* db, const std::string& what) {
+    throw std::runtime_error(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+}
+}  // namespace
+
+SqliteDb::SqliteDb(const std::string& path) {
+    if (sqlite3_open_v2(path.c_str(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        std::string message = FDb ? sqlite3_errmsg(FDb) : "out of memory";
+        sqlite3_close(FDb);
+        FDb = nullptr;
+        throw std::runtime_error("cannot create " + path + ": " + message);
+    }
+}
+
+SqliteDb::~SqliteDb() { sqlite3_close_v2(FDb); }
+
+void SqliteDb::Exec(const std::string& sql) {
+    if (sqlite3_exec(FDb, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) Fail(FDb, sql);
+}
+
+void SqliteDb::Close() {
+    if (FDb && sqlite3_close(FDb) != SQLITE_OK) Fail(FDb, "closing the export");
+    FDb = nullptr;
+}
+
+SqliteStatement::SqliteStatement(SqliteDb& db, const std::string& sql) : FDb(db) {
+    if (sqlite3_prepare_v2(db.handle(), sql.c_str(), static_cast<int>(sql.size()), &FStmt, nullptr) != SQLITE_OK)
+        Fail(db.handle(), sql);
+}
+
+void SqliteStatement::Check(int rc) {
+    if (rc != SQLITE_OK) Fail(FDb.handle(), sqlite3_sql(FStmt));
+}
+
+void SqliteStatement::BindNull(int i) { Check(sqlite3_bind_null(FStmt, i)); }
+void SqliteStatement::BindInt(int i, int64_t v) { Check(sqlite3_bind_int64(FStmt, i, v)); }
+void SqliteStatement::BindReal(int i, double v) { Check(sqlite3_bind_double(FStmt, i, v)); }
+void SqliteStatement::BindText(int i, const std::string& v) {
+    Check(sqlite3_bind_text64(FStmt, i, v.data(), v.size(), SQLITE_STATIC, SQLITE_UTF8));
+}
+void SqliteStatement::BindBlob(int i, const void* data, size_t size) {
+    Check(sqlite3_bind_blob64(FStmt, i, size ? data : "", size, SQLITE_STATIC));
+}
+
+void SqliteStatement::Step() {
+    int rc = sqlite3_step(FStmt);
+    sqlite3_reset(FStmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) Fail(FDb.handle(), sqlite3_sql(FStmt));
+    sqlite3_clear_bindings(FStmt);
+}
+
+std::string QuoteIdentifier(const std::string& name) {
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    return out + '"';
+}
+
+}  // namespace fvd

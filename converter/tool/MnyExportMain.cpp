@@ -1,0 +1,82 @@
+// mnyexport: exports a Money file into an SQLite database, reporting progress in log.txt
+// of the working folder; or, with --tables, lists the tables and their row counts.
+// The password is read from standard input (one line, empty for none), never taken from
+// the command line, where other users of the machine could see it.
+#include "converter/ExportLog.h"
+#include "converter/MnyDatabase.h"
+#include "converter/MnyError.h"
+#include "converter/MnyExporter.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+std::string ReadPassword() {
+    bool terminal = isatty(STDIN_FILENO);
+    termios saved{};
+    if (terminal) {
+        std::fputs("Mot de passe Money : ", stderr);
+        tcgetattr(STDIN_FILENO, &saved);
+        termios quiet = saved;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+    }
+    std::string password;
+    std::getline(std::cin, password);
+    if (terminal) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+        std::fputs("\n", stderr);
+    }
+    while (!password.empty() && (password.back() == '\r' || password.back() == '\n')) password.pop_back();
+    return password;
+}
+
+std::string BaseName(const std::string& path) {
+    auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int ListTables(const std::string& moneyPath) {
+    auto db = fvd::MnyDatabase::Open(moneyPath, ReadPassword());
+    for (const auto& t : db.tables()) {
+        auto def = db.Definition(t);
+        size_t rows = db.Scan(def, [](const std::vector<fvd::MnyValue>&) {});
+        std::printf("%s\t%zu\n", t.name.c_str(), rows);
+    }
+    return 0;
+}
+
+int ExportFile(const std::string& moneyPath, const std::string& exportPath) {
+    fvd::ExportLog log("log.txt");
+    try {
+        auto db = fvd::MnyDatabase::Open(moneyPath, ReadPassword());
+        fvd::ExportMnyDatabase(db, exportPath, BaseName(moneyPath), log);
+        log.Done();
+        return 0;
+    } catch (const std::exception& e) {
+        log.Fail(e.what());
+        throw;
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        if (argc == 3 && std::string(argv[1]) == "--tables") return ListTables(argv[2]);
+        if (argc == 3 && argv[1][0] != '-') return ExportFile(argv[1], argv[2]);
+        std::fprintf(stderr,
+                     "usage: mnyexport MONEY_FILE EXPORT_FILE   (writes log.txt in the current folder)\n"
+                     "       mnyexport --tables MONEY_FILE\n"
+                     "The Money password is read from standard input (an empty line for none).\n");
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "mnyexport: %s\n", e.what());
+        return 1;
+    }
+}

@@ -1,0 +1,184 @@
+#include "migration/ExporteMNY.h"
+
+#include "migration/ChildProcess.h"
+#include "migration/ExporteConvertisseur.h"
+#include "migration/ExporteJournal.h"
+#include "migration/MigrationReport.h"
+#include "migration/NomFicTemp.h"
+#include "migration/RunProgress.h"
+#include "migration/TfMigration.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+namespace fvd {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr auto kAttenteDemarrage = std::chrono::seconds(5);
+constexpr auto kIntervalle = std::chrono::milliseconds(20);
+
+const char* const kPasDemarre =
+    "Le traitement java n'a pas démarré. Veuillez installer une JRE version 1.7 minimum";
+const char* const kMotDePasse =
+    "Mot de passe Money incorrect ou fichier source non reconnu comme un fichier Microsoft Money 2005";
+const char* const kErreurLecture = "Erreur pendant l'exécution de la lecture du fichier Microsoft Money 2005";
+
+// The private folder T (0700) for the converter's log, its copy and the export; removed,
+// with whatever is left in it, when the step ends.
+class DossierPrive {
+public:
+    DossierPrive() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/mny2fvdXXXXXX";
+        if (!mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), pattern);
+        FChemin = pattern;
+    }
+    ~DossierPrive() {
+        std::error_code ec;
+        fs::remove_all(FChemin, ec);
+    }
+    std::string operator/(const std::string& name) const { return FChemin + "/" + name; }
+    const std::string& chemin() const { return FChemin; }
+
+private:
+    std::string FChemin;
+};
+
+// "Annuler" stays off while the converter runs, whatever the way out.
+class AnnulerInactif {
+public:
+    explicit AnnulerInactif(RunView& view) : FView(view) { FView.EnableCancel(false); }
+    ~AnnulerInactif() { FView.EnableCancel(true); }
+
+private:
+    RunView& FView;
+};
+
+void Echec(TfMigration& ctx, RunView& view, const char* texte) {
+    view.MsgErreur({kCaptionMigration, texte, ""});
+    EcritLog(ctx, texte);
+}
+
+// The converter writes the export under a temporary name beside it, renamed at the end:
+// count that file too, so the status shows the export growing.
+int64_t TailleExport(const DossierPrive& t, const std::string& nom) {
+    int64_t taille = TailleFichier(t / nom);
+    if (taille >= 0) return taille;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(t.chemin(), ec))
+        if (entry.path().filename().string().rfind(nom + ".part", 0) == 0) return TailleFichier(entry.path().string());
+    return -1;
+}
+
+void Attend() { std::this_thread::sleep_for(kIntervalle); }
+
+}  // namespace
+
+int64_t TailleFichier(const std::string& path) {
+    std::error_code ec;
+    auto size = fs::file_size(path, ec);
+    return ec ? -1 : static_cast<int64_t>(size);
+}
+
+bool ProcessusActif(ChildProcess& child) { return child.Running(); }
+
+std::string CheminConvertisseur() {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ((ec ? fs::current_path() : self.parent_path()) / "mnyexport").string();
+}
+
+bool ExporteMNY(TfMigration& ctx, RunView& view) { return ExporteAvecConvertisseur(ctx, view, CheminConvertisseur()); }
+
+bool ExporteAvecConvertisseur(TfMigration& ctx, RunView& view, const std::string& sConvertisseur) {
+    AnnulerInactif annulerInactif(view);
+    bool bVivant = true, bFini = false;
+    if (ctx.sNomFicMDB.empty()) ctx.sNomFicMDB = NomFicTemp("Ms2");
+
+    DossierPrive t;
+    const std::string sJournal = t / "log.txt", sCopie = t / "log2.txt", sNomExport = "export.db";
+
+    std::unique_ptr<ChildProcess> convertisseur;
+    try {
+        // The password goes through the converter's standard input, never its command line.
+        convertisseur = ChildProcess::Start(sConvertisseur, {ctx.sNomFicMNY, t / sNomExport}, t.chemin(),
+                                            ctx.sMdpMoney + "\n");
+    } catch (const std::system_error& e) {
+        EcritLog(ctx, e.code().message());
+        EcritLog(ctx, sConvertisseur);
+        return false;
+    }
+
+    // The converter writes its log whole with the table count, so waiting ends as soon as
+    // it exists (or the converter has ended: no log can come any more).
+    const auto debut = std::chrono::steady_clock::now();
+    while (!fs::exists(sJournal) && ProcessusActif(*convertisseur) &&
+           std::chrono::steady_clock::now() - debut < kAttenteDemarrage) {
+        view.Pump();
+        Attend();
+    }
+    if (!fs::exists(sJournal)) {
+        Echec(ctx, view, kPasDemarre);
+        EcritLog(ctx, sConvertisseur);
+        return false;
+    }
+
+    const long iNbTables = NbTablesAnnonce(LitCopieJournal(sJournal, sCopie));
+    if (iNbTables < 1) {
+        Echec(ctx, view, kMotDePasse);
+        return false;
+    }
+
+    ctx.pbTable = {0, static_cast<int>(iNbTables)};
+    ctx.pbTotal = {0, static_cast<int>(iNbTables / 3 + 28)};
+    view.Progress(ctx.pbTable, ctx.pbTotal);
+
+    while (!bFini && bVivant) {
+        Attend();
+        AvancementExport a = LitAvancement(LitCopieJournal(sJournal, sCopie));
+        if (ctx.pbTable.iPosition != a.iTablesFinies || ctx.pbTotal.iPosition != a.iTablesFinies / 3) {
+            ctx.pbTable.iPosition = a.iTablesFinies;
+            ctx.pbTotal.iPosition = a.iTablesFinies / 3;
+            view.Progress(ctx.pbTable, ctx.pbTotal);
+        }
+        char statut[96];
+        std::snprintf(statut, sizeof statut, "Lecture du fichier Microsoft Money 2005 : %lld ",
+                      static_cast<long long>(TailleExport(t, sNomExport) / 1024));
+        view.Status(statut);
+        view.Pump();
+        bFini = a.iTablesFinies == iNbTables || a.sDerniereLigne.find("< DONE") != std::string::npos;
+        bVivant = bFini || ProcessusActif(*convertisseur);
+    }
+    if (!bVivant) {
+        Echec(ctx, view, kErreurLecture);
+        return false;
+    }
+
+    // The converter puts the export in place before its last table line; it only has "< DONE"
+    // left to write. Let it end on its own before the folder goes.
+    for (int i = 0; i < 250 && ProcessusActif(*convertisseur); ++i) Attend();
+    std::error_code ec;
+    fs::rename(t / sNomExport, ctx.sNomFicMDB, ec);
+    if (ec) {
+        fs::copy_file(t / sNomExport, ctx.sNomFicMDB, fs::copy_options::overwrite_existing, ec);
+        if (ec) {
+            Echec(ctx, view, kErreurLecture);
+            EcritLog(ctx, ec.message());
+            return false;
+        }
+    }
+    TermineTable(ctx, view);
+    fs::remove(sJournal, ec);
+    return true;
+}
+
+}  // namespace fvd

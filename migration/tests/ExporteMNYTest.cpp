@@ -1,0 +1,192 @@
+#include "migration/ExporteConvertisseur.h"
+#include "migration/ExporteJournal.h"
+#include "migration/ExporteMNY.h"
+#include "migration/MigrationReport.h"
+#include "migration/TfMigration.h"
+#include "migration/tests/ReportFile.h"
+#include "migration/tests/ScriptedView.h"
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using namespace fvd;
+using namespace fvd::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kPasDemarre = "Le traitement java n'a pas démarré. Veuillez installer une JRE version 1.7 minimum";
+const char* const kMotDePasse =
+    "Mot de passe Money incorrect ou fichier source non reconnu comme un fichier Microsoft Money 2005";
+const char* const kErreurLecture = "Erreur pendant l'exécution de la lecture du fichier Microsoft Money 2005";
+
+// A private TMPDIR for one test, so the step's temporary folder can be seen to go.
+class TmpDirDeTest {
+public:
+    TmpDirDeTest() {
+        std::string pattern = (fs::temp_directory_path() / "exportemnyXXXXXX").string();
+        FChemin = mkdtemp(pattern.data());
+        const char* old = std::getenv("TMPDIR");
+        FAncien = old ? old : "";
+        FAvait = old != nullptr;
+        setenv("TMPDIR", FChemin.c_str(), 1);
+    }
+    ~TmpDirDeTest() {
+        if (FAvait) setenv("TMPDIR", FAncien.c_str(), 1);
+        else unsetenv("TMPDIR");
+        std::error_code ec;
+        fs::remove_all(FChemin, ec);
+    }
+    std::string operator/(const std::string& n) const { return FChemin + "/" + n; }
+    // Entries other than the ones the test made itself.
+    size_t NbDossiersPrives() const {
+        size_t n = 0;
+        for (const auto& e : fs::directory_iterator(FChemin)) n += e.path().filename().string().rfind("mny2fvd", 0) == 0;
+        return n;
+    }
+
+private:
+    std::string FChemin, FAncien;
+    bool FAvait = false;
+};
+
+struct ExportRun {
+    TmpDirDeTest tmp;
+    TfMigration ctx;
+    ScriptedView view;
+    ExportRun(const std::string& money, const std::string& password) {
+        ctx.sNomFicMNY = money;
+        ctx.sMdpMoney = password;
+        ctx.sNomFicLog = tmp / "rapport_log.txt";
+        ctx.fLog = MigrationReport::Cree(ctx.sNomFicLog);
+        ctx.sNomFicMDB = tmp / "Ms2test.tmp";
+        std::ofstream(ctx.sNomFicMDB).close();
+    }
+    std::vector<std::string> Rapport() {
+        ctx.fLog->Ferme();
+        return LignesRapport(ctx.sNomFicLog);
+    }
+    std::string Script(const std::string& body) {
+        std::string path = tmp / "convertisseur.sh";
+        std::ofstream(path) << "#!/bin/sh\n" << body << "\n";
+        chmod(path.c_str(), 0700);
+        return path;
+    }
+};
+
+std::string Lit(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Fixture(const char* name) { return std::string(FVD_SHARED_DIR) + "/fixtures/" + name; }
+
+}  // namespace
+
+TEST(ExporteJournal, ReadsTheTableCountAndProgressAsTheRunDoes) {
+    struct Case { std::vector<std::string> lines; long count; };
+    const Case cases[] = {
+        {{"> Adding tables 83", "< endCopyTable ACCT"}, 83},
+        {{"start", "> Adding tables:12"}, 12},             // found on the last line too
+        {{"x> Adding tables  -4"}, -4},                   // blanks and a sign allowed
+        {{"> Adding tables 12 tables", "more"}, 0},        // not a plain integer
+        {{"> Adding tables", "more"}, 0},
+        {{"no marker", "> Adding tables 5"}, 5},
+        {{"only one line without marker 77"}, 0},
+        {{}, 0},
+        {{"> Adding tables 99999999999"}, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NbTablesAnnonce(c.lines), c.count) << (c.lines.empty() ? "" : c.lines[0]);
+
+    // The last line may be half written: it is kept, not counted.
+    AvancementExport a = LitAvancement({"> Adding tables 3", "< endCopyTable A", "< endCopyTable B", "< endCopyT"});
+    EXPECT_EQ(a.iTablesFinies, 2);
+    EXPECT_EQ(a.sDerniereLigne, "< endCopyT");
+    EXPECT_EQ(LitAvancement({"< endCopyTable A"}).iTablesFinies, 0);
+}
+
+TEST(ExporteMNY, PassesThePasswordOnStandardInputAndFinishesOnDone) {
+    ExportRun run("/chemin/Mon fichier.mny", "mot de passe secret");
+    std::string rec = run.tmp / "rec";
+    fs::create_directory(rec);
+    // Writes fewer table lines than announced, then "< DONE": the export is complete.
+    std::string script = run.Script("printf '%s\\n' \"$@\" > " + rec + "/args; cat > " + rec + "/stdin; pwd > " + rec +
+                                    "/cwd; stat -c %a . > " + rec + "/mode\n"
+                                    "echo export > \"$2\"; printf '> Adding tables 3\\n< endCopyTable A\\n' > log.txt\n"
+                                    "sleep 0.1; echo '< DONE' >> log.txt");
+    ASSERT_TRUE(ExporteAvecConvertisseur(run.ctx, run.view, script));
+
+    std::string cwd = Lit(rec + "/cwd");
+    cwd.pop_back();
+    EXPECT_EQ(Lit(rec + "/args"), "/chemin/Mon fichier.mny\n" + cwd + "/export.db\n");
+    EXPECT_EQ(Lit(rec + "/stdin"), "mot de passe secret\n");
+    EXPECT_EQ(Lit(rec + "/mode"), "700\n");
+    EXPECT_FALSE(fs::exists(cwd)) << "private folder left behind";
+    EXPECT_EQ(Lit(run.ctx.sNomFicMDB), "export\n");
+    EXPECT_EQ(run.view.table.iMaximum, 3);
+    EXPECT_EQ(run.view.total.iMaximum, 3 / 3 + 28);
+    EXPECT_TRUE(run.view.erreurs.empty());
+    for (const auto& line : run.Rapport()) EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+}
+
+TEST(ExporteMNY, ReportsEachWayTheConverterCanFail) {
+    struct Case { const char* what; std::string body; const char* dialog; std::vector<std::string> report; };
+    const Case cases[] = {
+        {"no log at all", "exit 3", kPasDemarre, {kPasDemarre, "<converter>"}},
+        {"no positive table count", "echo '> Adding tables x' > log.txt", kMotDePasse, {kMotDePasse}},
+        {"error before the count", "echo 'Error: wrong Money password' > log.txt; exit 1", kMotDePasse, {kMotDePasse}},
+        {"ends before the last table", "printf '> Adding tables 3\\n< endCopyTable A\\n< endCopyTable B\\n' > log.txt",
+         kErreurLecture, {kErreurLecture}},
+    };
+    for (const auto& c : cases) {
+        ExportRun run("/x.mny", "");
+        std::string script = run.Script(c.body);
+        EXPECT_FALSE(ExporteAvecConvertisseur(run.ctx, run.view, script)) << c.what;
+        ASSERT_EQ(run.view.erreurs.size(), 1u) << c.what;
+        EXPECT_EQ(run.view.erreurs[0].sInstruction, c.dialog) << c.what;
+        EXPECT_EQ(run.view.erreurs[0].sTitre, kCaptionMigration);
+        std::vector<std::string> expected = c.report;
+        for (auto& line : expected)
+            if (line == "<converter>") line = script;
+        EXPECT_EQ(run.Rapport(), expected) << c.what;
+        EXPECT_EQ(run.tmp.NbDossiersPrives(), 0u) << c.what;
+    }
+
+    ExportRun missing("/x.mny", "");
+    std::string absent = missing.tmp / "absent";
+    EXPECT_FALSE(ExporteAvecConvertisseur(missing.ctx, missing.view, absent));
+    EXPECT_TRUE(missing.view.erreurs.empty());
+    EXPECT_EQ(missing.Rapport(), (std::vector<std::string>{"No such file or directory", absent}));
+}
+
+TEST(ExporteMNY, ExportsARealMoneyFileWithTheConverterBesideTheProgram) {
+    if (!fs::exists(CheminConvertisseur())) GTEST_SKIP() << "mnyexport not built beside the tests";
+    if (!fs::exists(Fixture("sunset01.mny"))) GTEST_SKIP() << "Money sample files not found; test skipped";
+    ExportRun run(Fixture("sunset01.mny"), "");
+    ASSERT_TRUE(ExporteMNY(run.ctx, run.view)) << (run.view.erreurs.empty() ? "" : run.view.erreurs[0].sInstruction);
+    EXPECT_EQ(run.view.table.iMaximum, 83);
+    EXPECT_EQ(run.view.total.iMaximum, 83 / 3 + 28);
+    EXPECT_EQ(run.view.table.iPosition, 83);
+    EXPECT_EQ(run.tmp.NbDossiersPrives(), 0u);
+    for (const auto& s : run.view.statuts) EXPECT_EQ(s.rfind("Lecture du fichier Microsoft Money 2005 : ", 0), 0u) << s;
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(run.ctx.sNomFicMDB.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT value FROM _export WHERE key = 'tables'", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "83");
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+
+    ExportRun wrong(Fixture("money2004-pwd.mny"), "pas le bon");
+    EXPECT_FALSE(ExporteMNY(wrong.ctx, wrong.view));
+    ASSERT_EQ(wrong.view.erreurs.size(), 1u);
+    EXPECT_EQ(wrong.view.erreurs[0].sInstruction, kMotDePasse);
+}
