@@ -109,6 +109,10 @@ TfMain::TfMain(QWidget* parent) : QDialog(parent) {
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(755, 468);
+    // The texts are laid out for a small sans-serif face; a larger default would cut them.
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSize(8);
+    setFont(tahoma);
     SetMainForm(this);
 
     nbMain = new QStackedWidget(this);
