@@ -27,7 +27,6 @@ public:
     QCheckBox* cbPasClassif = nullptr;
     QPushButton* bOK = nullptr;
 
-protected:
     void reject() override {}  // no cancel: only "OK" closes it
 
 private:
