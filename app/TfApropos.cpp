@@ -17,8 +17,8 @@ TfApropos::TfApropos(QWidget* parent) : TfAbout(parent) {
     QPalette windowPalette = palette();
     windowPalette.setColor(QPalette::Window, windowPalette.color(QPalette::Base));
     setPalette(windowPalette);
-    QFont tahoma = font();
-    tahoma.setFamily(QStringLiteral("Tahoma"));
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSize(8);
     setFont(tahoma);
 
     auto* banner = new QLabel(this);

@@ -125,5 +125,24 @@ TEST(MessageBoxesTest, RealBoxesReturnTheWindowsIdentifiers) {
     }
 }
 
+class Throwing : public QObject {
+public:
+    bool event(QEvent* e) override {
+        if (e->type() == QEvent::User) throw std::runtime_error("Taux introuvable - Native error: 00010");
+        return QObject::event(e);
+    }
+};
+
+TEST(ApplicationTest, ExceptionLeavingAHandlerIsShownAndTheProgramGoesOn) {
+    test::EnsureApp();
+    test::ScriptedPrompts prompts;
+    Throwing object;
+    QEvent event(QEvent::User);
+    QCoreApplication::sendEvent(&object, &event);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].kind, MessageKind::Error);
+    EXPECT_EQ(prompts.messages[0].content, QStringLiteral("Taux introuvable - Native error: 00010"));
+}
+
 }  // namespace
 }  // namespace fvd

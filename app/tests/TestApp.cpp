@@ -1,5 +1,7 @@
 #include "app/tests/TestApp.h"
 
+#include "app/Application.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -21,7 +23,7 @@ QString EnsureApp() {
         static int argc = 1;
         static char name[] = "fvd_app_tests";
         static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
+        new Application(argc, argv);
     }
     return home->path();
 }

@@ -1,0 +1,36 @@
+#include "app/Application.h"
+
+#include "app/UserPrompts.h"
+
+#ifdef FVD_HAS_MIGRATION_RUN
+#include "migration/RunView.h"
+#endif
+
+#include <exception>
+
+namespace fvd {
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+void ShowUnhandledException(const char* what) {
+    Prompts().Play(Sound::Error);
+    Prompts().ShowMessage({MessageKind::Error, QApplication::activeWindow(), QApplication::applicationDisplayName(),
+                           QString(), QString::fromUtf8(what ? what : "")});
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+#ifdef FVD_HAS_MIGRATION_RUN
+    } catch (const SilentAbort&) {
+        return false;
+#endif
+    } catch (const std::exception& e) {
+        ShowUnhandledException(e.what());
+    } catch (...) {
+        ShowUnhandledException("Erreur inconnue");
+    }
+    return false;
+}
+
+}  // namespace fvd
