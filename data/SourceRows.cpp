@@ -1,0 +1,133 @@
+#include "data/SourceRows.h"
+
+#include <sqlite3.h>
+#include <strings.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "data/SourceDatabase.h"
+
+namespace fvd {
+
+SourceRows::SourceRows(const SourceDatabase& db, std::string sqliteText) : FDb(db), FText(std::move(sqliteText)) {}
+
+SourceRows::~SourceRows() { Close(); }
+
+void SourceRows::BindParameters(sqlite3_stmt*) const {}
+
+void SourceRows::Open() {
+    Close();
+    sqlite3* h = FDb.Handle();
+    if (sqlite3_prepare_v2(h, FText.c_str(), -1, &FStmt, nullptr) != SQLITE_OK) {
+        const std::string why = sqlite3_errmsg(h);
+        sqlite3_finalize(FStmt);
+        FStmt = nullptr;
+        throw SourceError("Requête refusée par la base de données exportée : " + why);
+    }
+    try {
+        BindParameters(FStmt);
+    } catch (...) {
+        Close();
+        throw;
+    }
+    FNames.clear();
+    for (int i = 0; i < sqlite3_column_count(FStmt); ++i) FNames.emplace_back(sqlite3_column_name(FStmt, i));
+    Step();
+}
+
+void SourceRows::First() {
+    if (!FStmt) throw SourceError("Lecture d'une requête fermée");
+    sqlite3_reset(FStmt);
+    Step();
+}
+
+void SourceRows::Next() {
+    if (!FStmt) throw SourceError("Lecture d'une requête fermée");
+    if (!FEof) Step();
+}
+
+void SourceRows::Close() {
+    if (FStmt) sqlite3_finalize(FStmt);
+    FStmt = nullptr;
+    FEof = true;
+}
+
+void SourceRows::Step() {
+    const int rc = sqlite3_step(FStmt);
+    if (rc == SQLITE_ROW) {
+        FEof = false;
+    } else if (rc == SQLITE_DONE) {
+        FEof = true;
+    } else {
+        const std::string why = sqlite3_errmsg(FDb.Handle());
+        Close();
+        throw SourceError("Lecture impossible dans la base de données exportée : " + why);
+    }
+}
+
+int SourceRows::Column(const std::string& field) const {
+    if (!FStmt || FEof) throw SourceError("Pas de ligne courante pour lire le champ " + field);
+    for (size_t i = 0; i < FNames.size(); ++i) {
+        if (strcasecmp(FNames[i].c_str(), field.c_str()) == 0) return static_cast<int>(i);
+    }
+    throw SourceError("Champ inconnu dans la base de données exportée : " + field);
+}
+
+bool SourceRows::IsNull(const std::string& field) const {
+    return sqlite3_column_type(FStmt, Column(field)) == SQLITE_NULL;
+}
+
+int32_t SourceRows::AsInteger(const std::string& field) const {
+    const int c = Column(field);
+    if (sqlite3_column_type(FStmt, c) == SQLITE_FLOAT) {
+        return static_cast<int32_t>(std::llround(sqlite3_column_double(FStmt, c)));
+    }
+    return static_cast<int32_t>(sqlite3_column_int64(FStmt, c));
+}
+
+std::string SourceRows::AsString(const std::string& field) const {
+    const int c = Column(field);
+    const unsigned char* text = sqlite3_column_text(FStmt, c);
+    if (!text) return {};
+    return std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(FStmt, c));
+}
+
+int64_t SourceRows::AsAmount(const std::string& field) const {
+    const int c = Column(field);
+    switch (sqlite3_column_type(FStmt, c)) {
+        case SQLITE_NULL:
+            return 0;
+        case SQLITE_INTEGER:
+            return sqlite3_column_int64(FStmt, c);
+        case SQLITE_FLOAT:   // same unit as the stored integers, only carried as a float
+            return std::llround(sqlite3_column_double(FStmt, c));
+        default: {           // an exact decimal text, "-45.5"
+            const std::string t = AsString(field);
+            char* end = nullptr;
+            const long long whole = std::strtoll(t.c_str(), &end, 10);
+            long long frac = 0;
+            int digits = 0;
+            if (end && *end == '.') {
+                for (const char* p = end + 1; *p >= '0' && *p <= '9'; ++p) {
+                    if (digits < 4) { frac = frac * 10 + (*p - '0'); ++digits; }
+                }
+            }
+            while (digits++ < 4) frac *= 10;
+            const bool negative = !t.empty() && t.find('-') != std::string::npos;
+            return whole * 10000 + (negative ? -frac : frac);
+        }
+    }
+}
+
+double SourceRows::AsFloat(const std::string& field) const {
+    return sqlite3_column_double(FStmt, Column(field));
+}
+
+double SourceRows::AsDateTime(const std::string& field) const { return AsFloat(field); }
+
+bool SourceRows::AsBoolean(const std::string& field) const {
+    return sqlite3_column_int64(FStmt, Column(field)) != 0;
+}
+
+}  // namespace fvd

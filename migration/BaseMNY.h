@@ -1,0 +1,16 @@
+// The run's connection to the exported Money database and the query of active schedules that
+// stays open during the transaction stages. Closing is safe when nothing is open.
+#pragma once
+
+#include <string>
+
+namespace fvd {
+
+struct TfMigration;
+
+void OuvreBaseMNY(TfMigration& ctx, const std::string& path);   // throws SourceError
+void FermeBaseMNY(TfMigration& ctx);
+void OuvreEcheancesActives(TfMigration& ctx);                    // opens ctx.qBILL
+void FermeEcheancesActives(TfMigration& ctx);
+
+}  // namespace fvd

@@ -1,0 +1,11 @@
+#include "migration/Stages.h"
+
+namespace fvd {
+
+// Waits for the dossier engine: nothing is read or written yet, and no count line is claimed.
+int ImportePAY(TfMigration& ctx, RunView&, SourceDatabase&) {
+    SignaleNonDisponible(ctx, "ImportePAY");
+    return 0;
+}
+
+}  // namespace fvd

@@ -1,0 +1,11 @@
+#include "migration/Stages.h"
+
+namespace fvd {
+
+// Waits for the dossier engine: nothing is read or written yet, and no count line is claimed.
+int ImporteTRN_XFER(TfMigration& ctx, RunView&, SourceDatabase&) {
+    SignaleNonDisponible(ctx, "ImporteTRN_XFER");
+    return 0;
+}
+
+}  // namespace fvd

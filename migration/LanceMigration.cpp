@@ -1,0 +1,221 @@
+#include <cstdio>
+#include <filesystem>
+
+#include "data/SourceDatabase.h"
+#include "migration/BaseMNY.h"
+#include "migration/ChoisitClassification.h"
+#include "migration/DossierPrep.h"
+#include "migration/ExporteMNY.h"
+#include "migration/MigrationReport.h"
+#include "migration/NomFicTemp.h"
+#include "migration/RunProgress.h"
+#include "migration/Stages.h"
+#include "migration/TfMigration.h"
+
+namespace fvd {
+
+namespace {
+
+// How far the run got; the clean-up undoes the states from the highest down.
+enum Etat { kRien = 0, kFicMDB = 1, kBaseFVD = 2, kBaseMNY = 3, kQBILLOuvert = 4, kSablier = 5 };
+
+struct Stage {
+    const char* sStatut;   // nullptr: the stage shows no status of its own
+    bool bTitresSeulement;
+    int (*fImporte)(TfMigration&, RunView&, SourceDatabase&);
+    int iEtape;
+};
+
+const Stage kStages[] = {
+    {"Récupération des catégories...", false, ImporteCAT, 2},
+    {"Récupération des devises...", false, ImporteCRNC, 1},
+    {"Récupération des taux de change...", false, ImporteCRNC_EXCHG, 2},
+    {"Récupération des banques...", false, ImporteFI, 2},
+    {"Récupération des comptes...", false, ImporteACCT, 2},
+    {"Récupération des tiers...", false, ImportePAY, 2},
+    {"Récupération des titres...", true, ImporteSEC, 2},
+    {"Récupération des cours des titres...", true, ImporteSP, 2},
+    {"Récupération des opérations. Veuillez patienter...", false, ImporteTRN, 2},
+    {nullptr, false, ImporteTRN_XFER, 2},
+    {nullptr, true, ImporteTRN_INV, 2},
+};
+
+void SupprimeFicMDB(const TfMigration& ctx) {
+    // An export the caller handed in is the user's file: never delete it.
+    if (ctx.sNomFicMDB.empty() || ctx.sNomFicMDB == ctx.sNomFicExportExistant) return;
+    std::error_code ignored;
+    std::filesystem::remove(ctx.sNomFicMDB, ignored);
+}
+
+void RunStages(TfMigration& ctx, RunView& view, Etat& etat) {
+    // Steps 6 to 8: the dossier from the template.
+    view.Status("Création du fichier Fintrove...");
+    ctx.pbTable = {0, 5};
+    MontreBarres(ctx, view);
+    view.Pump();
+    EcritLog(ctx, "Création du fichier Fintrove : " + ctx.sNomFicFVD);
+    view.EnableCancel(false);
+    const bool created = CreeBaseFVD(ctx, view);
+    view.EnableCancel(true);
+    if (!created) {
+        view.MsgErreur({kCaptionMigration,
+                        "Une erreur est survenue pendant le traitement pendant la création du fichier Fintrove. "
+                        "Consultez le compte rendu du traitement.",
+                        "Une erreur irrécupérable est survenue pendant la création du fichier Fintrove. Consultez le "
+                        "compte rendu du traitement."});
+        return;
+    }
+    etat = kBaseFVD;
+    EcritLog(ctx, "Fichier Fintrove créé");
+    ctx.pbTable = {0, 15};
+    MontreBarres(ctx, view);
+    view.Pump();
+
+    // Step 9: the exported database.
+    OuvreBaseMNY(ctx, ctx.sNomFicMDB);
+    etat = kBaseMNY;
+    ctx.pbTotal.iPosition += 2;
+    MontreBarres(ctx, view);
+    view.Pump();
+    view.Pause(500);
+
+    // Step 10: the additional classification.
+    view.Status("Analyse des classifications supplémentaires...");
+    ctx.pbTotal.iPosition += 1;
+    MontreBarres(ctx, view);
+    ChoisitClassification(ctx, view, *ctx.adocSrce);
+    view.Pump();
+    view.Pause(250);
+
+    // Step 11: the active schedules, open for the transaction stages.
+    view.Status("Récupération des échéances actives. Veuillez patienter...");
+    view.Pump();
+    view.BusyCursor(true);
+    OuvreEcheancesActives(ctx);
+    view.BusyCursor(false);
+    etat = kQBILLOuvert;
+    ctx.pbTotal.iPosition += 1;
+    MontreBarres(ctx, view);
+    view.Pump();
+    view.Pause(250);
+
+    // Step 12: the stages, each only while nobody cancelled.
+    for (const Stage& s : kStages) {
+        if (ctx.bAnnulation) break;
+        if (s.bTitresSeulement && !ctx.bImportTitres) continue;
+        if (s.sStatut) Statut(ctx, view, s.sStatut);
+        s.fImporte(ctx, view, *ctx.adocSrce);
+        Etape(ctx, view, s.iEtape);
+        if (s.fImporte == ImporteCRNC_EXCHG) CompleteTauxDossier(ctx, view, *ctx.adocSrce);
+    }
+
+    // Step 13: the exported database is no longer needed; the finishing steps.
+    FermeEcheancesActives(ctx);
+    etat = kBaseMNY;
+    FermeBaseMNY(ctx);
+    etat = kBaseFVD;
+    if (!ctx.bAnnulation) {
+        Statut(ctx, view, "Préparation pour une première utilisation...");
+        view.BusyCursor(true);
+        etat = kSablier;
+        if (!ctx.bAnnulation) CompleteDevisesUtilisees(ctx, view);
+        EcritDerniersCodes(ctx, view, !ctx.bAnnulation);
+        view.BusyCursor(false);
+        etat = kBaseFVD;
+        if (!ctx.bAnnulation) {
+            view.BusyCursor(true);
+            etat = kSablier;
+            MajTotauxComptes(ctx, view);
+            view.BusyCursor(false);
+            etat = kBaseFVD;
+            Etape(ctx, view, 2);
+        }
+    }
+    // Step 14: the dossier header row.
+    if (!ctx.bAnnulation) {
+        view.BusyCursor(true);
+        etat = kSablier;
+        CreeDossier(ctx, view);
+        view.BusyCursor(false);
+        etat = kBaseFVD;
+        Etape(ctx, view, 2);
+    }
+    // Steps 15 and 16.
+    if (!ctx.bAnnulation) {
+        TermineTable(ctx, view);
+        TermineTotal(ctx, view);
+    }
+    EcritResume(ctx);
+    if (!ctx.bAnnulation) ctx.bTrtOK = true;
+    // Step 17.
+    etat = kFicMDB;
+    FermeBaseFVD(ctx);
+}
+
+void Nettoie(TfMigration& ctx, RunView& view, Etat etat) {
+    if (etat >= kSablier) view.BusyCursor(false);
+    if (etat >= kQBILLOuvert) FermeEcheancesActives(ctx);
+    if (etat >= kBaseMNY) FermeBaseMNY(ctx);
+    if (etat >= kBaseFVD) FermeBaseFVD(ctx);
+}
+
+}  // namespace
+
+void DemandeAnnulation(TfMigration& ctx, RunView& view) {
+    ctx.bAnnulation = view.MsgConfirmation({kCaptionMigration, "Confirmez-vous l'annulation du traitement ?",
+                                            "Si vous annulez le traitement, votre nouveau dossier ne sera pas "
+                                            "créé."}) == idYes;
+}
+
+void LanceMigration(TfMigration& ctx, RunView& view) {
+    ctx.bTrtOK = false;
+    ctx.iDerCodeEcri = ctx.iDerCodeVentil = ctx.iDerCodeEch = 0;
+    ctx.vEtapesNonDisponibles.clear();
+    Etat etat = kRien;
+    try {
+        view.Status("Analyse du fichier Microsoft Money 2005...");
+        view.Pump();
+        ctx.fLog = MigrationReport::Cree(ctx.sNomFicLog);
+        EcritEnTeteRapport(ctx);
+
+        bool exported = false;
+        if (!ctx.sNomFicExportExistant.empty()) {
+            ctx.sNomFicMDB = ctx.sNomFicExportExistant;
+            etat = kFicMDB;
+            EcritLog(ctx, "Lecture du fichier Microsoft Money 2005 non effectuée : base exportée existante " +
+                              ctx.sNomFicMDB);
+            ctx.pbTotal = {0, 28};
+            MontreBarres(ctx, view);
+            exported = true;
+        } else {
+            ctx.sNomFicMDB = NomFicTemp("Ms2");
+            etat = kFicMDB;
+            exported = ExporteMNY(ctx, view);
+            view.EnableCancel(true);
+        }
+        if (!exported) {
+            view.MsgErreur({kCaptionMigration,
+                            "Une erreur est survenue pendant le traitement. Consultez le compte rendu du traitement.",
+                            "Une erreur irrécupérable est survenue pendant la lecture du fichier Microsoft Money à "
+                            "convertir. Consultez le compte rendu du traitement."});
+        } else {
+            RunStages(ctx, view, etat);
+        }
+    } catch (const SilentAbort&) {
+        // The application error report has been shown; only the clean-up remains.
+        ctx.bTrtOK = false;
+    } catch (const std::exception& e) {
+        ctx.bTrtOK = false;
+        view.MsgErreur({kCaptionMigration, "", e.what()});
+    }
+    try {
+        Nettoie(ctx, view, etat);
+    } catch (const std::exception& e) {
+        view.MsgErreur({kCaptionMigration, "", e.what()});
+    }
+    if (etat >= kFicMDB) SupprimeFicMDB(ctx);
+    if (ctx.fLog) ctx.fLog->Ferme();
+    ctx.fLog.reset();
+}
+
+}  // namespace fvd

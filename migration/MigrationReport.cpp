@@ -1,0 +1,143 @@
+#include "migration/MigrationReport.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/unistr.h>
+
+#include "data/JetQueryTexts.h"
+#include "data/SourceDatabase.h"
+#include "data/SourceQuery.h"
+#include "migration/LocaleFormats.h"
+#include "migration/TfMigration.h"
+
+#ifndef FVD_VERSION_STRING
+#define FVD_VERSION_STRING "0.0.0.0"
+#endif
+
+namespace fvd {
+
+namespace {
+
+std::string ToWindows1252(const std::string& utf8) {
+    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(utf8);
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* conv = ucnv_open("windows-1252", &status);
+    if (U_SUCCESS(status)) ucnv_setSubstChars(conv, "?", 1, &status);
+    std::string out(static_cast<size_t>(text.length()) * 2 + 8, '\0');
+    int32_t len = 0;
+    if (U_SUCCESS(status)) {
+        len = ucnv_fromUChars(conv, out.data(), static_cast<int32_t>(out.size()), text.getBuffer(), text.length(),
+                              &status);
+    }
+    if (conv) ucnv_close(conv);
+    if (U_FAILURE(status)) {
+        // Keep what needs no conversion rather than lose the line.
+        std::string ascii;
+        for (unsigned char c : utf8) ascii += c < 0x80 ? static_cast<char>(c) : '?';
+        return ascii;
+    }
+    out.resize(len);
+    return out;
+}
+
+std::string Format(const char* fmt, auto... args) {
+    const int n = std::snprintf(nullptr, 0, fmt, args...);
+    std::string out(n > 0 ? n : 0, '\0');
+    std::snprintf(out.data(), out.size() + 1, fmt, args...);
+    return out;
+}
+
+// Closes a query on every way out of EcritRejet.
+struct OpenQuery {
+    SourceQuery q;
+    OpenQuery(const SourceDatabase& db, const char* text, const char* param, int64_t value) : q(db, text) {
+        q.SetParam(param, value);
+        q.Open();
+    }
+    ~OpenQuery() { q.Close(); }
+};
+
+
+}  // namespace
+
+std::unique_ptr<MigrationReport> MigrationReport::Cree(const std::string& path) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) throw ReportError("Création impossible du compte rendu " + path);
+    return std::unique_ptr<MigrationReport>(new MigrationReport(f));
+}
+
+MigrationReport::~MigrationReport() { Ferme(); }
+
+void MigrationReport::EcritLigne(const std::string& utf8Line) {
+    if (!FFile) throw ReportError("Écriture dans un compte rendu fermé");
+    const std::string bytes = ToWindows1252(utf8Line) + "\r\n";
+    if (std::fwrite(bytes.data(), 1, bytes.size(), FFile) != bytes.size() || std::fflush(FFile) != 0) {
+        throw ReportError("Écriture impossible dans le compte rendu");
+    }
+}
+
+void MigrationReport::Ferme() {
+    if (FFile) std::fclose(FFile);
+    FFile = nullptr;
+}
+
+void EcritLog(TfMigration& ctx, const std::string& line) {
+    if (!ctx.fLog) throw ReportError("Le compte rendu n'est pas ouvert");
+    ctx.fLog->EcritLigne(line);
+}
+
+void EcritRejet(TfMigration& ctx, int htrn, const std::string& reason, bool isReject) {
+    if (!ctx.adocSrce) throw ReportError("La base de données exportée n'est pas ouverte");
+    const SourceDatabase& db = *ctx.adocSrce;
+    const char* kind = isReject ? "Rejet transaction" : "Avertissement transaction";
+
+    OpenQuery trn(db, kQTRNrej, "htrn", htrn);
+    if (trn.q.Eof()) {
+        // Begins with "Rejet" for warnings too, as the users' reports have always shown.
+        EcritLog(ctx, Format("Rejet transaction (%d) pour %s : Transaction non trouvée !", htrn, reason.c_str()));
+        return;
+    }
+    const int hacct = trn.q.AsInteger("hacct");
+    std::string compte;
+    {
+        OpenQuery acct(db, kQACCTrej, "hacct", hacct);
+        compte = acct.q.Eof() ? "Compte non trouvé !" : acct.q.AsString("szFull");
+    }
+    const int lHpay = trn.q.AsInteger("lHpay");
+    std::string tiers;
+    if (lHpay >= 1) {
+        OpenQuery pay(db, kQPAYrej, "hpay", lHpay);
+        tiers = pay.q.Eof() ? Format(" pour le tiers (%d) Tiers non trouvé !", lHpay)
+                            : Format(" pour le tiers (%d) %s", lHpay, pay.q.AsString("szFull").c_str());
+    }
+    EcritLog(ctx, Format("%s (%d) pour %s : Transaction du %s sur le compte (%d) %s pour un montant de %s%s, mémo = %s",
+                         kind, trn.q.AsInteger("htrn"), reason.c_str(), DateCourte(trn.q.AsDateTime("dt")).c_str(),
+                         hacct, compte.c_str(), MontantDeuxDecimales(trn.q.AsAmount("amt")).c_str(), tiers.c_str(),
+                         trn.q.AsMemo("mMemo").c_str()));
+}
+
+std::string VersionProgramme() { return FVD_VERSION_STRING; }
+
+void EcritEnTeteRapport(TfMigration& ctx) {
+    EcritLog(ctx, "Outil de migration de fichier Microsoft Money 2005 vers Fintrove 9.6");
+    EcritLog(ctx, "Version " + VersionProgramme());
+    EcritLog(ctx, "Copyright © Quillmark. Tous droits réservés.");
+    EcritLog(ctx, "");
+    EcritLog(ctx, DateDuJour());
+    EcritLog(ctx, "");
+}
+
+void EcritResume(TfMigration& ctx) {
+    EcritLog(ctx, "");
+    if (ctx.bAnnulation) {
+        EcritLog(ctx, "Traitement annulé par l'utilisateur");
+    } else if (ctx.iNbRejets > 0 || ctx.iNbWarnings > 0) {
+        EcritLog(ctx, "ATTENTION");
+        EcritLog(ctx, Format("%d transaction(s) rejetées", ctx.iNbRejets));
+        EcritLog(ctx, Format("%d avertissement(s) sur les transaction(s)", ctx.iNbWarnings));
+        EcritLog(ctx, "Un travail de correction et/ou de saisie manuelle des données importées est nécessaire.");
+    } else {
+        EcritLog(ctx, "Aucune transaction rejetée");
+    }
+}
+
+}  // namespace fvd

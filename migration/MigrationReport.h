@@ -1,0 +1,53 @@
+// The migration report: a plain-text file beside the dossier, CRLF line ends, in the Windows
+// ANSI code page (Windows-1252) without byte-order mark. Every write goes to the file at once,
+// so a run that dies leaves every line written so far. A write failure throws ReportError.
+// EcritRejet reads the transaction, account and payee from the open exported database.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace fvd {
+
+struct TfMigration;
+
+class ReportError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class MigrationReport {
+public:
+    // Creates or truncates the file.
+    static std::unique_ptr<MigrationReport> Cree(const std::string& path);
+    ~MigrationReport();
+    MigrationReport(const MigrationReport&) = delete;
+    MigrationReport& operator=(const MigrationReport&) = delete;
+
+    void EcritLigne(const std::string& utf8Line);   // Windows-1252, unknown characters as "?"
+    void Ferme();
+
+private:
+    explicit MigrationReport(std::FILE* f) : FFile(f) {}
+    std::FILE* FFile;
+};
+
+// One line (an empty text writes an empty line).
+void EcritLog(TfMigration& ctx, const std::string& line);
+
+// One reject (isReject) or warning line about the Money transaction htrn; the caller counts it.
+void EcritRejet(TfMigration& ctx, int htrn, const std::string& reason, bool isReject);
+
+// The six header lines: title, version, rights holder, empty, today's date, empty.
+void EcritEnTeteRapport(TfMigration& ctx);
+
+// An empty line and the summary of a run that went past the template step.
+void EcritResume(TfMigration& ctx);
+
+// The program's four-part version, "9.6.0.1".
+std::string VersionProgramme();
+
+}  // namespace fvd

@@ -1,0 +1,22 @@
+#include "migration/NomFicTemp.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <vector>
+
+namespace fvd {
+
+std::string NomFicTemp(const std::string& prefix) {
+    const char* dir = std::getenv("TMPDIR");
+    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/" + prefix + "XXXXXX.tmp";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    const int fd = mkstemps(buf.data(), 4);
+    if (fd < 0) throw std::runtime_error("Création impossible d'un fichier temporaire " + pattern);
+    close(fd);
+    return std::string(buf.data());
+}
+
+}  // namespace fvd

@@ -1,0 +1,12 @@
+// Unique temporary file names in the user's temporary directory (TMPDIR, else /tmp).
+#pragma once
+
+#include <string>
+
+namespace fvd {
+
+// Creates an empty file whose name starts with the prefix ("Ms2") and returns its path; throws
+// std::runtime_error when the directory is not writable.
+std::string NomFicTemp(const std::string& prefix);
+
+}  // namespace fvd

@@ -1,0 +1,27 @@
+// The fixed sequences the run and the stages use to show progress and let "Annuler" through:
+// status(text), step(n), the end-of-run bar fills and the stages' occasional pump. Pauses go
+// through RunView::Pause, which the command line and the tests turn into nothing.
+#pragma once
+
+#include <string>
+
+#include "migration/RunView.h"
+
+namespace fvd {
+
+struct TfMigration;
+
+void Statut(TfMigration& ctx, RunView& view, const std::string& text);   // status, pump, 250 ms
+void Etape(TfMigration& ctx, RunView& view, int n);                      // pbTable + 1, pbTotal + n
+void MontreBarres(TfMigration& ctx, RunView& view);                      // show both bars as they are
+void TermineTable(TfMigration& ctx, RunView& view);                      // fill pbTable, 11 × 100 ms
+void TermineTotal(TfMigration& ctx, RunView& view);                      // fill pbTotal, 11 × 100 ms
+
+// For the stages' row loops: pumps on about two rows in ten (a draw from 0 to 9 at most 1).
+void PompeParfois(RunView& view);
+
+// The application error report with an already formatted message, then the silent abort.
+[[noreturn]] void ErreurAppli(RunView& view, const std::string& sSource, const std::string& sRoutine, int iCode,
+                              const std::string& sMessage);
+
+}  // namespace fvd

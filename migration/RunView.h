@@ -1,0 +1,63 @@
+// What a migration run needs from whoever shows it: the Qt window, the command line or a test.
+// The run calls these on its own thread, in order; a view never calls back into the run except
+// by setting TfMigration::bAnnulation (from Pump, when the user confirmed "Annuler").
+// A view that returns from AfficheErreurAppli expects the caller to throw SilentAbort next.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fvd {
+
+// Answers of MsgConfirmation, the Windows button identifiers the callers test.
+constexpr int idYes = 6;
+constexpr int idNo = 7;
+
+// One progress bar as the run sees it; a position beyond the maximum shows a full bar.
+struct ProgressBar {
+    int iPosition = 0;
+    int iMaximum = 0;
+};
+
+// Text of an error or confirmation box: title = caption of the window that asks.
+struct DialogText {
+    std::string sTitre;
+    std::string sInstruction;
+    std::string sContenu;
+};
+
+// One additional classification offered to the user (a row of CT with ctid > 0).
+struct Classification {
+    int hct = 0;
+    std::string szFull;
+    int ctid = 0;
+};
+
+// Thrown after AfficheErreurAppli: unwinds the run through its clean-up, shown by nobody.
+class SilentAbort : public std::runtime_error {
+public:
+    SilentAbort() : std::runtime_error("silent abort") {}
+};
+
+class RunView {
+public:
+    virtual ~RunView() = default;
+
+    virtual void Status(const std::string& text) = 0;                           // lTableEnCours
+    virtual void Progress(const ProgressBar& pbTable, const ProgressBar& pbTotal) = 0;
+    virtual void Pump() = 0;                                // let the user press "Annuler"
+    virtual void Pause(int milliseconds) = 0;               // a view may make this a no-op
+    virtual void BusyCursor(bool busy) = 0;                 // hourglass on/off
+    virtual void EnableCancel(bool enabled) = 0;            // "Annuler" off during export/template
+    virtual int MsgConfirmation(const DialogText& d) = 0;   // idYes or idNo
+    virtual void MsgErreur(const DialogText& d) = 0;
+    // The application error report; the message is already formatted. After it the program
+    // ends: the caller throws SilentAbort.
+    virtual void AfficheErreurAppli(const std::string& sSource, const std::string& sRoutine, int iCode,
+                                    const std::string& sMessage) = 0;
+    // Returns the index of the chosen classification in the list, or -1 for none.
+    virtual int ChoisitClassification(const std::vector<Classification>& classifications) = 0;
+};
+
+}  // namespace fvd

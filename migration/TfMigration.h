@@ -1,0 +1,76 @@
+// The context of one migration run: what the wizard or the command line fills in, the values the
+// run sets up, and the counters and flags the stages update. The caller fills the first block,
+// calls LanceMigration and reads the outcome (bTrtOK, iNbRejets, iNbWarnings, bAnnulation) back.
+// The window that shows a run is a RunView; this struct holds no widget.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "migration/RunView.h"
+
+namespace fvd {
+
+class MigrationReport;
+class SourceDatabase;
+class SourceQuery;
+
+struct TfMigration {
+    TfMigration();
+    ~TfMigration();
+    TfMigration(const TfMigration&) = delete;
+    TfMigration& operator=(const TfMigration&) = delete;
+
+    // Filled by the caller.
+    std::string sNomFicMNY;          // the Money 2005 file
+    std::string sNomFicFVD;          // the dossier file to create
+    std::string sNomFicLog;          // the report: dossier path with "_log.txt" for its extension
+    std::string sMdpMoney;           // Money password, may be empty; never logged nor shown
+    std::string sNom;
+    std::string sPrenom;
+    bool bImportTitres = true;       // securities, prices and investment transactions
+    bool bImportOperTitres = true;   // investment transactions
+    // When set, an existing exported database is migrated: the export step is skipped and this
+    // file is neither overwritten nor deleted.
+    std::string sNomFicExportExistant;
+
+    // Set up by the run.
+    std::string sDeviseDossier = "EUR";
+    std::string sNomFicMDB;          // the exported (temporary) database
+    std::unique_ptr<MigrationReport> fLog;          // the open report
+    std::unique_ptr<SourceDatabase> adocSrce;       // the open exported database
+    std::unique_ptr<SourceQuery> qBILL;             // active schedules, open during the stages
+
+    // Updated by the stages.
+    int iDerCodeEcri = 0;
+    int iDerCodeVentil = 0;
+    int iDerCodeEch = 0;
+    int hctClasse = -1;
+    std::string sChpClasse;
+    int iRubCapital = 0;
+    int iNbRejets = 0;
+    int iNbWarnings = 0;
+    bool bAnnulation = false;        // set by the view when the user confirms "Annuler"
+    bool bTrtOK = false;             // the run went through to the end, not cancelled
+
+    // The two bars; shown through RunView::Progress.
+    ProgressBar pbTable;
+    ProgressBar pbTotal{0, 24};
+
+    // Steps of this build that do nothing yet (dossier engine, mapping stages), in run order;
+    // the command line lists them so that nobody mistakes an empty dossier for a migrated one.
+    std::vector<std::string> vEtapesNonDisponibles;
+};
+
+// The caption of the migration window, the title of its dialogs.
+inline constexpr const char* kCaptionMigration = "Migration en cours";
+
+// Runs the whole migration on the caller's thread. Never throws: failures end in the report,
+// in bTrtOK = false and, for the two early failures, in an error box.
+void LanceMigration(TfMigration& ctx, RunView& view);
+
+// The question "Annuler" asks; sets ctx.bAnnulation to the answer (a later No clears a Yes).
+void DemandeAnnulation(TfMigration& ctx, RunView& view);
+
+}  // namespace fvd
