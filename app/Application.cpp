@@ -2,9 +2,7 @@
 
 #include "app/UserPrompts.h"
 
-#ifdef FVD_HAS_MIGRATION_RUN
 #include "migration/RunView.h"
-#endif
 
 #include <exception>
 
@@ -21,10 +19,8 @@ void ShowUnhandledException(const char* what) {
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
-#ifdef FVD_HAS_MIGRATION_RUN
     } catch (const SilentAbort&) {
         return false;
-#endif
     } catch (const std::exception& e) {
         ShowUnhandledException(e.what());
     } catch (...) {

@@ -6,9 +6,7 @@
 #include "app/MessageBoxes.h"
 #include "app/Pictures.h"
 #include "app/TfApropos.h"
-#ifdef FVD_HAS_MIGRATION_RUN
 #include "app/TfMigrationWindow.h"
-#endif
 #include "app/Trim.h"
 #include "app/UserPrompts.h"
 
@@ -583,19 +581,10 @@ void TfMain::AfficheResultat(const WizardChoices& choices, const MigrationOutcom
 }
 
 MigrationOutcome TfMain::ExecuteMigration(const WizardChoices& choices) {
-#ifdef FVD_HAS_MIGRATION_RUN
     TfMigrationWindow window(this);
     window.AppliqueChoix(choices);
     Prompts().ExecDialog(window);
     return window.Resultat();
-#else
-    (void)choices;
-    MsgErreur(this, Titre(), QStringLiteral("Migration impossible"),
-              QStringLiteral("Cette version du programme ne contient pas le traitement de migration."));
-    MigrationOutcome outcome;
-    outcome.bAnnulation = true;  // nothing was written, there is no report to show
-    return outcome;
-#endif
 }
 
 }  // namespace fvd

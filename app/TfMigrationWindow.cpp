@@ -1,5 +1,3 @@
-#ifdef FVD_HAS_MIGRATION_RUN
-
 #include "app/TfMigrationWindow.h"
 
 #include "app/AfficheErreurAppli.h"
@@ -240,5 +238,3 @@ int TfMigrationWindow::ChoisitClassification(const std::vector<Classification>& 
 }
 
 }  // namespace fvd
-
-#endif

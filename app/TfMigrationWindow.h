@@ -4,8 +4,6 @@
 // closes itself when the run ends; the wizard then reads the outcome back.
 #pragma once
 
-#ifdef FVD_HAS_MIGRATION_RUN
-
 #include "app/TfAncModale.h"
 #include "app/TfMain.h"
 #include "migration/RunView.h"
@@ -71,5 +69,3 @@ private:
 };
 
 }  // namespace fvd
-
-#endif

@@ -6,11 +6,7 @@ file(GLOB fvd_app_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
 list(REMOVE_ITEM fvd_app_srcs ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
 add_library(fvd_app ${fvd_app_srcs})
 target_include_directories(fvd_app PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(fvd_app PUBLIC Qt6::Widgets fvd_storage)
-if(TARGET fvd_migration)
-  target_link_libraries(fvd_app PUBLIC fvd_migration)
-  target_compile_definitions(fvd_app PUBLIC FVD_HAS_MIGRATION_RUN=1)
-endif()
+target_link_libraries(fvd_app PUBLIC Qt6::Widgets fvd_migration fvd_storage)
 target_compile_definitions(fvd_app PRIVATE
   FVD_VERSION_MAJOR=${FVD_VERSION_MAJOR}
   FVD_VERSION_MINOR=${FVD_VERSION_MINOR}
