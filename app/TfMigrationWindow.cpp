@@ -54,9 +54,13 @@ TfMigrationWindow::TfMigrationWindow(QWidget* parent, Run run) : TfAncModale(par
 
     auto* body = new QVBoxLayout;
     body->setContentsMargins(16, 10, 16, 10);
-    body->addWidget(new QLabel(QStringLiteral("Le traitement de migration de vos données est en cours. Il peut "
-                                              "nécessiter plusieurs dizaines de minutes "), this));
-    body->addWidget(new QLabel(QStringLiteral("en fonction du volume de données à traiter. Veuillez patienter..."), this));
+    for (const char* text : {"Le traitement de migration de vos données est en cours. Il peut nécessiter plusieurs "
+                             "dizaines de minutes ",
+                             "en fonction du volume de données à traiter. Veuillez patienter..."}) {
+        auto* label = new QLabel(QString::fromUtf8(text), this);
+        label->setWordWrap(true);
+        body->addWidget(label);
+    }
     body->addSpacing(10);
 
     lNomFicMNY = new QLabel(QStringLiteral("<Dossier à migrer>"), this);
@@ -81,6 +85,7 @@ TfMigrationWindow::TfMigrationWindow(QWidget* parent, Run run) : TfAncModale(par
     pbTotal->setRange(0, 24);
     pbTotal->setValue(0);
     pbTable->setValue(0);
+    for (QProgressBar* bar : {pbTable, pbTotal}) bar->setTextVisible(false);
     body->addWidget(lTableEnCours);
     body->addWidget(pbTable);
     body->addSpacing(8);

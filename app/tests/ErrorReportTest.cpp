@@ -69,6 +69,7 @@ TEST(ErrorReportTest, ShowsCopiesFlashesAndClosesTheMainForm) {
             form->show();
             timerRunning = form->bFlash && form->Timer1->isActive() && form->Timer1->interval() == 500;
             shown = form->mMsg->toPlainText();
+            test::SaveScreenshot(form, QStringLiteral("erreur-application"));
             form->bQuitter->click();
             return form->result();
         };
