@@ -13,6 +13,12 @@ namespace fvd {
 TfAnc::TfAnc(QWidget* parent) : QDialog(parent ? parent : MainForm()) {
     QFont font(QStringLiteral("Tahoma"));
     font.setPointSize(8);
+    // A desktop theme that names its own message-box font gives its face and height.
+    const QFont themed = QApplication::font("QMessageBoxLabel");
+    if (themed != QApplication::font()) {
+        font.setFamily(themed.family());
+        if (themed.pointSizeF() > 0) font.setPointSizeF(themed.pointSizeF());
+    }
     setFont(font);
     // Keys are seen before the focused control gets them.
     qApp->installEventFilter(this);

@@ -407,6 +407,28 @@ TEST_F(WizardTest, AboutBoxShowsTheBuildVersion) {
     EXPECT_NE(v, FileVersion{});
 }
 
+TEST_F(WizardTest, RealMigrationOfAnUnreadableMoneyFileRemovesTheDossierAndOpensTheReport) {
+    // The wizard with its own migration window and the real run: the file is no Money file.
+    TfMain real;
+    prompts.onDialog = [](QDialog& dialog) { return dialog.exec(); };
+    int closed = 0;
+    QObject::connect(&real, &TfMain::Ferme, [&] { ++closed; });
+    const QString fvd = scratch.path() + QStringLiteral("/Budget.fvd");
+    real.show();
+    real.eNomFicMNY->setText(mny);
+    real.eNomFicFVD->setText(fvd);
+    real.eNom->setText(QStringLiteral("Dupont"));
+    real.nbMain->setCurrentIndex(4);
+    real.bSuiv->click();
+    ASSERT_FALSE(prompts.messages.empty());
+    EXPECT_EQ(prompts.messages[0].kind, MessageKind::Error);
+    EXPECT_EQ(prompts.messages[0].title, QStringLiteral("Migration en cours"));
+    EXPECT_FALSE(QFile::exists(fvd));
+    EXPECT_EQ(prompts.opened, QStringList{scratch.path() + QStringLiteral("/Budget_log.txt")});
+    EXPECT_TRUE(QFile::exists(prompts.opened.value(0)));
+    EXPECT_EQ(closed, 1);
+}
+
 TEST(NomFicLogTest, ReplacesTheExtension) {
     const std::pair<const char*, const char*> cases[] = {
         {"/d/Budget.fvd", "/d/Budget_log.txt"},
