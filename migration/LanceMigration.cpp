@@ -16,8 +16,9 @@ namespace fvd {
 
 namespace {
 
-// How far the run got; the clean-up undoes the states from the highest down.
-enum Etat { kRien = 0, kFicMDB = 1, kBaseFVD = 2, kBaseMNY = 3, kQBILLOuvert = 4, kSablier = 5 };
+// How far the run got; the clean-up undoes the states from the highest down. The hourglass is
+// a scoped SablierActif, so it is off again whichever way a step ends.
+enum Etat { kRien = 0, kFicMDB = 1, kBaseFVD = 2, kBaseMNY = 3, kQBILLOuvert = 4 };
 
 struct Stage {
     const char* sStatut;   // nullptr: the stage shows no status of its own
@@ -90,9 +91,10 @@ void RunStages(TfMigration& ctx, RunView& view, Etat& etat) {
     // Step 11: the active schedules, open for the transaction stages.
     view.Status("Récupération des échéances actives. Veuillez patienter...");
     view.Pump();
-    view.BusyCursor(true);
-    OuvreEcheancesActives(ctx);
-    view.BusyCursor(false);
+    {
+        SablierActif sablier(view);
+        OuvreEcheancesActives(ctx);
+    }
     etat = kQBILLOuvert;
     ctx.pbTotal.iPosition += 1;
     MontreBarres(ctx, view);
@@ -116,28 +118,25 @@ void RunStages(TfMigration& ctx, RunView& view, Etat& etat) {
     etat = kBaseFVD;
     if (!ctx.bAnnulation) {
         Statut(ctx, view, "Préparation pour une première utilisation...");
-        view.BusyCursor(true);
-        etat = kSablier;
-        if (!ctx.bAnnulation) CompleteDevisesUtilisees(ctx, view);
-        EcritDerniersCodes(ctx, view, !ctx.bAnnulation);
-        view.BusyCursor(false);
-        etat = kBaseFVD;
+        {
+            SablierActif sablier(view);
+            if (!ctx.bAnnulation) CompleteDevisesUtilisees(ctx, view);
+            EcritDerniersCodes(ctx, view, !ctx.bAnnulation);
+        }
         if (!ctx.bAnnulation) {
-            view.BusyCursor(true);
-            etat = kSablier;
-            MajTotauxComptes(ctx, view);
-            view.BusyCursor(false);
-            etat = kBaseFVD;
+            {
+                SablierActif sablier(view);
+                MajTotauxComptes(ctx, view);
+            }
             Etape(ctx, view, 2);
         }
     }
     // Step 14: the dossier header row.
     if (!ctx.bAnnulation) {
-        view.BusyCursor(true);
-        etat = kSablier;
-        CreeDossier(ctx, view);
-        view.BusyCursor(false);
-        etat = kBaseFVD;
+        {
+            SablierActif sablier(view);
+            CreeDossier(ctx, view);
+        }
         Etape(ctx, view, 2);
     }
     // Steps 15 and 16.
@@ -152,8 +151,7 @@ void RunStages(TfMigration& ctx, RunView& view, Etat& etat) {
     FermeBaseFVD(ctx);
 }
 
-void Nettoie(TfMigration& ctx, RunView& view, Etat etat) {
-    if (etat >= kSablier) view.BusyCursor(false);
+void Nettoie(TfMigration& ctx, Etat etat) {
     if (etat >= kQBILLOuvert) FermeEcheancesActives(ctx);
     if (etat >= kBaseMNY) FermeBaseMNY(ctx);
     if (etat >= kBaseFVD) FermeBaseFVD(ctx);
@@ -209,7 +207,7 @@ void LanceMigration(TfMigration& ctx, RunView& view) {
         view.MsgErreur({kCaptionMigration, "", e.what()});
     }
     try {
-        Nettoie(ctx, view, etat);
+        Nettoie(ctx, etat);
     } catch (const std::exception& e) {
         view.MsgErreur({kCaptionMigration, "", e.what()});
     }

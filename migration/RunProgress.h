@@ -17,6 +17,18 @@ void MontreBarres(TfMigration& ctx, RunView& view);                      // show
 void TermineTable(TfMigration& ctx, RunView& view);                      // fill pbTable, 11 × 100 ms
 void TermineTotal(TfMigration& ctx, RunView& view);                      // fill pbTotal, 11 × 100 ms
 
+// The hourglass for the length of a scope, taken off on every way out (also on errors).
+class SablierActif {
+public:
+    explicit SablierActif(RunView& view) : FView(view) { FView.BusyCursor(true); }
+    ~SablierActif() { FView.BusyCursor(false); }
+    SablierActif(const SablierActif&) = delete;
+    SablierActif& operator=(const SablierActif&) = delete;
+
+private:
+    RunView& FView;
+};
+
 // For the stages' row loops: pumps on about two rows in ten (a draw from 0 to 9 at most 1).
 void PompeParfois(RunView& view);
 

@@ -45,10 +45,12 @@ inline std::string CheminTemporaire(const std::string& name) {
 class ExportFixture {
 public:
     explicit ExportFixture(const std::string& rows, bool complete = true) : FPath(CheminTemporaire("export.db")) {
-        ExecuteSql(FPath, TableScript() + rows +
+        // One transaction: building the tables statement by statement would sync the file each time.
+        ExecuteSql(FPath, "BEGIN;\n" + TableScript() + rows +
                               (complete ? "\nCREATE TABLE _export (key TEXT NOT NULL, value TEXT);"
                                          "\nINSERT INTO _export VALUES ('source', 'test.mny');"
-                                       : ""));
+                                       : "") +
+                              "\nCOMMIT;");
     }
     ~ExportFixture() {
         std::error_code ignored;

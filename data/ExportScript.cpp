@@ -1,0 +1,41 @@
+#include "data/ExportScript.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "data/SourceDatabase.h"
+
+namespace fvd {
+
+void ConstruitBaseExportee(const std::vector<std::string>& scriptPaths, const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec) && std::filesystem::file_size(path, ec) > 0) {
+        throw SourceError("Le fichier existe déjà : " + path);
+    }
+    std::string sql;
+    for (const auto& script : scriptPaths) {
+        std::ifstream in(script, std::ios::binary);
+        if (!in) throw SourceError("Script introuvable : " + script);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        sql += ss.str();
+        sql += "\n";
+    }
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        const std::string why = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        throw SourceError("Création impossible de " + path + " : " + why);
+    }
+    char* err = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &err);
+    const std::string why = err ? err : "";
+    sqlite3_free(err);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK) throw SourceError("Script refusé pour " + path + " : " + why);
+}
+
+}  // namespace fvd
