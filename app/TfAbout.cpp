@@ -1,0 +1,39 @@
+#include "app/TfAbout.h"
+
+#include "app/SystemMemory.h"
+#include "app/VersionFichier.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QSysInfo>
+
+namespace fvd {
+
+TfAbout::TfAbout(QWidget* parent) : QDialog(parent) {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    lProductName = new QLabel(this);
+    lProductVersion = new QLabel(this);
+    lCopyright = new QLabel(this);
+    PhysMem = new QLabel(this);
+    FreeRes = new QLabel(this);
+    lOSVersion = new QLabel(QSysInfo::prettyProductName(), this);
+    lOSVersion->hide();
+    bOK = new QPushButton(QStringLiteral("OK"), this);
+    bOK->setObjectName(QStringLiteral("bOK"));
+    connect(bOK, &QPushButton::clicked, this, &QDialog::accept);
+    FormCreate();
+}
+
+void TfAbout::FormCreate() {
+    const MemoryStatus memory = ReadMemoryStatus();
+    PhysMem->setText(QLocale().toString(qulonglong(memory.totalKb)) + QStringLiteral(" Ko"));
+    FreeRes->setText(QStringLiteral("%1 %").arg(memory.loadPercent));
+    const FileVersion v = VersionFichier(QCoreApplication::applicationFilePath());
+    lProductVersion->setText(
+        QStringLiteral("Version %1.%2.%3.%4").arg(v.major).arg(v.minor).arg(v.release).arg(v.build));
+}
+
+}  // namespace fvd

@@ -1,0 +1,590 @@
+#include "app/TfMain.h"
+
+#include "app/AfficheErreurAppli.h"
+#include "app/LitRegistre.h"
+#include "app/MainForm.h"
+#include "app/MessageBoxes.h"
+#include "app/Pictures.h"
+#include "app/TfApropos.h"
+#include "app/TfMigrationWindow.h"
+#include "app/Trim.h"
+#include "app/UserPrompts.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace fvd {
+
+namespace {
+
+const char* const kPageNames[TfMain::kPageCount] = {"Introduction", "FichierMoney",
+                                                     "FichierFintrove", "Options", "Resume"};
+
+QString WithoutTrailingSeparator(QString path) {
+    while (path.size() > 1 && (path.endsWith(u'/') || path.endsWith(u'\\'))) path.chop(1);
+    return path;
+}
+
+// The extension with its dot, taken after the last path delimiter; empty when none.
+QString FileExtension(const QString& path) {
+    const qsizetype dot = path.lastIndexOf(u'.');
+    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    return dot > cut ? path.mid(dot) : QString();
+}
+
+QLabel* Line(QWidget* parent, const char* text) {
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+void AddLines(QVBoxLayout* layout, QWidget* parent, std::initializer_list<const char*> lines) {
+    for (const char* text : lines) layout->addWidget(Line(parent, text));
+}
+
+// The white band at the top of pages 1 to 4: bold title on the left, bold step on the right.
+QWidget* HeaderBand(QWidget* page, const char* title, const char* step) {
+    auto* band = new QWidget(page);
+    band->setObjectName(QStringLiteral("header"));
+    band->setAutoFillBackground(true);
+    QPalette palette = band->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    band->setPalette(palette);
+    band->setFixedHeight(56);
+    QFont bold = band->font();
+    bold.setBold(true);
+    auto* titleLabel = Line(band, title);
+    titleLabel->setObjectName(QStringLiteral("lTitre"));
+    titleLabel->setFont(bold);
+    auto* stepLabel = Line(band, step);
+    stepLabel->setObjectName(QStringLiteral("lEtape"));
+    stepLabel->setFont(bold);
+    auto* logo = new QLabel(band);
+    logo->setPixmap(ProductLogo(40));
+    auto* layout = new QHBoxLayout(band);
+    layout->addWidget(titleLabel, 1);
+    layout->addWidget(stepLabel);
+    layout->addWidget(logo);
+    return band;
+}
+
+// A page with its header band; returns the layout for its body.
+QVBoxLayout* PageWithHeader(QWidget* page, const char* title, const char* step) {
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(HeaderBand(page, title, step));
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(24, 12, 24, 12);
+    body->setSpacing(2);
+    outer->addLayout(body, 1);
+    return body;
+}
+
+}  // namespace
+
+QString NomFicLog(const QString& nomFicFVD) {
+    const QFileInfo info(nomFicFVD);
+    const QString suffix = info.suffix();
+    const QString base = suffix.isEmpty() && !info.fileName().endsWith(u'.')
+                             ? nomFicFVD
+                             : nomFicFVD.left(nomFicFVD.size() - suffix.size() - 1);
+    return base + QStringLiteral("_log.txt");
+}
+
+TfMain::TfMain(QWidget* parent) : QDialog(parent) {
+    setWindowTitle(QStringLiteral("Assistant de récupération de données Microsoft Money 2005 dans Fintrove 9.6"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(755, 468);
+    // The texts are laid out for a small sans-serif face; a larger default would cut them.
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSize(8);
+    setFont(tahoma);
+    SetMainForm(this);
+
+    nbMain = new QStackedWidget(this);
+    nbMain->setObjectName(QStringLiteral("nbMain"));
+    QWidget* pages[] = {CreeIntroduction(), CreeFichierMoney(), CreeFichierFintrove(),
+                        CreeOptions(), CreeResume()};
+    for (int i = 0; i < kPageCount; ++i) {
+        pages[i]->setObjectName(QString::fromLatin1(kPageNames[i]));
+        nbMain->addWidget(pages[i]);
+    }
+
+    bApropos = new QPushButton(QStringLiteral("A propos..."), this);
+    bPrec = new QPushButton(QStringLiteral("< &Précédent"), this);
+    bSuiv = new QPushButton(QStringLiteral("&Suivant >"), this);
+    bSuiv->setDefault(true);
+    bAnnuler = new QPushButton(QStringLiteral("Annuler"), this);
+    for (QPushButton* button : {bPrec, bSuiv, bAnnuler}) button->setMinimumWidth(90);
+
+    auto* separator = new QFrame(this);
+    separator->setFrameShape(QFrame::HLine);
+    separator->setFrameShadow(QFrame::Sunken);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(12, 4, 12, 10);
+    buttons->addWidget(bApropos);
+    buttons->addStretch();
+    buttons->addWidget(bPrec);
+    buttons->addWidget(bSuiv);
+    buttons->addSpacing(12);
+    buttons->addWidget(bAnnuler);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(nbMain, 1);
+    layout->addWidget(separator);
+    layout->addLayout(buttons);
+
+    connect(bPrec, &QPushButton::clicked, this, &TfMain::bPrecClick);
+    connect(bSuiv, &QPushButton::clicked, this, &TfMain::bSuivClick);
+    connect(bAnnuler, &QPushButton::clicked, this, &TfMain::bAnnulerClick);
+    connect(bApropos, &QPushButton::clicked, this, &TfMain::bAproposClick);
+    connect(bParcourirMNY, &QPushButton::clicked, this, &TfMain::bParcourirMNYClick);
+    connect(bParcourir, &QPushButton::clicked, this, &TfMain::bParcourirClick);
+    connect(cbVoirMdpMoney, &QCheckBox::clicked, this, &TfMain::cbVoirMdpMoneyClick);
+    connect(cbImportTitres, &QCheckBox::clicked, this, &TfMain::cbImportTitresClick);
+    for (QLineEdit* edit : {eNomFicFVD, eNom, ePrenom})
+        connect(edit, &QLineEdit::textChanged, this, &TfMain::MajBoutons);
+    for (QLineEdit* edit : {eNom, ePrenom})
+        connect(edit, &QLineEdit::editingFinished, this,
+                [edit] { edit->setText(TrimLowChars(edit->text())); });
+    MajBoutons();
+}
+
+TfMain::~TfMain() {
+    if (MainForm() == this) SetMainForm(nullptr);
+}
+
+QWidget* TfMain::CreeIntroduction() {
+    auto* page = new QWidget(this);
+    auto* banner = new QLabel(page);
+    banner->setPixmap(VerticalBanner(145, 410));
+    banner->setFixedWidth(145);
+    banner->setAlignment(Qt::AlignTop);
+
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(16, 8, 16, 8);
+    body->setSpacing(2);
+    auto* logos = new QHBoxLayout;
+    logos->addStretch();
+    auto* logo = new QLabel(page);
+    logo->setPixmap(ProductLogo(40));
+    logos->addWidget(logo);
+    body->addLayout(logos);
+
+    QLabel* title = Line(page, "Assistant de migration depuis Microsoft Money 2005 ");
+    QFont big = title->font();
+    big.setBold(true);
+    big.setPointSizeF(big.pointSizeF() * 1.4);
+    title->setFont(big);
+    body->addWidget(title);
+    body->addSpacing(12);
+    AddLines(body, page, {"Bienvenue dans l'assistant de migration de vos données Microsoft Money 2005 !"});
+    body->addSpacing(8);
+    AddLines(body, page,
+             {"Cet assistant va vous permettre de récupérer facilement dans la version 9.6 ou supérieure de ",
+              "Fintrove vos données issues de Microsoft Money 2005 ou de Microsoft Money",
+              "Suite Financière 2005."});
+    body->addSpacing(8);
+    AddLines(body, page,
+             {"Vous aurez besoin de votre fichier de données Mirosoft Money 2005 (fichier portant l'extension",
+              ".mny) puis de vous laisser guider par l'assistant. Un fichier au format Fintrove",
+              "sera créé à l'issue de la migration."});
+    body->addSpacing(8);
+    AddLines(body, page,
+             {"Seules les transactions bancaires et de titres ainsi que les catégories et sous catégories, les comptes, ",
+              "les titres et leurs valeurs, les devises et leur cours ainsi que les tiers seront récupérées par cet assistant."});
+    body->addSpacing(8);
+    for (const char* text : {"* Microsoft, Microsoft Money 2005 et Microsoft Money Suite Financière 2005 sont des marques déposées",
+                             "de Microsoft Corporation."}) {
+        QLabel* label = Line(page, text);
+        QFont italic = label->font();
+        italic.setItalic(true);
+        label->setFont(italic);
+        body->addWidget(label);
+    }
+    body->addStretch();
+    AddLines(body, page, {"Cliquez sur le bouton 'Suivant' pour démarrer"});
+
+    auto* layout = new QHBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(banner);
+    layout->addLayout(body, 1);
+    return page;
+}
+
+QWidget* TfMain::CreeFichierMoney() {
+    auto* page = new QWidget(this);
+    QVBoxLayout* body = PageWithHeader(page, "Sélectionner le fichier Microsoft Money 2005 à convertir",
+                                       "Etape 1/4");
+    AddLines(body, page,
+             {"Choisissez le fichier à convertir en cliquant sur le bouton 'Parcourir'.",
+              "Seuls les fichiers Microsoft Money 2005 ou Microsoft Money 2005 Suite Financière sont compatibles.",
+              "Les fichiers de données Microsoft Money portent l'extention .MNY."});
+    body->addSpacing(10);
+    AddLines(body, page, {"Fichier Microsoft Money:"});
+    eNomFicMNY = new QLineEdit(page);
+    eNomFicMNY->setObjectName(QStringLiteral("eNomFicMNY"));
+    eNomFicMNY->setReadOnly(true);
+    bParcourirMNY = new QPushButton(QStringLiteral("&Parcourir..."), page);
+    bParcourirMNY->setObjectName(QStringLiteral("bParcourirMNY"));
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(eNomFicMNY, 1);
+    fileRow->addWidget(bParcourirMNY);
+    body->addLayout(fileRow);
+    AddLines(body, page,
+             {"Cliquez sur le bouton 'Parcourir...' pour sélectionner facilement un répertoire et sélectionner le nom de fichier à convertir.."});
+    body->addSpacing(10);
+    for (const char* text :
+         {"Si votre fichier Microsoft Money est protégé par un Passeport Microsoft ou LiveID, vous devez supprimer ce mot de passe depuis Microsoft ",
+          "Money (menu Fichier | Gestion des mots de passe) sinon votre fichier sera illisible par l'outil de conversion. Si votre fichier est seulement ",
+          "protégé par un mot de passe simple sans Passeport Microsoft ou LiveID, saisissez le ci dessous :"}) {
+        QLabel* label = Line(page, text);
+        QFont small = label->font();
+        small.setPointSizeF(small.pointSizeF() * 0.85);
+        label->setFont(small);
+        body->addWidget(label);
+    }
+    body->addSpacing(6);
+    AddLines(body, page, {"Mot de passe du fichier Microsoft Money:"});
+    eMdpMoney = new QLineEdit(page);
+    eMdpMoney->setObjectName(QStringLiteral("eMdpMoney"));
+    eMdpMoney->setEchoMode(QLineEdit::Password);
+    cbVoirMdpMoney = new QCheckBox(QStringLiteral("Voir le mot de passe"), page);
+    cbVoirMdpMoney->setObjectName(QStringLiteral("cbVoirMdpMoney"));
+    auto* passwordRow = new QHBoxLayout;
+    passwordRow->addWidget(eMdpMoney);
+    passwordRow->addWidget(cbVoirMdpMoney);
+    passwordRow->addStretch();
+    body->addLayout(passwordRow);
+    body->addStretch();
+    AddLines(body, page, {"Cliquez sur le bouton 'Suivant' pour continuer"});
+    return page;
+}
+
+QWidget* TfMain::CreeFichierFintrove() {
+    auto* page = new QWidget(this);
+    QVBoxLayout* body = PageWithHeader(page, "Choisissez le nom du fichier de votre dossier de comptes Fintrove",
+                                       "Etape 2/4");
+    AddLines(body, page,
+             {"Choisissez le nom du fichier de comptes Fintrove.",
+              "Les fichiers Fintrove portent l'extension .FVD"});
+    body->addSpacing(8);
+    AddLines(body, page,
+             {"Dans ce fichier seront stockées l'ensemble des données nécessaires à la constitution de votre dossier de comptes,",
+              "comme les comptes, les opérations bancaires, l'échéancier des paiements, les modèles, les rubriques et tous les",
+              "paramètres et options que vous pourrez créer lors de l'utilisation du logiciel."});
+    body->addSpacing(12);
+    eNomFicFVD = new QLineEdit(page);
+    eNomFicFVD->setObjectName(QStringLiteral("eNomFicFVD"));
+    auto* label = new QLabel(QStringLiteral("&Nom de fichier:"), page);
+    label->setBuddy(eNomFicFVD);
+    body->addWidget(label);
+    bParcourir = new QPushButton(QStringLiteral("Par&courir..."), page);
+    bParcourir->setObjectName(QStringLiteral("bParcourir"));
+    auto* fileRow = new QHBoxLayout;
+    fileRow->addWidget(eNomFicFVD, 1);
+    fileRow->addWidget(bParcourir);
+    body->addLayout(fileRow);
+    AddLines(body, page,
+             {"Cliquez sur le bouton 'Parcourir...' pour sélectionner facilement un répertoire et saisir un nouveau nom de fichier."});
+    body->addStretch();
+    AddLines(body, page, {"Cliquez sur le bouton 'Suivant' pour continuer"});
+    return page;
+}
+
+QWidget* TfMain::CreeOptions() {
+    auto* page = new QWidget(this);
+    QVBoxLayout* body = PageWithHeader(page, "Indiquer les paramètres d'importation des données", "Etape 3/4");
+    AddLines(body, page, {"Indiquez vos nom et prénom pour le fichier Fintrove :"});
+    eNom = new QLineEdit(page);
+    eNom->setObjectName(QStringLiteral("eNom"));
+    ePrenom = new QLineEdit(page);
+    ePrenom->setObjectName(QStringLiteral("ePrenom"));
+    auto* names = new QHBoxLayout;
+    names->addWidget(Line(page, "Nom:"));
+    names->addWidget(eNom);
+    names->addSpacing(16);
+    names->addWidget(Line(page, "Prénom:"));
+    names->addWidget(ePrenom);
+    names->addStretch();
+    body->addLayout(names);
+    body->addSpacing(10);
+    AddLines(body, page, {"Choisissez les options d'importion des titres:"});
+    cbImportTitres = new QCheckBox(QStringLiteral("Importer les portefeuiilles et les titres"), page);
+    cbImportTitres->setObjectName(QStringLiteral("cbImportTitres"));
+    cbImportTitres->setChecked(true);
+    body->addWidget(cbImportTitres);
+    auto* indented = [&] {
+        auto* l = new QVBoxLayout;
+        l->setContentsMargins(20, 0, 0, 6);
+        l->setSpacing(1);
+        return l;
+    }();
+    AddLines(indented, page,
+             {"Cochez cette case pour importer les portefeuilles et les titres associés du fichier Microsoft Money dans le dossier de comptes",
+              "Fintrove."});
+    body->addLayout(indented);
+    cbImportOperTitres = new QCheckBox(QStringLiteral("Importer les opérations sur titres"), page);
+    cbImportOperTitres->setObjectName(QStringLiteral("cbImportOperTitres"));
+    cbImportOperTitres->setChecked(true);
+    body->addWidget(cbImportOperTitres);
+    const char* explanations[5] = {
+        "Cochez cette case pour importer les opérations réalisées sur les titres. ",
+        "AVERTISSEMENT : Certains types d'opérations financières Microsoft Money ne sont pas prises en charge ou sont gérées ",
+        "différemment dans Fintrove entrainant des différences dans les résultats obtenus. Certaines opérations ",
+        "peuvent être rejetées. Une liste exhaustive vous sera présentée en fin de traitement.",
+        "Un travail de contrôle et d'ajustement manuel sera peut être nécessaire après traitement."};
+    auto* operLines = new QVBoxLayout;
+    operLines->setContentsMargins(20, 0, 0, 0);
+    operLines->setSpacing(1);
+    for (int i = 0; i < 5; ++i) {
+        lImportOper[i] = Line(page, explanations[i]);
+        lImportOper[i]->setObjectName(QStringLiteral("lImportOper%1").arg(i + 1));
+        operLines->addWidget(lImportOper[i]);
+    }
+    body->addLayout(operLines);
+    body->addStretch();
+    AddLines(body, page, {"Cliquez sur le bouton 'Suivant' pour continuer"});
+    return page;
+}
+
+QWidget* TfMain::CreeResume() {
+    auto* page = new QWidget(this);
+    QVBoxLayout* body = PageWithHeader(page, "Prêt à migrer votre dossier de comptes", "Etape 4/4");
+    AddLines(body, page,
+             {"Le fichier Microsoft Money 2005 sélectionné va être converti en fichier compatible avec Fintrove 9.6."});
+    body->addSpacing(8);
+    AddLines(body, page,
+             {"Le traitement de migration peut demander plusieurs minutes en fonction du volume de transactions à récupérer.",
+              "Veillez à ne pas interrompre le traitement ou arrêter votre ordinateur pendant le traitement."});
+    body->addSpacing(8);
+    AddLines(body, page, {"Notez que le fichier Microsoft Money 2005 ne sera pas modifié durant le traitement."});
+    body->addStretch();
+    AddLines(body, page, {"Cliquez sur le bouton 'Terminer' pour démarrer la migration"});
+    return page;
+}
+
+void TfMain::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TfMain::FormShow() {
+    nbMain->setCurrentIndex(0);
+    MajBoutons();
+}
+
+void TfMain::MajBoutons() {
+    const int page = nbMain->currentIndex();
+    bSuiv->setText(page == kPageCount - 1 ? QStringLiteral("&Terminer") : QStringLiteral("&Suivant >"));
+    bPrec->setEnabled(page > 0);
+    bool next = false;
+    switch (page) {
+        case 0: next = true; break;
+        case 1: next = !TrimLowChars(eNomFicMNY->text()).isEmpty(); break;
+        case 2: next = !TrimLowChars(eNomFicFVD->text()).isEmpty(); break;
+        case 3: next = !TrimLowChars(eNom->text()).isEmpty(); break;
+        case 4: next = true; break;
+    }
+    bSuiv->setEnabled(next);
+    bApropos->setVisible(page == 0);
+}
+
+void TfMain::bPrecClick() {
+    if (nbMain->currentIndex() > 0) nbMain->setCurrentIndex(nbMain->currentIndex() - 1);
+    MajBoutons();
+}
+
+bool TfMain::ValideFichierFVD() {
+    eNomFicFVD->setText(TrimLowChars(eNomFicFVD->text()));
+    const QString path = eNomFicFVD->text();
+    const QFileInfo info(path);
+    // The directory part as typed: a bare file name has none and is refused.
+    const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    const QString directory = cut < 0 ? QString() : path.left(cut + 1);
+    if (directory.isEmpty() || !QFileInfo(directory).isDir()) {
+        MsgErreur(this, Titre(), QStringLiteral("Erreur"),
+                  QStringLiteral("Le fichier '%1' n'existe pas ou est incorrect. Cliquez sur le bouton "
+                                 "'Parcourir' pour sélectionner un répertoire correct plus facilement")
+                      .arg(WithoutTrailingSeparator(directory)));
+        return false;
+    }
+    if (FileExtension(path).toUpper() != QStringLiteral(".FVD")) {
+        MsgErreur(this, Titre(), QStringLiteral("Fichier incorrect"),
+                  QStringLiteral("L'extension d'un fichier de dossier de comptes doit obligatoirement être '.fvd'."));
+        return false;
+    }
+    if (info.exists() && !info.isDir()) {
+        const int answer = MsgConfirmation(
+            this, Titre(), QStringLiteral("Le fichier existe déjà. Confirmez-vous son remplacement ?"),
+            QStringLiteral("Le nom de fichier '%1' existe déjà.\r\r\nConfirmez-vous son remplacement ?").arg(path));
+        if (answer == kIdNo) return false;
+    }
+    return true;
+}
+
+bool TfMain::ProposeNomFicFVD() {
+    const QString fileName = QFileInfo(TrimLowChars(eNomFicMNY->text())).completeBaseName() +
+                             QStringLiteral(".fvd");
+    QString folder = TrimLowChars(LitRegistre(QStringLiteral("\\Software\\Quillmark\\Fintrove"),
+                                              QStringLiteral("FolderPath7"), QString()));
+    if (folder.isEmpty())
+        folder = WithoutTrailingSeparator(DocumentsFolder()) + QStringLiteral("/Mes Fintrove");
+    if (!QDir().mkpath(folder)) {
+        AfficheErreurAppli(QStringLiteral("DmDoss"), QStringLiteral("bSuivClick"), 50,
+                           "Erreur à la création du répertoire '%s'", folder.toStdString());
+        return false;
+    }
+    eNomFicFVD->setText(WithoutTrailingSeparator(folder) + u'/' + fileName);
+    return true;
+}
+
+void TfMain::bSuivClick() {
+    const int page = nbMain->currentIndex();
+    if (page == 1 && eMdpMoney->text().isEmpty()) {
+        const int answer = MsgConfirmation(
+            this, Titre(), QStringLiteral("Aucun mot de passe saisi. Continuer ?"),
+            QStringLiteral("Aucun mot de passe Money n'a été saisi. Si votre fichier Money est protégé "
+                           "par un mot de passe il ne pourra pas être ouvert sans celui ci"));
+        if (answer != kIdYes) {
+            eMdpMoney->setFocus();
+            return;
+        }
+    }
+    if (page == 2 && !ValideFichierFVD()) {
+        eNomFicFVD->setFocus();
+        return;
+    }
+    if (page >= kPageCount - 1) {
+        Migre();
+        return;
+    }
+    nbMain->setCurrentIndex(page + 1);
+    if (page + 1 == 2 && !ProposeNomFicFVD()) return;
+    MajBoutons();
+    if (nbMain->currentIndex() == 1) bParcourirMNY->setFocus();
+    if (nbMain->currentIndex() == 2) eNomFicFVD->setFocus();
+}
+
+void TfMain::bParcourirMNYClick() {
+    eNomFicMNY->setText(TrimLowChars(eNomFicMNY->text()));
+    QFileDialog dialog(this, QStringLiteral("Sélection du fichier Microsoft Money 2005 à convertir"));
+    dialog.setObjectName(QStringLiteral("odNomFicMNY"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QStringLiteral("Fichiers Money 2005 (*.mny)"));
+    dialog.setDefaultSuffix(QStringLiteral("mny"));
+    if (!eNomFicMNY->text().isEmpty()) dialog.selectFile(eNomFicMNY->text());
+    const QString chosen = Prompts().ExecFileDialog(dialog);
+    if (!chosen.isEmpty()) eNomFicMNY->setText(chosen);
+    MajBoutons();
+}
+
+void TfMain::bParcourirClick() {
+    eNomFicFVD->setText(TrimLowChars(eNomFicFVD->text()));
+    QFileDialog dialog(this, QStringLiteral("Nouveau dossier de comptes"));
+    dialog.setObjectName(QStringLiteral("sdNomFicFVD"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("Dossier BFintrove (*.fvd)"));
+    dialog.setDefaultSuffix(QStringLiteral("fvd"));
+    dialog.setSizeGripEnabled(true);
+    if (!eNomFicFVD->text().isEmpty()) dialog.selectFile(eNomFicFVD->text());
+    const QString chosen = Prompts().ExecFileDialog(dialog);
+    if (!chosen.isEmpty()) eNomFicFVD->setText(chosen);
+    MajBoutons();
+}
+
+void TfMain::cbVoirMdpMoneyClick() {
+    eMdpMoney->setEchoMode(cbVoirMdpMoney->isChecked() ? QLineEdit::Normal : QLineEdit::Password);
+}
+
+void TfMain::cbImportTitresClick() {
+    if (!cbImportTitres->isChecked()) cbImportOperTitres->setChecked(false);
+    cbImportOperTitres->setEnabled(cbImportTitres->isChecked());
+    for (QLabel* label : lImportOper) label->setEnabled(cbImportOperTitres->isEnabled());
+}
+
+void TfMain::bAnnulerClick() { close(); }
+
+void TfMain::reject() { bAnnulerClick(); }
+
+void TfMain::closeEvent(QCloseEvent* event) {
+    event->accept();
+    emit Ferme();
+}
+
+void TfMain::bAproposClick() {
+    TfApropos about(this);
+    Prompts().ExecDialog(about);
+}
+
+void TfMain::Migre() {
+    hide();
+    WizardChoices choices;
+    choices.sNomFicMNY = TrimLowChars(eNomFicMNY->text());
+    choices.sNomFicFVD = TrimLowChars(eNomFicFVD->text());
+    choices.sNomFicLog = NomFicLog(choices.sNomFicFVD);
+    choices.sMdpMoney = eMdpMoney->text();
+    choices.sNom = TrimLowChars(eNom->text());
+    choices.sPrenom = TrimLowChars(ePrenom->text());
+    choices.bImportTitres = cbImportTitres->isChecked();
+    choices.bImportOperTitres = cbImportOperTitres->isChecked();
+
+    const MigrationOutcome outcome = ExecuteMigration(choices);
+    AfficheResultat(choices, outcome);
+    close();
+}
+
+void TfMain::AfficheResultat(const WizardChoices& choices, const MigrationOutcome& outcome) {
+    const QString instruction = QStringLiteral("Migration terminée");
+    if (!outcome.bTrtOK) {
+        // A failed or cancelled run never leaves a dossier behind.
+        QFile::remove(choices.sNomFicFVD);
+        if (!outcome.bAnnulation) Prompts().OpenDocument(choices.sNomFicLog);
+        return;
+    }
+    if (outcome.iNbRejets > 0 || outcome.iNbWarnings > 0) {
+        Prompts().Play(Sound::Exclamation);
+        const QString content =
+            QStringLiteral("La migration du fichier Microsoft Money 2005 est terminée.\r\r\n"
+                           "%1 transactions n'ont pas pu être importées et ont été rejetées. "
+                           "%2 avertissements sur transactions\r\r\n"
+                           "Voulez-vous consulter le compte rendu du traitement ?")
+                .arg(outcome.iNbRejets)
+                .arg(outcome.iNbWarnings);
+        if (MsgConfirmation(this, Titre(), instruction, content) == kIdYes)
+            Prompts().OpenDocument(choices.sNomFicLog);
+        return;
+    }
+    Prompts().Play(Sound::Default);
+    const QString content =
+        QStringLiteral("La migration du fichier Microsoft Money 2005 est terminée. Aucune transaction "
+                       "n'a été rejetée.\r\r\nVoulez-vous ouvrir le fichier Fintrove créé ?");
+    if (MsgConfirmation(this, Titre(), instruction, content) == kIdYes)
+        Prompts().OpenDocument(choices.sNomFicFVD);
+}
+
+MigrationOutcome TfMain::ExecuteMigration(const WizardChoices& choices) {
+    TfMigrationWindow window(this);
+    window.AppliqueChoix(choices);
+    Prompts().ExecDialog(window);
+    return window.Resultat();
+}
+
+}  // namespace fvd

@@ -1,0 +1,99 @@
+// The migration wizard, the program's main form: five pages collect the Money file and its
+// password, the dossier path, the owner's name and the import options, each page checked
+// before it is left; the last page hands them to the migration window, then tells the
+// outcome and offers the report or the dossier. Closing it ends the program.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+
+namespace fvd {
+
+// What the wizard gives the migration window.
+struct WizardChoices {
+    QString sNomFicMNY, sNomFicFVD, sNomFicLog, sMdpMoney, sNom, sPrenom;
+    bool bImportTitres = true;
+    bool bImportOperTitres = true;
+};
+
+// What it reads back once the window has closed.
+struct MigrationOutcome {
+    bool bTrtOK = false;
+    bool bAnnulation = false;
+    int iNbRejets = 0;
+    int iNbWarnings = 0;
+};
+
+// "C:/D/Budget.fvd" gives "C:/D/Budget_log.txt": the report lies beside the dossier.
+QString NomFicLog(const QString& nomFicFVD);
+
+class TfMain : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kPageCount = 5;
+
+    explicit TfMain(QWidget* parent = nullptr);
+    ~TfMain() override;
+
+    void FormShow();
+    void MajBoutons();
+    void bPrecClick();
+    void bSuivClick();
+    void bParcourirMNYClick();
+    void bParcourirClick();
+    void cbVoirMdpMoneyClick();
+    void cbImportTitresClick();
+    void bAnnulerClick();
+    void bAproposClick();
+
+    QStackedWidget* nbMain = nullptr;
+    QLineEdit* eNomFicMNY = nullptr;
+    QPushButton* bParcourirMNY = nullptr;
+    QLineEdit* eMdpMoney = nullptr;
+    QCheckBox* cbVoirMdpMoney = nullptr;
+    QLineEdit* eNomFicFVD = nullptr;
+    QPushButton* bParcourir = nullptr;
+    QLineEdit* eNom = nullptr;
+    QLineEdit* ePrenom = nullptr;
+    QCheckBox* cbImportTitres = nullptr;
+    QCheckBox* cbImportOperTitres = nullptr;
+    QLabel* lImportOper[5] = {};
+    QPushButton* bPrec = nullptr;
+    QPushButton* bSuiv = nullptr;
+    QPushButton* bAnnuler = nullptr;
+    QPushButton* bApropos = nullptr;
+
+signals:
+    // Emitted when the wizard closes; the program ends on it.
+    void Ferme();
+
+protected:
+    // Shows the migration window modally for these choices and returns its outcome.
+    virtual MigrationOutcome ExecuteMigration(const WizardChoices& choices);
+
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;  // Escape
+
+private:
+    QWidget* CreeIntroduction();
+    QWidget* CreeFichierMoney();
+    QWidget* CreeFichierFintrove();
+    QWidget* CreeOptions();
+    QWidget* CreeResume();
+
+    bool ValideFichierFVD();
+    bool ProposeNomFicFVD();
+    void Migre();
+    void AfficheResultat(const WizardChoices& choices, const MigrationOutcome& outcome);
+    QString Titre() const { return windowTitle(); }
+};
+
+}  // namespace fvd

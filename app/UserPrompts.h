@@ -1,0 +1,49 @@
+// Every place where a window waits on the user (message boxes, file dialogs, modal forms,
+// sounds, opening a document with the desktop) goes through one replaceable object, so an
+// offscreen test can answer in place of the user. The default object shows real dialogs.
+#pragma once
+
+#include <QString>
+
+class QDialog;
+class QFileDialog;
+class QWidget;
+
+namespace fvd {
+
+// Button identifiers as the callers know them.
+constexpr int kIdOk = 1;
+constexpr int kIdYes = 6;
+constexpr int kIdNo = 7;
+
+enum class MessageKind { Error, Confirmation };
+enum class Sound { Default, Exclamation, Question, Error };
+
+struct MessageRequest {
+    MessageKind kind = MessageKind::Error;
+    QWidget* owner = nullptr;
+    QString title;
+    QString instruction;  // the short bold line
+    QString content;      // the longer text under it
+};
+
+class UserPrompts {
+public:
+    virtual ~UserPrompts() = default;
+    // Shows the box modally; returns kIdOk for an error box, kIdYes or kIdNo for a question.
+    virtual int ShowMessage(const MessageRequest& request);
+    // Runs a configured file dialog; returns the chosen path, empty when cancelled.
+    virtual QString ExecFileDialog(QFileDialog& dialog);
+    // Shows a form modally and returns its result code.
+    virtual int ExecDialog(QDialog& dialog);
+    virtual void Play(Sound sound);
+    // Opens the file with the desktop's default application.
+    virtual void OpenDocument(const QString& path);
+};
+
+// The object in use; the default one unless a test installed its own.
+UserPrompts& Prompts();
+// Installs another object (not owned); nullptr restores the default.
+void SetPrompts(UserPrompts* prompts);
+
+}  // namespace fvd

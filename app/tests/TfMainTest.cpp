@@ -1,0 +1,442 @@
+// The wizard driven as a user would: pages, checks on leaving a page, default dossier path,
+// the hand-off to the migration and the outcome dialogs.
+#include "app/TfMain.h"
+
+#include "app/TfApropos.h"
+#include "app/TfErrExec.h"
+#include "app/VersionFichier.h"
+#include "app/tests/TestApp.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace fvd {
+namespace {
+
+using test::ScriptedPrompts;
+
+const QString kCaption = QStringLiteral("Assistant de récupération de données Microsoft Money 2005 dans Fintrove 9.6");
+
+class WizardUnderTest : public TfMain {
+public:
+    MigrationOutcome outcome;
+    std::optional<WizardChoices> choices;
+
+protected:
+    MigrationOutcome ExecuteMigration(const WizardChoices& c) override {
+        choices = c;
+        return outcome;
+    }
+};
+
+void WriteFile(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+}
+
+class WizardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(scratch.isValid());
+        QSettings(QStringLiteral("Quillmark"), QStringLiteral("Fintrove")).remove(QStringLiteral("FolderPath7"));
+        QDir(home + QStringLiteral("/Documents/Mes Fintrove")).removeRecursively();
+        mny = scratch.path() + QStringLiteral("/Budget.mny");
+        WriteFile(mny);
+    }
+    void SetFolderPath7(const QString& folder) {
+        QSettings settings(QStringLiteral("Quillmark"), QStringLiteral("Fintrove"));
+        settings.setValue(QStringLiteral("FolderPath7"), folder);
+        settings.sync();
+    }
+    int Page() const { return wizard.nbMain->currentIndex(); }
+    // Through page 1 with a chosen Money file and a password, onto page 2.
+    void ToPage2(const QString& money) {
+        wizard.show();
+        wizard.bSuiv->click();
+        prompts.files = {money};
+        wizard.bParcourirMNY->click();
+        wizard.eMdpMoney->setText(QStringLiteral("pw"));
+        wizard.bSuiv->click();
+    }
+
+    QString home = test::EnsureApp();  // first: the widgets below need the application
+    QTemporaryDir scratch;
+    QString mny;
+    ScriptedPrompts prompts;
+    WizardUnderTest wizard;
+};
+
+TEST_F(WizardTest, WalksTheFivePagesAndHandsTheChoicesOver) {
+    wizard.show();
+    ASSERT_EQ(Page(), 0);
+    EXPECT_EQ(wizard.windowTitle(), kCaption);
+    EXPECT_EQ(wizard.size(), QSize(755, 468));
+    EXPECT_FALSE(wizard.bPrec->isEnabled());
+    EXPECT_TRUE(wizard.bSuiv->isEnabled());
+    EXPECT_TRUE(wizard.bApropos->isVisible());
+    EXPECT_EQ(wizard.bSuiv->text(), QStringLiteral("&Suivant >"));
+    test::SaveScreenshot(&wizard, QStringLiteral("wizard-0-introduction"));
+
+    wizard.bSuiv->click();
+    ASSERT_EQ(Page(), 1);
+    EXPECT_FALSE(wizard.bApropos->isVisible());
+    EXPECT_TRUE(wizard.bPrec->isEnabled());
+    EXPECT_FALSE(wizard.bSuiv->isEnabled()) << "no Money file chosen yet";
+
+    wizard.bParcourirMNY->click();  // cancelled: nothing changes
+    EXPECT_TRUE(wizard.eNomFicMNY->text().isEmpty());
+    prompts.files = {mny};
+    wizard.bParcourirMNY->click();
+    EXPECT_EQ(wizard.eNomFicMNY->text(), mny);
+    EXPECT_TRUE(wizard.bSuiv->isEnabled());
+    EXPECT_EQ(prompts.fileDialogTitles.last(), QStringLiteral("Sélection du fichier Microsoft Money 2005 à convertir"));
+    EXPECT_EQ(prompts.fileDialogFilters.last(), QStringLiteral("Fichiers Money 2005 (*.mny)"));
+    test::SaveScreenshot(&wizard, QStringLiteral("wizard-1-fichier-money"));
+
+    // No password: the question answered No keeps the page.
+    prompts.answers = {kIdNo};
+    wizard.bSuiv->click();
+    EXPECT_EQ(Page(), 1);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].kind, MessageKind::Confirmation);
+    EXPECT_EQ(prompts.messages[0].title, kCaption);
+    EXPECT_EQ(prompts.messages[0].instruction, QStringLiteral("Aucun mot de passe saisi. Continuer ?"));
+    EXPECT_EQ(prompts.messages[0].content,
+              QStringLiteral("Aucun mot de passe Money n'a été saisi. Si votre fichier Money est protégé par un "
+                             "mot de passe il ne pourra pas être ouvert sans celui ci"));
+
+    prompts.answers = {kIdYes};
+    wizard.bSuiv->click();
+    ASSERT_EQ(Page(), 2);
+    const QString folder = home + QStringLiteral("/Documents/Mes Fintrove");
+    EXPECT_EQ(wizard.eNomFicFVD->text(), folder + QStringLiteral("/Budget.fvd"));
+    EXPECT_TRUE(QFileInfo(folder).isDir()) << "the default folder is created";
+    EXPECT_TRUE(wizard.bSuiv->isEnabled());
+    test::SaveScreenshot(&wizard, QStringLiteral("wizard-2-fichier-fintrove"));
+
+    wizard.bSuiv->click();
+    ASSERT_EQ(Page(), 3);
+    EXPECT_FALSE(wizard.bSuiv->isEnabled()) << "the last name is required";
+    wizard.eNom->setText(QStringLiteral("  Dupont "));
+    EXPECT_TRUE(wizard.bSuiv->isEnabled()) << "the first name is optional";
+    test::SaveScreenshot(&wizard, QStringLiteral("wizard-3-options"));
+
+    wizard.bSuiv->click();
+    ASSERT_EQ(Page(), 4);
+    EXPECT_EQ(wizard.bSuiv->text(), QStringLiteral("&Terminer"));
+    test::SaveScreenshot(&wizard, QStringLiteral("wizard-4-resume"));
+
+    int closed = 0;
+    QObject::connect(&wizard, &TfMain::Ferme, [&] { ++closed; });
+    wizard.outcome.bTrtOK = true;
+    wizard.bSuiv->click();
+    ASSERT_TRUE(wizard.choices.has_value());
+    const WizardChoices& c = *wizard.choices;
+    EXPECT_EQ(c.sNomFicMNY, mny);
+    EXPECT_EQ(c.sNomFicFVD, folder + QStringLiteral("/Budget.fvd"));
+    EXPECT_EQ(c.sNomFicLog, folder + QStringLiteral("/Budget_log.txt"));
+    EXPECT_EQ(c.sMdpMoney, QString());
+    EXPECT_EQ(c.sNom, QStringLiteral("Dupont"));
+    EXPECT_EQ(c.sPrenom, QString());
+    EXPECT_TRUE(c.bImportTitres);
+    EXPECT_TRUE(c.bImportOperTitres);
+    EXPECT_FALSE(wizard.isVisible());
+    EXPECT_EQ(closed, 1) << "after one migration the program ends";
+}
+
+TEST_F(WizardTest, BackGoesOnePageWithoutChecksAndNextRecomputesTheDefaultPath) {
+    ToPage2(mny);
+    ASSERT_EQ(Page(), 2);
+    wizard.eNomFicFVD->setText(QStringLiteral("typed by the user"));
+    wizard.bPrec->click();
+    EXPECT_EQ(Page(), 1);
+    wizard.bSuiv->click();
+    EXPECT_EQ(Page(), 2);
+    EXPECT_TRUE(wizard.eNomFicFVD->text().endsWith(QStringLiteral("/Mes Fintrove/Budget.fvd")));
+    wizard.eNomFicFVD->clear();
+    EXPECT_FALSE(wizard.bSuiv->isEnabled());
+}
+
+TEST_F(WizardTest, PasswordOfBlanksAsksNothingAndIsPassedAsTyped) {
+    wizard.show();
+    wizard.bSuiv->click();
+    prompts.files = {mny};
+    wizard.bParcourirMNY->click();
+    wizard.eMdpMoney->setText(QStringLiteral("  "));
+    wizard.bSuiv->click();
+    EXPECT_EQ(Page(), 2);
+    EXPECT_TRUE(prompts.messages.empty());
+    EXPECT_EQ(wizard.eMdpMoney->echoMode(), QLineEdit::Password);
+    wizard.cbVoirMdpMoney->click();
+    EXPECT_EQ(wizard.eMdpMoney->echoMode(), QLineEdit::Normal);
+    wizard.cbVoirMdpMoney->click();
+    EXPECT_EQ(wizard.eMdpMoney->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(WizardTest, DefaultDossierPathFollowsTheSettingAndTheMoneyName) {
+    struct Case {
+        const char* szMoney;
+        const char* szSetting;   // %1 = scratch folder; nullptr: no setting
+        const char* szExpected;  // %1 = scratch folder, %2 = documents folder
+    };
+    const Case cases[] = {
+        {"Budget.mny", "  %1/Comptes/Perso/  ", "%1/Comptes/Perso/Budget.fvd"},
+        {"Mes.Comptes.MNY", "%1/Comptes", "%1/Comptes/Mes.Comptes.fvd"},
+        {"SansExtension", nullptr, "%2/Mes Fintrove/SansExtension.fvd"},
+    };
+    for (const Case& c : cases) {
+        QSettings(QStringLiteral("Quillmark"), QStringLiteral("Fintrove")).remove(QStringLiteral("FolderPath7"));
+        auto fill = [&](const char* text) {
+            return QString::fromUtf8(text)
+                .replace(QStringLiteral("%1"), scratch.path())
+                .replace(QStringLiteral("%2"), home + QStringLiteral("/Documents"));
+        };
+        if (c.szSetting) SetFolderPath7(fill(c.szSetting));
+        const QString expected = fill(c.szExpected);
+        const QString money = scratch.path() + u'/' + QString::fromUtf8(c.szMoney);
+        WriteFile(money);
+        WizardUnderTest fresh;
+        fresh.show();
+        fresh.bSuiv->click();
+        prompts.files = {money};
+        fresh.bParcourirMNY->click();
+        fresh.eMdpMoney->setText(QStringLiteral("pw"));
+        fresh.bSuiv->click();
+        EXPECT_EQ(fresh.nbMain->currentIndex(), 2) << c.szMoney;
+        EXPECT_EQ(fresh.eNomFicFVD->text(), expected) << c.szMoney;
+        EXPECT_TRUE(QFileInfo(QFileInfo(expected).path()).isDir()) << c.szMoney;
+    }
+}
+
+TEST_F(WizardTest, DossierPathChecksInOrder) {
+    const QString dir = scratch.path();
+    const QString existing = dir + QStringLiteral("/Existant.fvd");
+    WriteFile(existing);
+    const QString missingDirError = QStringLiteral("Erreur");
+    const QString extensionError = QStringLiteral("Fichier incorrect");
+    const QString replaceQuestion = QStringLiteral("Le fichier existe déjà. Confirmez-vous son remplacement ?");
+    struct Case {
+        QString path;
+        std::deque<int> answers;
+        QString instruction;  // empty: no dialog
+        bool goesOn;
+    };
+    const Case cases[] = {
+        {dir + "/absent/Budget.fvd", {}, missingDirError, false},
+        {dir + "/absent/Budget.txt", {}, missingDirError, false},  // directory checked first
+        {"Budget.fvd", {}, missingDirError, false},
+        {dir + "/Dossier.FVD", {}, {}, true},
+        {dir + "/x.Fvd", {}, {}, true},
+        {"  " + dir + "/Dossier.fvd \t", {}, {}, true},
+        {dir + "/Dossier.fvd.bak", {}, extensionError, false},
+        {dir + "/Dossier", {}, extensionError, false},
+        {existing, {kIdNo}, replaceQuestion, false},
+        {existing, {kIdYes}, replaceQuestion, true},
+    };
+    ToPage2(mny);
+    for (const Case& c : cases) {
+        prompts.messages.clear();
+        prompts.answers = c.answers;
+        wizard.nbMain->setCurrentIndex(2);
+        wizard.eNomFicFVD->setText(c.path);
+        wizard.bSuiv->click();
+        EXPECT_EQ(Page(), c.goesOn ? 3 : 2) << c.path.toStdString();
+        EXPECT_EQ(wizard.eNomFicFVD->text(), c.path.trimmed()) << c.path.toStdString();
+        if (c.instruction.isEmpty()) {
+            EXPECT_TRUE(prompts.messages.empty()) << c.path.toStdString();
+            continue;
+        }
+        ASSERT_EQ(prompts.messages.size(), 1u) << c.path.toStdString();
+        EXPECT_EQ(prompts.messages[0].instruction, c.instruction) << c.path.toStdString();
+        EXPECT_EQ(prompts.messages[0].title, kCaption);
+    }
+
+    // The contents name what is wrong.
+    prompts.messages.clear();
+    wizard.nbMain->setCurrentIndex(2);
+    wizard.eNomFicFVD->setText(dir + "/absent/Budget.fvd");
+    wizard.bSuiv->click();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].content,
+              QStringLiteral("Le fichier '%1/absent' n'existe pas ou est incorrect. Cliquez sur le bouton 'Parcourir' "
+                             "pour sélectionner un répertoire correct plus facilement").arg(dir));
+    prompts.messages.clear();
+    prompts.answers = {kIdNo};
+    wizard.eNomFicFVD->setText(existing);
+    wizard.bSuiv->click();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].content,
+              QStringLiteral("Le nom de fichier '%1' existe déjà.\r\r\nConfirmez-vous son remplacement ?").arg(existing));
+    EXPECT_TRUE(QFile::exists(existing)) << "a refused replacement touches nothing";
+}
+
+TEST_F(WizardTest, BrowsingForTheDossierUsesTheSaveDialog) {
+    ToPage2(mny);
+    prompts.files = {scratch.path() + QStringLiteral("/Choisi.fvd")};
+    wizard.bParcourir->click();
+    EXPECT_EQ(wizard.eNomFicFVD->text(), scratch.path() + QStringLiteral("/Choisi.fvd"));
+    EXPECT_EQ(prompts.fileDialogTitles.last(), QStringLiteral("Nouveau dossier de comptes"));
+    EXPECT_EQ(prompts.fileDialogFilters.last(), QStringLiteral("Dossier BFintrove (*.fvd)"));
+}
+
+TEST_F(WizardTest, SecuritiesOptionGovernsTheTransactionsOption) {
+    wizard.show();
+    wizard.nbMain->setCurrentIndex(3);
+    ASSERT_TRUE(wizard.cbImportTitres->isChecked());
+    ASSERT_TRUE(wizard.cbImportOperTitres->isChecked());
+    wizard.cbImportTitres->click();
+    EXPECT_FALSE(wizard.cbImportOperTitres->isChecked());
+    EXPECT_FALSE(wizard.cbImportOperTitres->isEnabled());
+    for (QLabel* label : wizard.lImportOper) EXPECT_FALSE(label->isEnabled());
+    wizard.cbImportTitres->click();
+    EXPECT_TRUE(wizard.cbImportOperTitres->isEnabled());
+    EXPECT_FALSE(wizard.cbImportOperTitres->isChecked()) << "checking again leaves it unchecked";
+    for (QLabel* label : wizard.lImportOper) EXPECT_TRUE(label->isEnabled());
+}
+
+TEST_F(WizardTest, OutcomeOffersTheReportOrTheDossierAndRemovesAFailedDossier) {
+    const QString fvd = scratch.path() + QStringLiteral("/Budget.fvd");
+    const QString log = scratch.path() + QStringLiteral("/Budget_log.txt");
+    struct Case {
+        const char* szName;
+        MigrationOutcome outcome;
+        int answer;
+        const char* szContent;  // nullptr: no question
+        QString opened;         // empty: nothing opened
+        bool dossierKept;
+    };
+    const Case cases[] = {
+        {"rejects, Yes", {true, false, 2, 1}, kIdYes,
+         "La migration du fichier Microsoft Money 2005 est terminée.\r\r\n2 transactions n'ont pas pu être "
+         "importées et ont été rejetées. 1 avertissements sur transactions\r\r\nVoulez-vous consulter le "
+         "compte rendu du traitement ?",
+         log, true},
+        {"warnings only, No", {true, false, 0, 3}, kIdNo, "", {}, true},
+        {"clean, Yes", {true, false, 0, 0}, kIdYes,
+         "La migration du fichier Microsoft Money 2005 est terminée. Aucune transaction n'a été rejetée.\r\r\n"
+         "Voulez-vous ouvrir le fichier Fintrove créé ?",
+         fvd, true},
+        {"clean, No", {true, false, 0, 0}, kIdNo, "", {}, true},
+        {"failed", {false, false, 0, 0}, kIdYes, nullptr, log, false},
+        {"cancelled", {false, true, 0, 0}, kIdYes, nullptr, {}, false},
+    };
+    for (const Case& c : cases) {
+        WriteFile(fvd);
+        ScriptedPrompts local;
+        local.answers = {c.answer};
+        WizardUnderTest w;
+        w.show();
+        w.eNomFicMNY->setText(mny);
+        w.eNomFicFVD->setText(fvd);
+        w.eNom->setText(QStringLiteral("Dupont"));
+        w.nbMain->setCurrentIndex(4);
+        w.outcome = c.outcome;
+        int closed = 0;
+        QObject::connect(&w, &TfMain::Ferme, [&] { ++closed; });
+        w.bSuiv->click();
+        ASSERT_TRUE(w.choices.has_value()) << c.szName;
+        if (c.szContent) {
+            ASSERT_EQ(local.messages.size(), 1u) << c.szName;
+            EXPECT_EQ(local.messages[0].instruction, QStringLiteral("Migration terminée")) << c.szName;
+            EXPECT_EQ(local.messages[0].kind, MessageKind::Confirmation) << c.szName;
+            if (*c.szContent) {
+                EXPECT_EQ(local.messages[0].content, QString::fromUtf8(c.szContent)) << c.szName;
+            }
+            ASSERT_FALSE(local.sounds.empty());
+            const bool problems = c.outcome.iNbRejets > 0 || c.outcome.iNbWarnings > 0;
+            EXPECT_EQ(local.sounds.front(), problems ? Sound::Exclamation : Sound::Default) << c.szName;
+        } else {
+            EXPECT_TRUE(local.messages.empty()) << c.szName;
+        }
+        EXPECT_EQ(local.opened, c.opened.isEmpty() ? QStringList() : QStringList{c.opened}) << c.szName;
+        EXPECT_EQ(QFile::exists(fvd), c.dossierKept) << c.szName;
+        EXPECT_EQ(closed, 1) << c.szName;
+    }
+}
+
+TEST_F(WizardTest, DefaultFolderThatCannotBeCreatedEndsWithTheErrorReport) {
+    const QString blocker = scratch.path() + QStringLiteral("/fichier");
+    WriteFile(blocker);
+    SetFolderPath7(blocker + QStringLiteral("/Dossiers"));
+    QString report;
+    prompts.onDialog = [&](QDialog& dialog) {
+        if (auto* form = qobject_cast<TfErrAppli*>(&dialog)) report = form->mMsg->toPlainText();
+        return int(QDialog::Accepted);
+    };
+    int closed = 0;
+    QObject::connect(&wizard, &TfMain::Ferme, [&] { ++closed; });
+    ToPage2(mny);
+    const QStringList lines = report.split(u'\n');
+    ASSERT_EQ(lines.size(), 10) << report.toStdString();
+    EXPECT_EQ(lines[2], QStringLiteral("DmDoss/bSuivClick/50"));
+    EXPECT_EQ(lines[5], QStringLiteral("Erreur à la création du répertoire '%1/Dossiers'").arg(blocker));
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(wizard.eNomFicFVD->text().isEmpty());
+}
+
+TEST_F(WizardTest, AboutBoxShowsTheBuildVersion) {
+    wizard.show();
+    QString version;
+    prompts.onDialog = [&](QDialog& dialog) {
+        auto* about = qobject_cast<TfApropos*>(&dialog);
+        if (!about) return int(QDialog::Rejected);
+        version = about->lProductVersion->text();
+        EXPECT_EQ(about->windowTitle(), QStringLiteral("A propos de"));
+        EXPECT_TRUE(about->PhysMem->text().endsWith(QStringLiteral(" Ko")));
+        EXPECT_TRUE(about->FreeRes->text().endsWith(QStringLiteral(" %")));
+        about->show();
+        test::SaveScreenshot(about, QStringLiteral("about"));
+        return int(QDialog::Accepted);
+    };
+    wizard.bApropos->click();
+    const FileVersion v = BuildVersion();
+    EXPECT_EQ(version, QStringLiteral("Version %1.%2.%3.%4").arg(v.major).arg(v.minor).arg(v.release).arg(v.build));
+    EXPECT_NE(v, FileVersion{});
+}
+
+TEST_F(WizardTest, RealMigrationOfAnUnreadableMoneyFileRemovesTheDossierAndOpensTheReport) {
+    // The wizard with its own migration window and the real run: the file is no Money file.
+    TfMain real;
+    prompts.onDialog = [](QDialog& dialog) { return dialog.exec(); };
+    int closed = 0;
+    QObject::connect(&real, &TfMain::Ferme, [&] { ++closed; });
+    const QString fvd = scratch.path() + QStringLiteral("/Budget.fvd");
+    real.show();
+    real.eNomFicMNY->setText(mny);
+    real.eNomFicFVD->setText(fvd);
+    real.eNom->setText(QStringLiteral("Dupont"));
+    real.nbMain->setCurrentIndex(4);
+    real.bSuiv->click();
+    ASSERT_FALSE(prompts.messages.empty());
+    EXPECT_EQ(prompts.messages[0].kind, MessageKind::Error);
+    EXPECT_EQ(prompts.messages[0].title, QStringLiteral("Migration en cours"));
+    EXPECT_FALSE(QFile::exists(fvd));
+    EXPECT_EQ(prompts.opened, QStringList{scratch.path() + QStringLiteral("/Budget_log.txt")});
+    EXPECT_TRUE(QFile::exists(prompts.opened.value(0)));
+    EXPECT_EQ(closed, 1);
+}
+
+TEST(NomFicLogTest, ReplacesTheExtension) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/d/Budget.fvd", "/d/Budget_log.txt"},
+        {"/d/Mes.Comptes.FVD", "/d/Mes.Comptes_log.txt"},
+        {"/d.x/Budget", "/d.x/Budget_log.txt"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(NomFicLog(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
+
+}  // namespace
+}  // namespace fvd
