@@ -258,6 +258,19 @@ TEST(LanceMigration, NotAnExportFailsClearly) {
     std::filesystem::remove(notExport);
 }
 
+TEST(LanceMigration, UnwritableReportEndsTheRunBeforeAnythingElse) {
+    ExportFixture fx(test::kLignesMenage);
+    RunFixture run(fx.Path());
+    run.ctx.sNomFicLog = "/nonexistent-folder/dossier_log.txt";
+    ScriptedView view;
+    LanceMigration(run.ctx, view);
+    EXPECT_FALSE(run.ctx.bTrtOK);
+    ASSERT_EQ(view.erreurs.size(), 1u);
+    EXPECT_NE(view.erreurs[0].sContenu.find("/nonexistent-folder/dossier_log.txt"), std::string::npos);
+    EXPECT_EQ(StatutsDuPilote(view).size(), 1u) << "no step after the report";
+    EXPECT_TRUE(std::filesystem::exists(fx.Path()));
+}
+
 TEST(ChoisitClassification, OffersOnlyClassificationsWithAField) {
     struct Case {
         const char* szLignes;
