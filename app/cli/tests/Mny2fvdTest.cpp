@@ -100,17 +100,24 @@ TEST(Mny2fvd, ExitStatusFollowsTheOutcome) {
     }
 }
 
-TEST(Mny2fvd, MigratesAnExportAndNamesTheReport) {
+TEST(Mny2fvd, MigratesAnExportOrTheDemoAndNamesTheReport) {
     test::ExportFixture fx(test::kLignesMenage);
     Dossier d;
-    const Sortie s = Lance({"--from-export", fx.Path(), "--out", d / "Comptes.fvd", "--yes"});
-    EXPECT_NE(s.sOut.find("Aucune transaction rejetée"), std::string::npos) << s.sOut;
-    EXPECT_NE(s.sOut.find("Compte rendu : " + d / "Comptes_log.txt"), std::string::npos) << s.sOut;
-    EXPECT_TRUE(std::filesystem::exists(d / "Comptes_log.txt"));
+    const std::vector<std::vector<std::string>> runs = {
+        {"--from-export", fx.Path(), "--out", d / "Comptes.fvd", "--yes"},
+        {"--demo", "--out", d / "Demo", "--yes", "--classification", "Projets"},   // scripts beside the program
+    };
+    for (const auto& args : runs) {
+        const Sortie s = Lance(args);
+        const std::string log = d / (args[0] == "--demo" ? "Demo_log.txt" : "Comptes_log.txt");
+        EXPECT_NE(s.sOut.find("Aucune transaction rejetée"), std::string::npos) << s.sOut << s.sErr;
+        EXPECT_NE(s.sOut.find("Compte rendu : " + log), std::string::npos) << s.sOut;
+        EXPECT_TRUE(std::filesystem::exists(log));
+        // Until every step is built the run says which are missing and does not claim success.
+        const bool manque = s.sErr.find("non disponibles") != std::string::npos;
+        EXPECT_EQ(s.iStatut, manque ? 2 : 0) << s.sErr;
+    }
     EXPECT_TRUE(std::filesystem::exists(fx.Path())) << "the export handed in is kept";
-    // Until every step is built the run says which are missing and does not claim success.
-    const bool manque = s.sErr.find("non disponibles") != std::string::npos;
-    EXPECT_EQ(s.iStatut, manque ? 2 : 0) << s.sErr;
 }
 
 TEST(Mny2fvd, FailuresAreClearAndLoseNothing) {
