@@ -1,0 +1,152 @@
+#include "tools/FvdCommands.h"
+
+#include <exception>
+
+#include "engine/access/CollatingKeyComparer.h"
+#include "engine/access/Cp1252.h"
+#include "engine/storage/CheckDatabase.h"
+#include "engine/storage/FVDException.h"
+#include "tools/DossierFile.h"
+#include "tools/DossierTable.h"
+#include "tools/RecordValues.h"
+#include "tools/TemplateWriter.h"
+
+namespace fvd {
+
+namespace {
+
+constexpr int kOk = 0, kProblems = 1, kFailed = 2;
+
+const char* kUsage =
+    "usage: fvd tables FILE\n"
+    "       fvd dump FILE TABLE\n"
+    "       fvd check FILE\n"
+    "       fvd create-template FILE\n"
+    "       fvd sql FILE \"STATEMENT\"\n";
+
+std::string TypeText(const TFVDFieldDef& f) {
+    switch (f.AdvancedFieldType) {
+    case aftInteger: return "Integer";
+    case aftSmallint: return "SmallInt";
+    case aftDouble: return "Float";
+    case aftString: return "String(" + std::to_string(f.FieldSize) + ")";
+    case aftMemo: return "Memo";
+    case aftDate: return "Date";
+    case aftDateTime: return "DateTime";
+    case aftAutoInc: return "AutoInc";
+    default: return "type " + std::to_string(int(f.AdvancedFieldType)) + "/" + std::to_string(int(f.BaseFieldType)) +
+                    "(" + std::to_string(f.FieldSize) + ")";
+    }
+}
+
+bool IsRequired(const TFVDTableMetadata& m, const std::string& field) {
+    for (const auto& c : m.Constraints)
+        if (c.Type == ctNotNull && Cp1252UpperName(c.TargetName) == Cp1252UpperName(field)) return true;
+    return false;
+}
+
+std::string IndexText(const TFVDIndexDef& i) {
+    std::string s = "  index " + i.Name + " (";
+    bool descending = false, caseInsensitive = false;
+    for (size_t k = 0; k < i.Columns.size(); ++k) {
+        s += (k ? ", " : "") + i.Columns[k].FieldName;
+        descending |= i.Columns[k].Descending;
+        caseInsensitive |= i.Columns[k].CaseInsensitive;
+    }
+    s += ")";
+    if (i.Primary) s += " primary";
+    if (i.Unique) s += " unique";
+    if (caseInsensitive) s += " case-insensitive";
+    if (descending) s += " descending";
+    return s;
+}
+
+int Tables(const std::string& path, std::ostream& out) {
+    auto file = DossierFile::Open(path);
+    for (const auto& name : file->Catalog().TableList().GetTablesList()) {
+        DossierTable table(*file, name);
+        const auto& m = table.Metadata();
+        out << Cp1252::ToUtf8(table.Name()) << " (" << table.RecordCount() << " rows)\n";
+        for (const auto& f : m.Fields)
+            out << "  " << Cp1252::ToUtf8(f.Name) << " " << TypeText(f) << (IsRequired(m, f.Name) ? " required" : "")
+                << "\n";
+        for (const auto& i : m.Indexes) out << Cp1252::ToUtf8(IndexText(i)) << "\n";
+    }
+    return kOk;
+}
+
+std::string BlobJson(DossierTable& table, std::vector<uint8_t>& rec, int32_t fieldNo) {
+    if (RecordLayout::IsNull(rec.data(), fieldNo)) return "null";
+    std::string bytes = table.ReadBlob(rec, fieldNo);
+    const auto& f = table.Metadata().Fields[size_t(fieldNo)];
+    if (f.BaseFieldType == bftClob) return JsonString(Cp1252::ToUtf8(bytes));
+    if (f.BaseFieldType == bftWideClob) {
+        std::string utf8 = Cp1252::ToUtf8(Cp1252::FromUtf16(
+            std::u16string(reinterpret_cast<const char16_t*>(bytes.data()), bytes.size() / 2)));
+        return JsonString(utf8);
+    }
+    static const char* hex = "0123456789abcdef";
+    std::string h;
+    for (unsigned char c : bytes) h += {hex[c >> 4], hex[c & 15]};
+    return JsonString(h);
+}
+
+int Dump(const std::string& path, const std::string& tableName, std::ostream& out) {
+    auto file = DossierFile::Open(path);
+    DossierTable table(*file, Cp1252::FromUtf8(tableName));
+    const auto& fields = table.Metadata().Fields;
+    table.ForEachRecord([&](std::vector<uint8_t>& rec) {
+        std::string line = "{";
+        for (size_t k = 0; k < fields.size(); ++k) {
+            const int32_t no = int32_t(k);
+            if (k) line += ',';
+            line += JsonString(Cp1252::ToUtf8(fields[k].Name));
+            line += ':';
+            line += fields[k].IsBlob() ? BlobJson(table, rec, no) : FieldValueJson(fields[k], table.Layout(), rec.data(), no);
+        }
+        out << line << "}\n";
+    });
+    return kOk;
+}
+
+int Check(const std::string& path, std::ostream& out) {
+    TFVDDatabaseChecker checker(TFVDCollatingKeyComparer::Instance());
+    TFVDCheckResult r = checker.Check(path);
+    for (const auto& p : r.Problems) out << Cp1252::ToUtf8(p) << "\n";
+    if (!r.Problems.empty()) {
+        out << r.Problems.size() << " problem(s) found\n";
+        return kProblems;
+    }
+    out << "ok: " << r.TableCount << " tables, " << r.RecordCount << " rows, " << r.PageCount << " pages\n";
+    return kOk;
+}
+
+}  // namespace
+
+int RunFvd(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const std::string command = args.empty() ? "" : args[0];
+    const size_t operands = args.empty() ? 0 : args.size() - 1;
+    try {
+        if (command == "tables" && operands == 1) return Tables(args[1], out);
+        if (command == "dump" && operands == 2) return Dump(args[1], args[2], out);
+        if (command == "check" && operands == 1) return Check(args[1], out);
+        if (command == "create-template" && operands == 1) {
+            CreateTemplateDossier(args[1]);
+            return kOk;
+        }
+        if (command == "sql" && operands == 2) {
+            err << "fvd sql: not available yet (the SQL processor is not part of this build)\n";
+            return kFailed;
+        }
+    } catch (const EFVDException& e) {
+        err << "fvd " << command << ": " << args[1] << ": " << e.what() << "\n";
+        return kFailed;
+    } catch (const std::exception& e) {
+        err << "fvd " << command << ": " << args[1] << ": " << e.what() << "\n";
+        return kFailed;
+    }
+    err << kUsage;
+    return kFailed;
+}
+
+}  // namespace fvd

@@ -1,0 +1,146 @@
+#include "tools/RecordValues.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/access/Cp1252.h"
+#include "engine/access/DateTimeValues.h"
+#include "engine/storage/FVDException.h"
+#include "engine/storage/LittleEndian.h"
+
+namespace fvd {
+
+namespace {
+
+const RecordField& Checked(const RecordLayout& layout, int32_t fieldNo) {
+    if (fieldNo < 0 || fieldNo >= layout.FieldCount())
+        throw EFVDException(20010, "Field number %d out of range", fieldNo);
+    return layout.Field(fieldNo);
+}
+
+std::string DateText(int32_t dayNumber) {
+    if (dayNumber <= 0 || dayNumber > DayNumberFromCivil(9999, 12, 31)) return {};
+    CivilDate d = CivilFromDayNumber(dayNumber);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
+    return buf;
+}
+
+std::string TimeText(int32_t ms) {
+    if (ms < 0 || ms >= kMsPerDay) return {};
+    ClockTime t = ClockFromMs(ms);
+    char buf[24];
+    if (t.msec)
+        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%03d", t.hour, t.minute, t.second, t.msec);
+    else
+        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hour, t.minute, t.second);
+    return buf;
+}
+
+std::string NumberJson(double v) {
+    if (!std::isfinite(v)) return "null";  // JSON has no NaN or infinity
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    // The shortest text that reads back the same number.
+    for (int precision = 1; precision < 17; ++precision) {
+        char shorter[40];
+        std::snprintf(shorter, sizeof shorter, "%.*g", precision, v);
+        if (std::strtod(shorter, nullptr) == v) return shorter;
+    }
+    return buf;
+}
+
+}  // namespace
+
+void SetTextValue(const RecordLayout& layout, uint8_t* record, int32_t fieldNo, const std::string& cp1252) {
+    const RecordField& f = Checked(layout, fieldNo);
+    if (f.Type != bftVarchar && f.Type != bftChar)
+        throw EFVDException(20011, "Field %d does not hold 8-bit text", fieldNo);
+    std::string text = cp1252.substr(0, size_t(f.FieldSize));
+    uint8_t* p = record + f.MemoryOffset;
+    std::memset(p, 0, size_t(f.MemoryDataSize));
+    std::memcpy(p, text.data(), text.size());
+    RecordLayout::SetNull(record, fieldNo, text.empty());
+}
+
+void SetIntegerValue(const RecordLayout& layout, uint8_t* record, int32_t fieldNo, int64_t value) {
+    const RecordField& f = Checked(layout, fieldNo);
+    uint8_t* p = record + f.MemoryOffset;
+    switch (f.Type) {
+    case bftSignedInt8: case bftUnsignedInt8: *p = uint8_t(value); break;
+    case bftSignedInt16: case bftUnsignedInt16: PutLE<int16_t>(p, int16_t(value)); break;
+    case bftSignedInt32: case bftUnsignedInt32: PutLE<int32_t>(p, int32_t(value)); break;
+    case bftSignedInt64: PutLE<int64_t>(p, value); break;
+    default: throw EFVDException(20011, "Field %d does not hold an integer", fieldNo);
+    }
+    RecordLayout::SetNull(record, fieldNo, false);
+}
+
+void SetFloatValue(const RecordLayout& layout, uint8_t* record, int32_t fieldNo, double value) {
+    const RecordField& f = Checked(layout, fieldNo);
+    if (f.Type != bftDouble) throw EFVDException(20011, "Field %d does not hold a floating-point number", fieldNo);
+    PutLE<double>(record + f.MemoryOffset, value);
+    RecordLayout::SetNull(record, fieldNo, false);
+}
+
+std::string JsonString(const std::string& utf8) {
+    std::string out = "\"";
+    for (unsigned char c : utf8) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += char(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string FieldValueJson(const TFVDFieldDef& field, const RecordLayout& layout, const uint8_t* record, int32_t fieldNo) {
+    const RecordField& f = Checked(layout, fieldNo);
+    if (RecordLayout::IsNull(record, fieldNo)) return "null";
+    const uint8_t* p = record + f.MemoryOffset;
+    switch (f.Type) {
+    case bftChar: case bftVarchar: {
+        size_t n = strnlen(reinterpret_cast<const char*>(p), size_t(f.MemoryDataSize));
+        return JsonString(Cp1252::ToUtf8(std::string_view(reinterpret_cast<const char*>(p), n)));
+    }
+    case bftSignedInt8: return std::to_string(int8_t(*p));
+    case bftUnsignedInt8: return std::to_string(*p);
+    case bftSignedInt16: return std::to_string(GetLE<int16_t>(p));
+    case bftUnsignedInt16: return std::to_string(GetLE<uint16_t>(p));
+    case bftSignedInt32: return std::to_string(GetLE<int32_t>(p));
+    case bftUnsignedInt32: return std::to_string(GetLE<uint32_t>(p));
+    case bftSignedInt64: return std::to_string(GetLE<int64_t>(p));
+    case bftLogical: return GetLE<int16_t>(p) ? "true" : "false";
+    case bftSingle: return NumberJson(GetLE<float>(p));
+    case bftDouble: return NumberJson(GetLE<double>(p));
+    case bftCurrency: return NumberJson(GetLE<double>(p));
+    case bftDate: {
+        std::string d = DateText(GetLE<int32_t>(p));
+        return d.empty() ? "null" : JsonString(d);
+    }
+    case bftTime: {
+        std::string t = TimeText(GetLE<int32_t>(p));
+        return t.empty() ? "null" : JsonString(t);
+    }
+    case bftDateTime: {
+        std::string d = DateText(GetLE<int32_t>(p)), t = TimeText(GetLE<int32_t>(p + 4));
+        return d.empty() || t.empty() ? "null" : JsonString(d + "T" + t);
+    }
+    default:
+        return JsonString("(" + field.Name + ": type " + std::to_string(int(f.Type)) + ")");
+    }
+}
+
+}  // namespace fvd

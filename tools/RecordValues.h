@@ -1,0 +1,26 @@
+// Field values in a table's memory records as the tool writes and prints them: 8-bit texts
+// (Windows-1252, zero-terminated, cut to the declared size; an empty text is stored as
+// null), integers, floating-point numbers, dates and date-times (day number + milliseconds).
+// Callers pass a field of the right kind; a mismatch raises EFVDException.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "engine/storage/RecordLayout.h"
+#include "engine/storage/TableMetaFieldDefs.h"
+
+namespace fvd {
+
+void SetTextValue(const RecordLayout& layout, uint8_t* record, int32_t fieldNo, const std::string& cp1252);
+void SetIntegerValue(const RecordLayout& layout, uint8_t* record, int32_t fieldNo, int64_t value);
+void SetFloatValue(const RecordLayout& layout, uint8_t* record, int32_t fieldNo, double value);
+
+// A field's value as JSON (null, a number, or a string in UTF-8; dates as "YYYY-MM-DD",
+// date-times as "YYYY-MM-DDTHH:MM:SS" with ".mmm" when there are milliseconds). BLOB fields
+// are not read here.
+std::string FieldValueJson(const TFVDFieldDef& field, const RecordLayout& layout, const uint8_t* record, int32_t fieldNo);
+// A JSON string literal of a UTF-8 text.
+std::string JsonString(const std::string& utf8);
+
+}  // namespace fvd
