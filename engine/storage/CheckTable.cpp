@@ -16,6 +16,8 @@
 #include "engine/storage/DiskPageManager.h"
 #include "engine/storage/FVDException.h"
 #include "engine/storage/SmallRecordPage.h"
+#include "engine/storage/StreamCompressedBlob.h"
+#include "engine/storage/StreamMemory.h"
 #include "engine/storage/TableMetadata.h"
 
 namespace fvd {
@@ -235,11 +237,28 @@ private:
                     }
                     TFVDDiskBLOBCache value;
                     blobs.LoadValue(kCheckSession, ref, value);
+                    ReadWholeValue(field, value, what);
                 } catch (const std::exception& e) {
                     Problem(what + ": " + e.what());
                 }
             }
         }
+    }
+
+    // Decompresses every block, so that damaged stored bytes (block headers, checksums,
+    // compressed streams) are found and not only damaged references.
+    void ReadWholeValue(const TFVDBlobField& field, const TFVDDiskBLOBCache& value, const std::string& what) {
+        TFVDMemoryStream stored(value.BlobData);
+        TFVDBLOBDescriptor d;
+        d.BlockSize = field.Settings.BlockSize;
+        d.CompressionAlgorithm = field.Settings.CompressionAlgorithm;
+        d.CompressionMode = field.Settings.CompressionMode;
+        d.NumBlocks = value.NumBlocks;
+        d.UncompressedSize = value.UncompressedSize;
+        TFVDCompressedBLOBStream stream(stored, false, false, d);
+        std::vector<uint8_t> bytes(size_t(stream.Size()));
+        if (stream.Read(bytes.data(), stream.Size()) != stream.Size())
+            Problem(what + ": the value is shorter than its header says");
     }
 
     TFVDDiskPageManager& pm;
