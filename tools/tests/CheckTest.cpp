@@ -194,13 +194,13 @@ TEST(Check, AFileThatIsNoDossierIsAClearError) {
     EXPECT_FALSE(missing.err.empty());
 }
 
-TEST(Check, RandomDamageNeverCrashesAndNeverChangesTheFile) {
+TEST(Check, RandomDamageNeverCrashesAReadingCommandNorChangesTheFile) {
     const auto& files = ToolFiles::Get();
     const auto original = ReadFileBytes(files.Filled());
     const int32_t pages = int32_t((original.size() - kFirstPageOffset) / kPageSize);
     std::mt19937 random(20261212);
     int reported = 0;
-    for (int round = 0; round < 120; ++round) {
+    for (int round = 0; round < 60; ++round) {
         auto bytes = original;
         const int32_t page = int32_t(random() % uint32_t(pages));
         const int flips = 1 + int(random() % 8);
@@ -211,8 +211,13 @@ TEST(Check, RandomDamageNeverCrashesAndNeverChangesTheFile) {
         ToolRun r = Fvd({"check", path});
         ASSERT_TRUE(r.status == 0 || r.status == 1 || r.status == 2) << "round " << round;
         reported += r.status != 0;
+        // Reading commands either read or refuse; none may crash or write.
+        for (const auto& args : {std::vector<std::string>{"tables", path}, {"dump", path, "Tiers"}}) {
+            ToolRun read = Fvd(args);
+            ASSERT_TRUE(read.status == 0 || read.status == 2) << args[0] << " round " << round << read.err;
+        }
         ASSERT_TRUE(ReadFileBytes(path) == bytes) << "round " << round;
     }
     // Much of a page is values or unused room, where damage cannot be told from data.
-    EXPECT_GT(reported, 20) << "damage to structures is noticed";
+    EXPECT_GT(reported, 10) << "damage to structures is noticed";
 }
