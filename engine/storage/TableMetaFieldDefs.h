@@ -32,14 +32,14 @@ inline bool IsAutoIncType(TFVDAdvancedFieldType type) { return type >= aftAutoIn
 
 // A serialised value: base type, null flag, and when not null its bytes in the record
 // encoding (strings with their terminating zero).
-struct TFVDVariant {
+struct TFVDStoredValue {
     uint8_t DataType = 0;
     bool IsNull = true;
     std::vector<uint8_t> Data;
 
     void Write(TableMetaWriter& w) const;
-    static TFVDVariant Read(TableMetaReader& r);
-    bool operator==(const TFVDVariant&) const = default;
+    static TFVDStoredValue Read(TableMetaReader& r);
+    bool operator==(const TFVDStoredValue&) const = default;
 };
 
 struct TFVDFieldDef {
@@ -56,7 +56,7 @@ struct TFVDFieldDef {
     int64_t AutoincMinValue = 0;
     int64_t AutoincMaxValue = std::numeric_limits<int64_t>::max();
     bool AutoincCycled = false;
-    TFVDVariant DefaultValue;
+    TFVDStoredValue DefaultValue;
 
     // Computed when loaded (RecalcFieldOffsets).
     int32_t DiskOffset = 0;
