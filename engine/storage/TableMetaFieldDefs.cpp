@@ -23,7 +23,7 @@ const TFVDBaseFieldType kBaseOfAdvanced[] = {
 
 }  // namespace
 
-TFVDBaseFieldType BaseTypeOf(TFVDAdvancedFieldType type) {
+TFVDBaseFieldType StoredBaseTypeOf(TFVDAdvancedFieldType type) {
     if (type < aftChar || type > aftGuid) throw EFVDException(30007, "Unsupported data type '%s'", std::to_string(int(type)));
     return kBaseOfAdvanced[type];
 }
@@ -81,7 +81,7 @@ TFVDFieldDef TFVDFieldDef::Read(TableMetaReader& r) {
     f.FieldSize = r.Get<int32_t>(kFieldReadCode);
     if (f.BaseFieldType < bftChar || f.BaseFieldType > bftVarBytes)
         throw EFVDException(30008, "Unsupported data type '%s'", BaseFieldTypeName(f.BaseFieldType));
-    BaseTypeOf(f.AdvancedFieldType);  // refuses an unknown advanced type
+    StoredBaseTypeOf(f.AdvancedFieldType);  // refuses an unknown advanced type
     if (f.IsBlob()) {
         f.BLOBCompressionAlgorithm = r.Get<uint8_t>(kFieldReadCode);
         f.BLOBCompressionMode = r.Get<uint8_t>(kFieldReadCode);

@@ -9,23 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/storage/AdvancedFieldTypes.h"
 #include "engine/storage/FieldTypes.h"
 #include "engine/storage/TableMetaStream.h"
 
 namespace fvd {
 
-enum TFVDAdvancedFieldType : uint8_t {
-    aftUnknown = 0, aftChar = 1, aftString = 2, aftWideChar = 3, aftWideString = 4, aftShortint = 5,
-    aftSmallint = 6, aftInteger = 7, aftLargeint = 8, aftByte = 9, aftWord = 10, aftCardinal = 11,
-    aftAutoInc = 12, aftAutoIncShortint = 13, aftAutoIncSmallint = 14, aftAutoIncInteger = 15,
-    aftAutoIncLargeint = 16, aftAutoIncByte = 17, aftAutoIncWord = 18, aftAutoIncCardinal = 19,
-    aftSingle = 20, aftDouble = 21, aftExtended = 22, aftBoolean = 23, aftCurrency = 24, aftDate = 25,
-    aftTime = 26, aftDateTime = 27, aftTimeStamp = 28, aftBytes = 29, aftVarBytes = 30, aftBlob = 31,
-    aftGraphic = 32, aftMemo = 33, aftFormattedMemo = 34, aftWideMemo = 35, aftGuid = 36,
-};
-
 // The base type an advanced type is stored as (30007 for an unknown one).
-TFVDBaseFieldType BaseTypeOf(TFVDAdvancedFieldType type);
+TFVDBaseFieldType StoredBaseTypeOf(TFVDAdvancedFieldType type);
 // The first advanced type stored as `type` (30008 for an unknown one).
 TFVDAdvancedFieldType AdvancedTypeOf(TFVDBaseFieldType type);
 inline bool IsAutoIncType(TFVDAdvancedFieldType type) { return type >= aftAutoInc && type <= aftAutoIncCardinal; }
