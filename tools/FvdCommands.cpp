@@ -6,9 +6,9 @@
 #include "engine/access/Cp1252.h"
 #include "engine/storage/CheckDatabase.h"
 #include "engine/storage/FVDException.h"
-#include "tools/DossierFile.h"
-#include "tools/DossierTable.h"
+#include "engine/storage/TableDataDiskDatabase.h"
 #include "tools/RecordValues.h"
+#include "tools/TableHandle.h"
 #include "tools/TemplateWriter.h"
 
 namespace fvd {
@@ -39,8 +39,8 @@ std::string TypeText(const TFVDFieldDef& f) {
     }
 }
 
-bool IsRequired(const TFVDTableMetadata& m, const std::string& field) {
-    for (const auto& c : m.Constraints)
+bool IsRequired(const TFVDTableData& t, const std::string& field) {
+    for (const auto& c : t.ConstraintDefs())
         if (c.Type == ctNotNull && Cp1252UpperName(c.TargetName) == Cp1252UpperName(field)) return true;
     return false;
 }
@@ -62,23 +62,24 @@ std::string IndexText(const TFVDIndexDef& i) {
 }
 
 int Tables(const std::string& path, std::ostream& out) {
-    auto file = DossierFile::Open(path);
-    for (const auto& name : file->Catalog().TableList().GetTablesList()) {
-        DossierTable table(*file, name);
-        const auto& m = table.Metadata();
-        out << Cp1252::ToUtf8(table.Name()) << " (" << table.RecordCount() << " rows)\n";
-        for (const auto& f : m.Fields)
-            out << "  " << Cp1252::ToUtf8(f.Name) << " " << TypeText(f) << (IsRequired(m, f.Name) ? " required" : "")
+    TFVDDiskDatabaseData database(TFVDCollatingKeyComparer::Instance());
+    database.OpenDatabase(path);
+    for (const auto& name : database.TableNames()) {
+        TableHandle table(database, name);
+        out << Cp1252::ToUtf8(table->TableName()) << " (" << table->RecordCount() << " rows)\n";
+        for (const auto& f : table->FieldDefs())
+            out << "  " << Cp1252::ToUtf8(f.Name) << " " << TypeText(f) << (IsRequired(*table, f.Name) ? " required" : "")
                 << "\n";
-        for (const auto& i : m.Indexes) out << Cp1252::ToUtf8(IndexText(i)) << "\n";
+        for (const auto& i : table->IndexDefs()) out << Cp1252::ToUtf8(IndexText(i)) << "\n";
     }
     return kOk;
 }
 
-std::string BlobJson(DossierTable& table, std::vector<uint8_t>& rec, int32_t fieldNo) {
-    if (RecordLayout::IsNull(rec.data(), fieldNo)) return "null";
-    std::string bytes = table.ReadBlob(rec, fieldNo);
-    const auto& f = table.Metadata().Fields[size_t(fieldNo)];
+std::string BlobJson(TFVDTableData& table, std::vector<uint8_t>& rec, int32_t fieldNo) {
+    if ((rec[size_t(fieldNo / 8)] >> (fieldNo % 8)) & 1) return "null";
+    const std::vector<uint8_t> value = table.ReadBlob(rec.data(), fieldNo);
+    const std::string bytes(value.begin(), value.end());
+    const auto& f = table.FieldDefs()[size_t(fieldNo)];
     if (f.BaseFieldType == bftClob) return JsonString(Cp1252::ToUtf8(bytes));
     if (f.BaseFieldType == bftWideClob) {
         std::string utf8 = Cp1252::ToUtf8(Cp1252::FromUtf16(
@@ -92,17 +93,18 @@ std::string BlobJson(DossierTable& table, std::vector<uint8_t>& rec, int32_t fie
 }
 
 int Dump(const std::string& path, const std::string& tableName, std::ostream& out) {
-    auto file = DossierFile::Open(path);
-    DossierTable table(*file, Cp1252::FromUtf8(tableName));
-    const auto& fields = table.Metadata().Fields;
-    table.ForEachRecord([&](std::vector<uint8_t>& rec) {
+    TFVDDiskDatabaseData database(TFVDCollatingKeyComparer::Instance());
+    database.OpenDatabase(path);
+    TableHandle table(database, Cp1252::FromUtf8(tableName));
+    const auto& fields = table->FieldDefs();
+    ForEachRecord(*table, [&](std::vector<uint8_t>& rec) {
         std::string line = "{";
         for (size_t k = 0; k < fields.size(); ++k) {
             const int32_t no = int32_t(k);
             if (k) line += ',';
             line += JsonString(Cp1252::ToUtf8(fields[k].Name));
             line += ':';
-            line += fields[k].IsBlob() ? BlobJson(table, rec, no) : FieldValueJson(fields[k], table.Layout(), rec.data(), no);
+            line += fields[k].IsBlob() ? BlobJson(*table, rec, no) : FieldValueJson(fields, rec.data(), no);
         }
         out << line << "}\n";
     });

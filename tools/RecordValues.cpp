@@ -13,10 +13,17 @@ namespace fvd {
 
 namespace {
 
-const RecordField& Checked(const RecordLayout& layout, int32_t fieldNo) {
-    if (fieldNo < 0 || fieldNo >= layout.FieldCount())
+const TFVDFieldDef& Checked(const FieldDefs& fields, int32_t fieldNo) {
+    if (fieldNo < 0 || size_t(fieldNo) >= fields.size())
         throw EFVDException(20010, "Field number %d out of range", fieldNo);
-    return layout.Field(fieldNo);
+    return fields[size_t(fieldNo)];
+}
+
+bool IsNull(const uint8_t* record, int32_t fieldNo) { return (record[fieldNo / 8] >> (fieldNo % 8)) & 1; }
+
+void SetNull(uint8_t* record, int32_t fieldNo, bool null) {
+    const uint8_t mask = uint8_t(1u << (fieldNo % 8));
+    record[fieldNo / 8] = null ? uint8_t(record[fieldNo / 8] | mask) : uint8_t(record[fieldNo / 8] & ~mask);
 }
 
 std::string DateText(int32_t dayNumber) {
@@ -53,35 +60,35 @@ std::string NumberJson(double v) {
 
 }  // namespace
 
-void SetTextValue(const RecordLayout& layout, uint8_t* record, int32_t fieldNo, const std::string& cp1252) {
-    const RecordField& f = Checked(layout, fieldNo);
-    if (f.Type != bftVarchar && f.Type != bftChar)
+void SetTextValue(const FieldDefs& fields, uint8_t* record, int32_t fieldNo, const std::string& cp1252) {
+    const TFVDFieldDef& f = Checked(fields, fieldNo);
+    if (f.BaseFieldType != bftVarchar && f.BaseFieldType != bftChar)
         throw EFVDException(20011, "Field %d does not hold 8-bit text", fieldNo);
     std::string text = cp1252.substr(0, size_t(f.FieldSize));
     uint8_t* p = record + f.MemoryOffset;
     std::memset(p, 0, size_t(f.MemoryDataSize));
     std::memcpy(p, text.data(), text.size());
-    RecordLayout::SetNull(record, fieldNo, text.empty());
+    SetNull(record, fieldNo, text.empty());
 }
 
-void SetIntegerValue(const RecordLayout& layout, uint8_t* record, int32_t fieldNo, int64_t value) {
-    const RecordField& f = Checked(layout, fieldNo);
+void SetIntegerValue(const FieldDefs& fields, uint8_t* record, int32_t fieldNo, int64_t value) {
+    const TFVDFieldDef& f = Checked(fields, fieldNo);
     uint8_t* p = record + f.MemoryOffset;
-    switch (f.Type) {
+    switch (f.BaseFieldType) {
     case bftSignedInt8: case bftUnsignedInt8: *p = uint8_t(value); break;
     case bftSignedInt16: case bftUnsignedInt16: PutLE<int16_t>(p, int16_t(value)); break;
     case bftSignedInt32: case bftUnsignedInt32: PutLE<int32_t>(p, int32_t(value)); break;
     case bftSignedInt64: PutLE<int64_t>(p, value); break;
     default: throw EFVDException(20011, "Field %d does not hold an integer", fieldNo);
     }
-    RecordLayout::SetNull(record, fieldNo, false);
+    SetNull(record, fieldNo, false);
 }
 
-void SetFloatValue(const RecordLayout& layout, uint8_t* record, int32_t fieldNo, double value) {
-    const RecordField& f = Checked(layout, fieldNo);
-    if (f.Type != bftDouble) throw EFVDException(20011, "Field %d does not hold a floating-point number", fieldNo);
+void SetFloatValue(const FieldDefs& fields, uint8_t* record, int32_t fieldNo, double value) {
+    const TFVDFieldDef& f = Checked(fields, fieldNo);
+    if (f.BaseFieldType != bftDouble) throw EFVDException(20011, "Field %d does not hold a floating-point number", fieldNo);
     PutLE<double>(record + f.MemoryOffset, value);
-    RecordLayout::SetNull(record, fieldNo, false);
+    SetNull(record, fieldNo, false);
 }
 
 std::string JsonString(const std::string& utf8) {
@@ -106,11 +113,25 @@ std::string JsonString(const std::string& utf8) {
     return out + "\"";
 }
 
-std::string FieldValueJson(const TFVDFieldDef& field, const RecordLayout& layout, const uint8_t* record, int32_t fieldNo) {
-    const RecordField& f = Checked(layout, fieldNo);
-    if (RecordLayout::IsNull(record, fieldNo)) return "null";
+void SetDateValue(const FieldDefs& fields, uint8_t* record, int32_t fieldNo, int32_t dayNumber, int32_t ms) {
+    const TFVDFieldDef& f = Checked(fields, fieldNo);
+    uint8_t* p = record + f.MemoryOffset;
+    if (f.BaseFieldType == bftDate) {
+        PutLE<int32_t>(p, dayNumber);
+    } else if (f.BaseFieldType == bftDateTime) {
+        PutLE<int32_t>(p, dayNumber);
+        PutLE<int32_t>(p + 4, ms);
+    } else {
+        throw EFVDException(20011, "Field %d does not hold a date", fieldNo);
+    }
+    SetNull(record, fieldNo, false);
+}
+
+std::string FieldValueJson(const FieldDefs& fields, const uint8_t* record, int32_t fieldNo) {
+    const TFVDFieldDef& f = Checked(fields, fieldNo);
+    if (IsNull(record, fieldNo)) return "null";
     const uint8_t* p = record + f.MemoryOffset;
-    switch (f.Type) {
+    switch (f.BaseFieldType) {
     case bftChar: case bftVarchar: {
         size_t n = strnlen(reinterpret_cast<const char*>(p), size_t(f.MemoryDataSize));
         return JsonString(Cp1252::ToUtf8(std::string_view(reinterpret_cast<const char*>(p), n)));
@@ -139,7 +160,7 @@ std::string FieldValueJson(const TFVDFieldDef& field, const RecordLayout& layout
         return d.empty() || t.empty() ? "null" : JsonString(d + "T" + t);
     }
     default:
-        return JsonString("(" + field.Name + ": type " + std::to_string(int(f.Type)) + ")");
+        return JsonString("(" + f.Name + ": type " + std::to_string(int(f.BaseFieldType)) + ")");
     }
 }
 

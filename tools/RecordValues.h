@@ -6,20 +6,24 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
-#include "engine/storage/RecordLayout.h"
 #include "engine/storage/TableMetaFieldDefs.h"
 
 namespace fvd {
 
-void SetTextValue(const RecordLayout& layout, uint8_t* record, int32_t fieldNo, const std::string& cp1252);
-void SetIntegerValue(const RecordLayout& layout, uint8_t* record, int32_t fieldNo, int64_t value);
-void SetFloatValue(const RecordLayout& layout, uint8_t* record, int32_t fieldNo, double value);
+using FieldDefs = std::vector<TFVDFieldDef>;
+
+void SetTextValue(const FieldDefs& fields, uint8_t* record, int32_t fieldNo, const std::string& cp1252);
+void SetIntegerValue(const FieldDefs& fields, uint8_t* record, int32_t fieldNo, int64_t value);
+void SetFloatValue(const FieldDefs& fields, uint8_t* record, int32_t fieldNo, double value);
+// A date (day number from 0001-01-01 = 1) and, for date-times, milliseconds since midnight.
+void SetDateValue(const FieldDefs& fields, uint8_t* record, int32_t fieldNo, int32_t dayNumber, int32_t ms = 0);
 
 // A field's value as JSON (null, a number, or a string in UTF-8; dates as "YYYY-MM-DD",
 // date-times as "YYYY-MM-DDTHH:MM:SS" with ".mmm" when there are milliseconds). BLOB fields
 // are not read here.
-std::string FieldValueJson(const TFVDFieldDef& field, const RecordLayout& layout, const uint8_t* record, int32_t fieldNo);
+std::string FieldValueJson(const FieldDefs& fields, const uint8_t* record, int32_t fieldNo);
 // A JSON string literal of a UTF-8 text.
 std::string JsonString(const std::string& utf8);
 

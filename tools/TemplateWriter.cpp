@@ -6,9 +6,10 @@
 #include "engine/access/Cp1252.h"
 #include "engine/storage/Compression.h"
 #include "engine/storage/FVDException.h"
-#include "tools/DossierFile.h"
-#include "tools/DossierTable.h"
+#include "engine/access/CollatingKeyComparer.h"
+#include "engine/storage/TableDataDiskDatabase.h"
 #include "tools/RecordValues.h"
+#include "tools/TableHandle.h"
 
 namespace fvd {
 
@@ -38,39 +39,35 @@ void SetTypes(TFVDFieldDef& f, const SchemaField& s) {
     }
 }
 
-int32_t FieldNo(const DossierTable& t, const char* name) {
-    int no = FindFieldDef(t.Metadata().Fields, name);
-    if (no < 0) throw EFVDException(20010, "Field '%s' not found in table '%s'", std::string(name), t.Name());
-    return no;
+void InsertOrFail(TFVDTableData& t, std::vector<uint8_t>& rec) {
+    TFVDPageItemID id;
+    if (!t.InsertRecord(rec.data(), id)) throw EFVDException(20141, "Cannot add record to table '%s'", t.TableName());
 }
 
-void InsertOrFail(DossierTable& t, std::vector<uint8_t>& rec) {
-    if (!t.Insert(rec)) throw EFVDException(20036, "Key violation in table '%s'", t.Name());
-}
-
-void WriteTemplateRows(DossierFile& file) {
+void WriteTemplateRows(TFVDDatabaseData& database) {
     {
-        DossierTable param(file, "Param");
+        TableHandle param(database, "Param");
+        const auto& f = param->FieldDefs();
         for (const auto& row : TemplateParamRows()) {
-            auto rec = param.NewRecord();
-            SetTextValue(param.Layout(), rec.data(), FieldNo(param, "Code"), Cp1252::FromUtf8(row.sCode));
-            SetTextValue(param.Layout(), rec.data(), FieldNo(param, "Type"), Cp1252::FromUtf8(row.sType));
-            SetTextValue(param.Layout(), rec.data(), FieldNo(param, "Lib"), Cp1252::FromUtf8(row.sLib));
-            SetFloatValue(param.Layout(), rec.data(), FieldNo(param, "Vn1"), row.fVn1);
-            InsertOrFail(param, rec);
+            auto rec = NewRecord(*param);
+            SetTextValue(f, rec.data(), FieldNumber(*param, "Code"), Cp1252::FromUtf8(row.sCode));
+            SetTextValue(f, rec.data(), FieldNumber(*param, "Type"), Cp1252::FromUtf8(row.sType));
+            SetTextValue(f, rec.data(), FieldNumber(*param, "Lib"), Cp1252::FromUtf8(row.sLib));
+            SetFloatValue(f, rec.data(), FieldNumber(*param, "Vn1"), row.fVn1);
+            InsertOrFail(*param, rec);
         }
     }
-    DossierTable devise(file, "Devise");
-    auto rec = devise.NewRecord();
-    const auto& l = devise.Layout();
-    SetTextValue(l, rec.data(), FieldNo(devise, "Code"), TemplateCurrency());
-    SetTextValue(l, rec.data(), FieldNo(devise, "Lib"), "Euro");
-    SetTextValue(l, rec.data(), FieldNo(devise, "Abrev"), TemplateCurrency());
-    SetTextValue(l, rec.data(), FieldNo(devise, "Symb"), Cp1252::FromUtf8("€"));
-    SetTextValue(l, rec.data(), FieldNo(devise, "Zoneuro"), "O");
-    SetIntegerValue(l, rec.data(), FieldNo(devise, "Nbdec"), 2);
-    SetTextValue(l, rec.data(), FieldNo(devise, "CodeISO"), TemplateCurrency());
-    InsertOrFail(devise, rec);
+    TableHandle devise(database, "Devise");
+    const auto& f = devise->FieldDefs();
+    auto rec = NewRecord(*devise);
+    SetTextValue(f, rec.data(), FieldNumber(*devise, "Code"), TemplateCurrency());
+    SetTextValue(f, rec.data(), FieldNumber(*devise, "Lib"), "Euro");
+    SetTextValue(f, rec.data(), FieldNumber(*devise, "Abrev"), TemplateCurrency());
+    SetTextValue(f, rec.data(), FieldNumber(*devise, "Symb"), Cp1252::FromUtf8("€"));
+    SetTextValue(f, rec.data(), FieldNumber(*devise, "Zoneuro"), "O");
+    SetIntegerValue(f, rec.data(), FieldNumber(*devise, "Nbdec"), 2);
+    SetTextValue(f, rec.data(), FieldNumber(*devise, "CodeISO"), TemplateCurrency());
+    InsertOrFail(*devise, rec);
 }
 
 }  // namespace
@@ -108,6 +105,17 @@ TFVDTableMetadata TableDefinitionsOf(const SchemaTable& table) {
     return m;
 }
 
+void CreateTable(TFVDDiskDatabaseData& database, const SchemaTable& table) {
+    TFVDTableMetadata m = TableDefinitionsOf(table);
+    // Fields get their identifiers first so that the NOT NULL constraints can name them.
+    for (auto& f : m.Fields) f.ObjectID = database.PageManager().GetNextObjectID();
+    for (auto& c : m.Constraints) {
+        c.ObjectID = database.PageManager().GetNextObjectID();
+        c.TargetObjectID = m.Fields[size_t(FindFieldDef(m.Fields, c.TargetName))].ObjectID;
+    }
+    database.CreateTable(table.sName, m.Fields, m.Indexes, m.Constraints);
+}
+
 void CreateTemplateDossier(const std::string& path) {
     namespace fs = std::filesystem;
     const fs::path target(path);
@@ -116,9 +124,11 @@ void CreateTemplateDossier(const std::string& path) {
     fs::remove(temp, ec);
     try {
         {
-            auto file = DossierFile::Create(temp.string());
-            for (const auto& table : DossierSchema()) DossierTable::Create(*file, table.sName, TableDefinitionsOf(table));
-            WriteTemplateRows(*file);
+            TFVDDiskDatabaseData database(TFVDCollatingKeyComparer::Instance());
+            database.CreateDatabase(temp.string());
+            for (const auto& table : DossierSchema()) CreateTable(database, table);
+            WriteTemplateRows(database);
+            database.CloseDatabase();
         }
         fs::rename(temp, target);
     } catch (...) {

@@ -14,6 +14,10 @@ namespace fvd {
 // The engine definitions of one schema table (fields, indexes, NOT NULL constraints).
 TFVDTableMetadata TableDefinitionsOf(const SchemaTable& table);
 
+class TFVDDiskDatabaseData;
+// Creates one schema table in an open dossier.
+void CreateTable(TFVDDiskDatabaseData& database, const SchemaTable& table);
+
 // Writes the template to `path`, replacing what was there.
 void CreateTemplateDossier(const std::string& path);
 

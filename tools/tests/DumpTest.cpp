@@ -6,8 +6,7 @@
 #include "engine/access/Cp1252.h"
 #include "engine/access/DateTimeValues.h"
 #include "engine/storage/LittleEndian.h"
-#include "tools/DossierFile.h"
-#include "tools/DossierTable.h"
+#include "tools/TableHandle.h"
 #include "tools/RecordValues.h"
 #include "tools/tests/ToolFixture.h"
 
@@ -23,11 +22,14 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
-void SetDay(const DossierTable& t, std::vector<uint8_t>& rec, int fieldNo, int y, int m, int d, int32_t ms = -1) {
-    const auto& f = t.Layout().Field(fieldNo);
-    PutLE<int32_t>(rec.data() + f.MemoryOffset, DayNumberFromCivil(y, m, d));
-    if (ms >= 0) PutLE<int32_t>(rec.data() + f.MemoryOffset + 4, ms);
-    RecordLayout::SetNull(rec.data(), fieldNo, false);
+std::vector<uint8_t> Bytes(const std::string& utf8) {
+    const std::string text = Cp1252::FromUtf8(utf8);
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+void Insert(TFVDTableData& table, std::vector<uint8_t>& rec) {
+    TFVDPageItemID id;
+    ASSERT_TRUE(table.InsertRecord(rec.data(), id));
 }
 
 }  // namespace
@@ -53,23 +55,25 @@ TEST(Dump, WritesDatesTextsAndNumbersAsJson) {
     const auto& files = ToolFiles::Get();
     const std::string path = files.Copy(files.Template(), "values.fvd");
     {
-        auto file = DossierFile::Open(path);
-        DossierTable cours(*file, "Cours");
-        auto rec = cours.NewRecord();
-        SetIntegerValue(cours.Layout(), rec.data(), 0, -7);
-        SetDay(cours, rec, 1, 2024, 2, 29, MsFromClock(13, 45, 30, 250));
-        SetFloatValue(cours.Layout(), rec.data(), 2, 0.1);
-        SetFloatValue(cours.Layout(), rec.data(), 3, -1234567.5);
-        SetFloatValue(cours.Layout(), rec.data(), 5, 1e21);
-        cours.SetBlob(rec, 6, Cp1252::FromUtf8("dit \"oui\"\\non\r\n\tfin \x01 Œuvre"));
-        ASSERT_TRUE(cours.Insert(rec));
+        auto database = OpenDossier(path);
+        TableHandle cours(*database, "Cours");
+        const auto& c = cours->FieldDefs();
+        auto rec = NewRecord(*cours);
+        SetIntegerValue(c, rec.data(), 0, -7);
+        SetDateValue(c, rec.data(), 1, DayNumberFromCivil(2024, 2, 29), MsFromClock(13, 45, 30, 250));
+        SetFloatValue(c, rec.data(), 2, 0.1);
+        SetFloatValue(c, rec.data(), 3, -1234567.5);
+        SetFloatValue(c, rec.data(), 5, 1e21);
+        cours->WriteBlob(rec.data(), 6, Bytes("dit \"oui\"\\non\r\n\tfin \x01 Œuvre"));
+        Insert(*cours, rec);
 
-        DossierTable ecri(*file, "Ecri");
-        auto e = ecri.NewRecord();
-        SetIntegerValue(ecri.Layout(), e.data(), 0, 12);
-        SetDay(ecri, e, 3, 1899, 12, 30);
-        SetTextValue(ecri.Layout(), e.data(), 13, Cp1252::FromUtf8("Société Générale à Noël"));
-        ASSERT_TRUE(ecri.Insert(e));
+        TableHandle ecri(*database, "Ecri");
+        const auto& e = ecri->FieldDefs();
+        auto row = NewRecord(*ecri);
+        SetIntegerValue(e, row.data(), 0, 12);
+        SetDateValue(e, row.data(), 3, DayNumberFromCivil(1899, 12, 30));
+        SetTextValue(e, row.data(), 13, Cp1252::FromUtf8("Société Générale à Noël"));
+        Insert(*ecri, row);
     }
     ToolRun cours = Fvd({"dump", path, "Cours"});
     ASSERT_EQ(cours.status, 0) << cours.err;
@@ -86,7 +90,7 @@ TEST(Dump, WritesDatesTextsAndNumbersAsJson) {
 TEST(Dump, ADamagedMetadataStreamIsAClearErrorAndChangesNothing) {
     const auto& files = ToolFiles::Get();
     const std::string path = files.Copy(files.Filled(), "metadata.fvd");
-    const int32_t metadataPage = DossierFile::Open(path)->Catalog().TableList().OpenTable("Tiers").MetaDataFilePageNo;
+    const int32_t metadataPage = OpenDossier(path)->Catalog().TableList().OpenTable("Tiers").MetaDataFilePageNo;
     auto bytes = ReadFileBytes(path);
     for (int k = 0; k < 16; ++k) bytes[size_t(PageOffset(metadataPage) + 40 + 30 + k)] ^= 0xA5;
     WriteFileBytes(path, bytes);
@@ -98,12 +102,10 @@ TEST(Dump, ADamagedMetadataStreamIsAClearErrorAndChangesNothing) {
         EXPECT_NE(r.err.find("Native error"), std::string::npos) << r.err;
         EXPECT_TRUE(ReadFileBytes(path) == bytes) << "the file changed";
     }
-    EXPECT_THROW(
-        {
-            auto file = DossierFile::Open(path);
-            DossierTable tiers(*file, "Tiers");
-        },
-        EFVDException);
+    {
+        auto database = OpenDossier(path);
+        EXPECT_THROW(TableHandle(*database, "Tiers"), EFVDException);
+    }
     EXPECT_TRUE(ReadFileBytes(path) == bytes) << "the file changed";
     EXPECT_EQ(Fvd({"dump", path, "Param"}).status, 0) << "the other tables stay readable";
 }
@@ -115,7 +117,7 @@ TEST(Dump, WrongTablesAndCommandLinesAreRefused) {
         const char* err;
     };
     const Case cases[] = {
-        {{"dump", tmpl, "Nope"}, "Table 'Nope' not exists."},
+        {{"dump", tmpl, "Nope"}, "Table not found, table name = Nope"},
         {{"dump", tmpl}, "usage: fvd"},
         {{}, "usage: fvd"},
         {{"frobnicate", tmpl}, "usage: fvd"},

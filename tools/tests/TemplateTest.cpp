@@ -7,8 +7,7 @@
 #include <filesystem>
 
 #include "data/DossierSchema.h"
-#include "tools/DossierFile.h"
-#include "tools/DossierTable.h"
+#include "tools/TableHandle.h"
 #include "tools/TemplateWriter.h"
 #include "tools/tests/ToolFixture.h"
 
@@ -36,8 +35,8 @@ EngineType EngineTypeFor(SchemaFieldType t) {
     return {aftUnknown, bftUnknown};
 }
 
-bool Required(const TFVDTableMetadata& m, const std::string& field) {
-    for (const auto& c : m.Constraints)
+bool Required(const TFVDTableData& t, const std::string& field) {
+    for (const auto& c : t.ConstraintDefs())
         if (c.Type == ctNotNull && c.TargetName == field) return true;
     return false;
 }
@@ -45,31 +44,31 @@ bool Required(const TFVDTableMetadata& m, const std::string& field) {
 }  // namespace
 
 TEST(Template, HoldsEverySchemaTableWithExactlyItsFieldsAndIndexes) {
-    auto file = DossierFile::Open(ToolFiles::Get().Template());
+    auto database = OpenDossier(ToolFiles::Get().Template());
     std::vector<std::string> names;
     for (const auto& t : DossierSchema()) names.push_back(t.sName);
-    EXPECT_EQ(file->Catalog().TableList().GetTablesList(), names);
+    EXPECT_EQ(database->TableNames(), names);
 
     for (const auto& schema : DossierSchema()) {
         SCOPED_TRACE(schema.sName);
-        DossierTable table(*file, schema.sName);
-        const auto& m = table.Metadata();
-        ASSERT_EQ(m.Fields.size(), schema.fields.size());
+        TableHandle table(*database, schema.sName);
+        const auto& fields = table->FieldDefs();
+        ASSERT_EQ(fields.size(), schema.fields.size());
         for (size_t k = 0; k < schema.fields.size(); ++k) {
             const auto& s = schema.fields[k];
-            const auto& f = m.Fields[k];
+            const auto& f = fields[k];
             EXPECT_EQ(f.Name, s.sName);
             EXPECT_EQ(f.AdvancedFieldType, EngineTypeFor(s.type).advanced) << s.sName;
             EXPECT_EQ(f.BaseFieldType, EngineTypeFor(s.type).base) << s.sName;
             if (s.type == SchemaFieldType::String) {
                 EXPECT_EQ(f.FieldSize, s.iSize) << s.sName;
             }
-            EXPECT_EQ(Required(m, s.sName), s.bRequired) << s.sName;
+            EXPECT_EQ(Required(*table, s.sName), s.bRequired) << s.sName;
         }
-        ASSERT_EQ(m.Indexes.size(), schema.indexes.size());
+        ASSERT_EQ(table->IndexDefs().size(), schema.indexes.size());
         for (size_t k = 0; k < schema.indexes.size(); ++k) {
             const auto& s = schema.indexes[k];
-            const auto& i = m.Indexes[k];
+            const auto& i = table->IndexDefs()[k];
             EXPECT_EQ(i.Name, s.sName);
             EXPECT_EQ(i.Primary, s.bPrimary) << s.sName;
             EXPECT_EQ(i.Unique, s.bUnique) << s.sName;
@@ -82,7 +81,7 @@ TEST(Template, HoldsEverySchemaTableWithExactlyItsFieldsAndIndexes) {
             }
         }
         const int64_t rows = schema.sName == "Param" ? 2 : schema.sName == "Devise" ? 1 : 0;
-        EXPECT_EQ(table.RecordCount(), rows);
+        EXPECT_EQ(table->RecordCount(), rows);
     }
 }
 

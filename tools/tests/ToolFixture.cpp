@@ -7,9 +7,9 @@
 #include "engine/access/Cp1252.h"
 #include "engine/storage/LittleEndian.h"
 #include "engine/storage/Page.h"
-#include "tools/DossierFile.h"
-#include "tools/DossierTable.h"
+#include "engine/access/CollatingKeyComparer.h"
 #include "tools/RecordValues.h"
+#include "tools/TableHandle.h"
 #include "tools/TemplateWriter.h"
 
 namespace fvd::test {
@@ -23,20 +23,28 @@ std::string TiersMemo(int code) {
 namespace {
 
 void FillTiers(const std::string& path) {
-    auto file = DossierFile::Open(path);
-    DossierTable tiers(*file, "Tiers");
-    const auto& fields = tiers.Metadata().Fields;
-    const int code = FindFieldDef(fields, "Code"), lib = FindFieldDef(fields, "Lib"), rmq = FindFieldDef(fields, "Rmq");
+    auto database = OpenDossier(path);
+    TableHandle tiers(*database, "Tiers");
+    const auto& fields = tiers->FieldDefs();
+    const int code = FieldNumber(*tiers, "Code"), lib = FieldNumber(*tiers, "Lib"), rmq = FieldNumber(*tiers, "Rmq");
     for (int i = 1; i <= kTiersRows; ++i) {
-        auto rec = tiers.NewRecord();
-        SetIntegerValue(tiers.Layout(), rec.data(), code, i);
-        SetTextValue(tiers.Layout(), rec.data(), lib, "Tiers " + std::to_string(i));
-        if (!TiersMemo(i).empty()) tiers.SetBlob(rec, rmq, Cp1252::FromUtf8(TiersMemo(i)));
-        if (!tiers.Insert(rec)) throw std::runtime_error("duplicate Tiers code");
+        auto rec = NewRecord(*tiers);
+        SetIntegerValue(fields, rec.data(), code, i);
+        SetTextValue(fields, rec.data(), lib, "Tiers " + std::to_string(i));
+        const std::string memo = Cp1252::FromUtf8(TiersMemo(i));
+        if (!memo.empty()) tiers->WriteBlob(rec.data(), rmq, std::vector<uint8_t>(memo.begin(), memo.end()));
+        TFVDPageItemID id;
+        if (!tiers->InsertRecord(rec.data(), id)) throw std::runtime_error("Tiers row not stored");
     }
 }
 
 }  // namespace
+
+std::unique_ptr<TFVDDiskDatabaseData> OpenDossier(const std::string& path) {
+    auto database = std::make_unique<TFVDDiskDatabaseData>(TFVDCollatingKeyComparer::Instance());
+    database->OpenDatabase(path);
+    return database;
+}
 
 const ToolFiles& ToolFiles::Get() {
     static const ToolFiles files = [] {

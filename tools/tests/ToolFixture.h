@@ -5,10 +5,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/storage/TableDataDiskDatabase.h"
 #include "tools/FvdCommands.h"
 
 namespace fvd::test {
@@ -45,6 +47,9 @@ public:
 
     std::filesystem::path dir;
 };
+
+// A dossier opened for tables, texts ordered as the engine orders them.
+std::unique_ptr<TFVDDiskDatabaseData> OpenDossier(const std::string& path);
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
