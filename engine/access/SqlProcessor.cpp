@@ -28,7 +28,7 @@ std::unique_ptr<TFVDSQLCommand> TFVDSQLProcessor::CreateCommand(TSQLCommand& com
         const char* format = "Object type keyword expected, but '%s' found at line %d, column %d";
         if (!tokens.Peek(1)) {
             tokens.Take();
-            tokens.Fail(code, format);
+            tokens.Fail(code, format, code);
         }
         for (TReservedWord w : words)
             if (tokens.IsWord(w, 1)) throw EFVDException(30040, "Not implemented yet");
