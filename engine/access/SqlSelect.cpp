@@ -441,13 +441,17 @@ void TFVDSQLSelect::RunGrouped(std::vector<OutputColumn>& columns) {
         }
         return;
     }
+    // Without group fields the whole input is one group.
+    auto sameGroup = [&](int64_t a, int64_t b) {
+        return keys.empty() || CompareSQLRows(input.Row(size_t(a)), input.Row(size_t(b)), keyColumns) == 0;
+    };
     for (int64_t i = 0; i < count; ++i) {
         input.GotoBookmark(i);
-        if (i == 0 || CompareSQLRows(input.Row(size_t(i - 1)), input.Row(size_t(i)), keyColumns) != 0) startGroup();
+        if (i == 0 || !sameGroup(i - 1, i)) startGroup();
         for (OutputColumn& c : columns)
             if (c.Expr) c.Expr->Accumulate();
         if (FHaving) FHaving->Accumulate();
-        if (i + 1 == count || CompareSQLRows(input.Row(size_t(i)), input.Row(size_t(i + 1)), keyColumns) != 0) endGroup();
+        if (i + 1 == count || !sameGroup(i, i + 1)) endGroup();
     }
 }
 
