@@ -7,7 +7,10 @@
 #include "engine/storage/CheckDatabase.h"
 #include "engine/storage/FVDException.h"
 #include "engine/storage/TableDataDiskDatabase.h"
+#include "engine/access/FVDVariant.h"
+#include "engine/access/SqlProcessor.h"
 #include "tools/RecordValues.h"
+#include "tools/SqlDiskDatabase.h"
 #include "tools/TableHandle.h"
 #include "tools/TemplateWriter.h"
 
@@ -111,6 +114,52 @@ int Dump(const std::string& path, const std::string& tableName, std::ostream& ou
     return kOk;
 }
 
+std::string VariantJson(const TFVDVariant& v) {
+    if (v.IsNull()) return "null";
+    switch (v.DataType()) {
+    case bftChar: case bftVarchar: case bftClob: return JsonString(Cp1252::ToUtf8(v.RawBytes()));
+    case bftWideChar: case bftWideVarchar: case bftWideClob:
+        return JsonString(Cp1252::ToUtf8(Cp1252::FromUtf16(v.RawWide())));
+    case bftSignedInt8: case bftSignedInt16: case bftSignedInt32: case bftSignedInt64:
+    case bftUnsignedInt8: case bftUnsignedInt16: case bftUnsignedInt32:
+        return std::to_string(v.AsInt64());
+    case bftLogical: return v.AsBoolean() ? "true" : "false";
+    case bftSingle: case bftDouble: case bftExtended: case bftCurrency: return NumberJson(v.AsDouble());
+    case bftDate: return DateJson(v.RawDateTime().Date);
+    case bftDateTime: return DateTimeJson(v.RawDateTime().Date, v.RawDateTime().Time);
+    default: return JsonString(Cp1252::ToUtf8(v.AsAnsiString()));
+    }
+}
+
+// Runs the statement text; a result is printed as JSON lines, other statements as a count.
+int Sql(const std::string& path, const std::string& statement, std::ostream& out) {
+    TFVDDiskDatabaseData database(TFVDCollatingKeyComparer::Instance());
+    database.OpenDatabase(path);
+    DiskSQLDatabase tables(database);
+    TFVDSQLProcessor processor(tables);
+    processor.PrepareStatement(Cp1252::FromUtf8(statement));
+    TFVDSQLTable* result = processor.OpenQuery();
+    if (!result) {
+        out << processor.RowsAffected() << " row(s) affected\n";
+        return kOk;
+    }
+    const auto& fields = result->Fields();
+    result->First();
+    TFVDVariant value;
+    while (result->Next()) {
+        std::string line = "{";
+        for (size_t k = 0; k < fields.size(); ++k) {
+            result->GetFieldValue(int(k), value);
+            if (k) line += ',';
+            line += JsonString(Cp1252::ToUtf8(fields[k].Name));
+            line += ':';
+            line += VariantJson(value);
+        }
+        out << line << "}\n";
+    }
+    return kOk;
+}
+
 int Check(const std::string& path, std::ostream& out) {
     TFVDDatabaseChecker checker(TFVDCollatingKeyComparer::Instance());
     TFVDCheckResult r = checker.Check(path);
@@ -136,10 +185,7 @@ int RunFvd(const std::vector<std::string>& args, std::ostream& out, std::ostream
             CreateTemplateDossier(args[1]);
             return kOk;
         }
-        if (command == "sql" && operands == 2) {
-            err << "fvd sql: not available yet (the SQL processor is not part of this build)\n";
-            return kFailed;
-        }
+        if (command == "sql" && operands == 2) return Sql(args[1], args[2], out);
     } catch (const EFVDException& e) {
         err << "fvd " << command << ": " << args[1] << ": " << e.what() << "\n";
         return kFailed;

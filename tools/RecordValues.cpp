@@ -45,6 +45,8 @@ std::string TimeText(int32_t ms) {
     return buf;
 }
 
+}  // namespace
+
 std::string NumberJson(double v) {
     if (!std::isfinite(v)) return "null";  // JSON has no NaN or infinity
     char buf[40];
@@ -58,7 +60,15 @@ std::string NumberJson(double v) {
     return buf;
 }
 
-}  // namespace
+std::string DateJson(int32_t dayNumber) {
+    std::string d = DateText(dayNumber);
+    return d.empty() ? "null" : JsonString(d);
+}
+
+std::string DateTimeJson(int32_t dayNumber, int32_t ms) {
+    std::string d = DateText(dayNumber), t = TimeText(ms);
+    return d.empty() || t.empty() ? "null" : JsonString(d + "T" + t);
+}
 
 void SetTextValue(const FieldDefs& fields, uint8_t* record, int32_t fieldNo, const std::string& cp1252) {
     const TFVDFieldDef& f = Checked(fields, fieldNo);
@@ -147,18 +157,12 @@ std::string FieldValueJson(const FieldDefs& fields, const uint8_t* record, int32
     case bftSingle: return NumberJson(GetLE<float>(p));
     case bftDouble: return NumberJson(GetLE<double>(p));
     case bftCurrency: return NumberJson(GetLE<double>(p));
-    case bftDate: {
-        std::string d = DateText(GetLE<int32_t>(p));
-        return d.empty() ? "null" : JsonString(d);
-    }
+    case bftDate: return DateJson(GetLE<int32_t>(p));
     case bftTime: {
         std::string t = TimeText(GetLE<int32_t>(p));
         return t.empty() ? "null" : JsonString(t);
     }
-    case bftDateTime: {
-        std::string d = DateText(GetLE<int32_t>(p)), t = TimeText(GetLE<int32_t>(p + 4));
-        return d.empty() || t.empty() ? "null" : JsonString(d + "T" + t);
-    }
+    case bftDateTime: return DateTimeJson(GetLE<int32_t>(p), GetLE<int32_t>(p + 4));
     default:
         return JsonString("(" + f.Name + ": type " + std::to_string(int(f.BaseFieldType)) + ")");
     }

@@ -24,6 +24,10 @@ void SetDateValue(const FieldDefs& fields, uint8_t* record, int32_t fieldNo, int
 // date-times as "YYYY-MM-DDTHH:MM:SS" with ".mmm" when there are milliseconds). BLOB fields
 // are not read here.
 std::string FieldValueJson(const FieldDefs& fields, const uint8_t* record, int32_t fieldNo);
+// JSON of a number (null for NaN and infinities), of a date and of a date with its time.
+std::string NumberJson(double value);
+std::string DateJson(int32_t dayNumber);
+std::string DateTimeJson(int32_t dayNumber, int32_t ms);
 // A JSON string literal of a UTF-8 text.
 std::string JsonString(const std::string& utf8);
 

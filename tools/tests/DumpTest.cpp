@@ -122,7 +122,7 @@ TEST(Dump, WrongTablesAndCommandLinesAreRefused) {
         {{}, "usage: fvd"},
         {{"frobnicate", tmpl}, "usage: fvd"},
         {{"check"}, "usage: fvd"},
-        {{"sql", tmpl, "SELECT * FROM Devise"}, "not available yet"},
+        {{"sql", tmpl}, "usage: fvd"},
     };
     for (const auto& c : cases) {
         ToolRun r = Fvd(c.args);
