@@ -186,11 +186,9 @@ int RunFvd(const std::vector<std::string>& args, std::ostream& out, std::ostream
             return kOk;
         }
         if (command == "sql" && operands == 2) return Sql(args[1], args[2], out);
-    } catch (const EFVDException& e) {
-        err << "fvd " << command << ": " << args[1] << ": " << e.what() << "\n";
-        return kFailed;
     } catch (const std::exception& e) {
-        err << "fvd " << command << ": " << args[1] << ": " << e.what() << "\n";
+        // Engine texts are Windows-1252 (table names, bytes quoted from a foreign file).
+        err << "fvd " << command << ": " << args[1] << ": " << Cp1252::ToUtf8(e.what()) << "\n";
         return kFailed;
     }
     err << kUsage;

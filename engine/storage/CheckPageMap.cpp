@@ -22,7 +22,17 @@ std::string TypeName(int type) {
 }  // namespace
 
 TFVDCheckPageMap::TFVDCheckPageMap(TFVDDiskPageManager& pageManager, std::vector<std::string>& problems)
-    : LPageManager(pageManager), LProblems(problems), FPageCount(pageManager.GetPageCount()) {}
+    : LPageManager(pageManager), LProblems(problems), FPageCount(pageManager.GetPageCount()) {
+    // A header counting more pages than the file holds must not send the walks (or the
+    // free-space comparison) past the end of the file.
+    const int64_t bytes = pageManager.DatabaseFile().Size() - pageManager.OffsetToFirstPage();
+    const int64_t inFile = bytes > 0 ? bytes / pageManager.PageSize() : 0;
+    if (FPageCount > inFile) {
+        Problem("The database header counts " + std::to_string(FPageCount) + " pages, the file holds " +
+                std::to_string(inFile));
+        FPageCount = int32_t(inFile);
+    }
+}
 
 bool TFVDCheckPageMap::ReadPage(int32_t pageNo, std::vector<uint8_t>& page) {
     page.assign(LPageManager.PageSize(), 0);

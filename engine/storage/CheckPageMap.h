@@ -27,6 +27,7 @@ public:
     // pages in use past the header's last used page.
     void CompareWithFreeSpace();
 
+    // Pages the walks may visit: the header's count, cut to what the file holds.
     int32_t PageCount() const { return FPageCount; }
     size_t ClaimedCount() const { return FOwners.size(); }
 

@@ -100,6 +100,9 @@ TEST(Check, NamesEachKindOfDamage) {
         {"a released record page",
          [&](auto& b) { PutLE<int32_t>(b.data() + PageOffset(full) + TFVDDiskPageHeader::kState, kReleasedPageState); },
          "is a released page"},
+        {"a header counting far more pages than the file holds",
+         [&](auto& b) { PutLE<int32_t>(b.data() + 30, 2000000000); },  // TotalPageCount
+         "pages, the file holds"},
         {"every BLOB page emptied",
          [&](auto& b) {
              for (int32_t p : PagesOfType(b, ptTableBlob))
