@@ -33,7 +33,7 @@ std::vector<int32_t> RecordPagesOf(const std::vector<uint8_t>& bytes, int32_t ta
 
 // Offsets inside a Tiers record page: bitmap of ceil(M / 8) bytes, then records of R bytes.
 struct TiersRecords {
-    int32_t recordSize, maxRecords, bitmapSize, codeOffset;
+    int32_t recordSize, maxRecords, bitmapSize, codeOffset, memoField;
     explicit TiersRecords(const std::string& path) {
         auto database = OpenDossier(path);
         TableHandle tiers(*database, "Tiers");
@@ -42,6 +42,7 @@ struct TiersRecords {
         maxRecords = int32_t((kPageSize - kHeader - 1) / (recordSize + 0.125));
         bitmapSize = (maxRecords + 7) / 8;
         codeOffset = tiers->FieldDefs()[0].DiskOffset;
+        memoField = FieldNumber(*tiers, "Rmq");
     }
 };
 
@@ -52,13 +53,14 @@ void FlipBit(std::vector<uint8_t>& b, int64_t at, int bit) { b[size_t(at)] ^= ui
 TEST(Check, AFilledDossierIsConsistent) {
     ToolRun r = Fvd({"check", ToolFiles::Get().Filled()});
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out.rfind("ok: 20 tables, 403 rows, ", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("ok: 20 tables, 406 rows, ", 0), 0u) << r.out;
 }
 
 TEST(Check, NamesEachKindOfDamage) {
     const auto& files = ToolFiles::Get();
     const std::string filled = files.Filled();
     const auto tiers = TableItem(filled, "Tiers");
+    const auto history = TableItem(filled, "Titrehist");
     const TiersRecords layout(filled);
     const auto original = ReadFileBytes(filled);
     const auto recordPages = RecordPagesOf(original, tiers.TableID);
@@ -103,6 +105,20 @@ TEST(Check, NamesEachKindOfDamage) {
         {"a header counting far more pages than the file holds",
          [&](auto& b) { PutLE<int32_t>(b.data() + 30, 2000000000); },  // TotalPageCount
          "pages, the file holds"},
+        {"a memo no longer referred to by its record",
+         [&](auto& b) {
+             const int64_t record = PageOffset(full) + kHeader + layout.bitmapSize;  // slot 0
+             ASSERT_EQ(GetLE<int32_t>(b.data() + record + layout.codeOffset) % 7, 1);  // a shared memo
+             b[size_t(record + layout.memoField / 8)] |= uint8_t(1u << (layout.memoField % 8));
+         },
+         "which no record refers to"},
+        {"an auto-increment counter behind the stored values",
+         [&](auto& b) {
+             const int64_t at = PageOffset(history.MostUpdatedFilePageNo) + kHeader + 10 + 4;  // Id's last value
+             ASSERT_EQ(GetLE<int64_t>(b.data() + at), kTitrehistRows);
+             PutLE<int64_t>(b.data() + at, 1);
+         },
+         "field 'Id' holds 3, past the last auto-increment value 1"},
         {"every BLOB page emptied",
          [&](auto& b) {
              for (int32_t p : PagesOfType(b, ptTableBlob))
