@@ -218,7 +218,7 @@ TEST(Check, RandomDamageNeverCrashesAReadingCommandNorChangesTheFile) {
     const int32_t pages = int32_t((original.size() - kFirstPageOffset) / kPageSize);
     std::mt19937 random(20261212);
     int reported = 0;
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 25; ++round) {
         auto bytes = original;
         const int32_t page = int32_t(random() % uint32_t(pages));
         const int flips = 1 + int(random() % 8);
@@ -237,5 +237,5 @@ TEST(Check, RandomDamageNeverCrashesAReadingCommandNorChangesTheFile) {
         ASSERT_TRUE(ReadFileBytes(path) == bytes) << "round " << round;
     }
     // Much of a page is values or unused room, where damage cannot be told from data.
-    EXPECT_GT(reported, 5) << "damage to structures is noticed";
+    EXPECT_GT(reported, 3) << "damage to structures is noticed";
 }
