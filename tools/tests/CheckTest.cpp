@@ -119,6 +119,17 @@ TEST(Check, NamesEachKindOfDamage) {
              PutLE<int64_t>(b.data() + at, 1);
          },
          "field 'Id' holds 3, past the last auto-increment value 1"},
+        {"an extent with a free page marked full",
+         [&](auto& b) {
+             // PFS page 0 holds one bit per page; EAM page 1 two bits per extent of 8 pages.
+             const uint8_t* pfs = b.data() + PageOffset(0) + kHeader;
+             int32_t freePage = 2;
+             while ((pfs[freePage / 8] >> (freePage % 8)) & 1) ++freePage;
+             ASSERT_LT(PageOffset(freePage), int64_t(b.size()));
+             const int32_t extent = freePage / 8;
+             b[size_t(PageOffset(1) + kHeader + extent / 4)] |= uint8_t(3u << ((extent % 4) * 2));
+         },
+         "is marked full, but page"},
         {"every BLOB page emptied",
          [&](auto& b) {
              for (int32_t p : PagesOfType(b, ptTableBlob))
