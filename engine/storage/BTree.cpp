@@ -57,7 +57,7 @@ int TFVDBTree::CompareKeyOnly(int32_t sessionID, const TFVDBTreeSearchKey& k, co
                               const uint8_t* ref) {
     // A tie that cannot be settled would put the entry at a guessed place: refuse instead.
     auto readFull = [&]() -> const uint8_t* {
-        FFullKeyBuffer.assign(FKeyRef.FFullKeySize, 0);
+        FFullKeyBuffer.resize(FKeyRef.FFullKeySize);
         if (!FFullKeys->GetFullKey(sessionID, ref, FFullKeyBuffer.data()))
             throw EFVDException(20170, "Cannot retrieve record for index");
         return FFullKeyBuffer.data();
