@@ -52,7 +52,7 @@ struct Dossier {
 
 TEST(TFVDDatabaseCatalog, NewDatabaseHasDirectoryOnPage2AndAnEmptyTableList) {
     Dossier d;
-    const auto& files = d.catalog->SystemDirectory().Files();
+    const auto files = d.catalog->SystemDirectory().Files();  // a copy: the catalogue is reopened below
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0].FileID, dbftActiveSessionsList);
     EXPECT_EQ(files[1].FileID, dbftTablesList);
@@ -68,7 +68,8 @@ TEST(TFVDDatabaseCatalog, NewDatabaseHasDirectoryOnPage2AndAnEmptyTableList) {
         EXPECT_EQ(data[15], 1);
     }
     d.Reopen();
-    EXPECT_EQ(d.catalog->SystemDirectory().GetFileFirstPageNo(dbftTablesList), files.empty() ? -1 : d.catalog->TableList().StartPageNo());
+    EXPECT_EQ(d.catalog->SystemDirectory().GetFileFirstPageNo(dbftTablesList), files[1].FirstPageNo);
+    EXPECT_EQ(d.catalog->TableList().StartPageNo(), files[1].FirstPageNo);
     EXPECT_TRUE(d.catalog->TableList().GetTablesList().empty());
     EXPECT_EQ(d.catalog->ActiveSessions().MaxSessionCount(), 10);
     EXPECT_TRUE(d.catalog->ActiveSessions().SingleUserConnect());
