@@ -91,7 +91,10 @@ void BM_DossierMemos(benchmark::State& state) {
         TFVDDiskBlobManager blobs(pm, &index, fields);
         blobs.CreateBlobPageIndex();
         pm.ApplyChanges(kSystemSessionID);
-        std::vector<std::vector<uint8_t>> records(kMemos, std::vector<uint8_t>(11, 1));
+        // A record of one memo field: the null flag (set) and the 10-byte slot, reference {0, 0}.
+        std::vector<uint8_t> fresh(11, 0);
+        fresh[0] = 1;
+        std::vector<std::vector<uint8_t>> records(kMemos, fresh);
         for (int i = 0; i < kMemos; ++i) {
             auto s = CreateLocalBlobStream(blobs, 1, records[size_t(i)].data(), 0, bomWrite, false);
             s->Write(memos[size_t(i)].data(), int64_t(memos[size_t(i)].size()));
