@@ -238,3 +238,20 @@ TEST(TFVDTableMetadata, StoredAsOneZlibStreamAtLevelOne) {
         EXPECT_EQ(std::string(e.what()).rfind("Table file decompression error. Possible table corruption (", 0), 0u);
     }
 }
+
+TEST(TFVDTableMetadata, RandomDamageNeverEscapesAsAnythingButAnEngineError) {
+    const auto good = SampleTable().Encode();
+    uint32_t seed = 7;
+    for (int round = 0; round < 500; ++round) {
+        auto bytes = good;
+        for (int k = 0; k < 1 + round % 3; ++k) {
+            seed = seed * 1664525u + 1013904223u;
+            bytes[(seed >> 8) % bytes.size()] = uint8_t(seed >> 24);
+        }
+        try {
+            auto m = TFVDTableMetadata::Decode(bytes);
+            m.Encode();
+        } catch (const EFVDException&) {
+        }
+    }
+}
