@@ -49,8 +49,8 @@ struct TFVDConstraintDef {
     std::string SchemaName;
     std::string TableName;
     std::string TargetName;
-    TFVDVariant MinValue;  // CHECK only
-    TFVDVariant MaxValue;
+    SerialisedValue MinValue;  // CHECK only
+    SerialisedValue MaxValue;
     std::vector<TFVDConstraintColumn> Columns;  // PK and UNIQUE only
 
     void Write(TableMetaWriter& w) const;
