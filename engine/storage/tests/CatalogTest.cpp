@@ -1,3 +1,4 @@
+#include "engine/storage/BlobPageIndexOnBTree.h"
 #include "engine/storage/CatalogDatabase.h"
 #include "engine/storage/CatalogTableLocks.h"
 #include "engine/storage/FVDException.h"
@@ -263,4 +264,56 @@ TEST(TFVDTableCounters, RoundTripAndRefuseOtherLengths) {
     EXPECT_TRUE(AreTableLocksCompatible(ltIS, ltXIRW));
     EXPECT_FALSE(AreTableLocksCompatible(ltRW, ltS));
     EXPECT_FALSE(AreTableLocksCompatible(ltIS, ltX));
+}
+
+TEST(TFVDDatabaseCatalog, CreateTableInstallsIndexesInOneChangeOrNothing) {
+    Dossier d;
+    TFVDTableMetadata m;
+    TFVDFieldDef code;
+    code.Name = "Code";
+    code.BaseFieldType = bftSignedInt32;
+    code.AdvancedFieldType = kFirstAutoIncType;  // an auto-increment integer
+    code.AutoincInitialValue = 1000;
+    TFVDFieldDef memo;
+    memo.Name = "Memo";
+    memo.BaseFieldType = bftClob;
+    memo.AdvancedFieldType = 33;
+    m.Fields = {code, memo};
+
+    // An installer that fails half-way leaves no table behind (its pages are rolled back).
+    int32_t pagesBefore = d.file.pm->PageCount();
+    EXPECT_EQ(CodeOf([&] {
+                  d.catalog->CreateTable("Ecri", m, [&](const TFVDTableListItem&, TFVDTableMetadata&, TFVDTableCounters&) {
+                      d.file.pm->PutPage(d.file.pm->AddPage(kSystemSessionID, ptTableIndex));
+                      throw EFVDException(20128, "Error creating table - no fields were specified");
+                  });
+              }),
+              20128);
+    EXPECT_FALSE(d.catalog->TableList().TableExists("Ecri"));
+    EXPECT_EQ(CodeOf([&] { d.catalog->CreateTable("Vide", TFVDTableMetadata{}, {}); }), 20142);
+
+    int32_t blobRoot = -1;
+    auto item = d.catalog->CreateTable("Ecri", m, [&](const TFVDTableListItem& files, TFVDTableMetadata& meta,
+                                                      TFVDTableCounters& counters) {
+        EXPECT_GT(files.TableID, 0);
+        EXPECT_EQ(counters.LastAutoIncValues, (std::vector<int64_t>{1000, 0}));
+        TFVDBlobPageIndexOnBTree index(*d.file.pm);
+        index.CreateIndex(kSystemSessionID);
+        meta.BlobPageIndexRoot = blobRoot = index.RootPageNo();
+    });
+    d.Reopen();
+    auto table = d.catalog->LoadTable("ECRI");
+    EXPECT_EQ(table.Files.TableID, item.TableID);
+    EXPECT_EQ(table.Metadata.BlobPageIndexRoot, blobRoot);
+    EXPECT_EQ(table.Metadata.Fields[1].MemoryOffset, 5);
+    EXPECT_EQ(table.Counters.LastAutoIncValues, (std::vector<int64_t>{1000, 0}));
+    TFVDBlobPageIndexOnBTree index(*d.file.pm);
+    index.OpenIndex(table.Metadata.BlobPageIndexRoot);
+    index.BTree().CheckIntegrity(kSystemSessionID);
+    EXPECT_GE(d.file.pm->PageCount(), pagesBefore);
+
+    table.Counters.RecordCount = 1;
+    d.catalog->WriteTableCounters(0, table.Files, table.Counters);
+    d.file.pm->ApplyChanges(0);
+    EXPECT_EQ(d.catalog->LoadTable("Ecri").Counters.RecordCount, 1);
 }
