@@ -132,9 +132,12 @@ void TFVDDatabaseCatalog::WriteTableCounters(int32_t SessionID, const TFVDTableL
     counters.Save(SessionID, Counters);
 }
 
-void TFVDDatabaseCatalog::DeleteTableFiles(const std::string& TableName) {
+void TFVDDatabaseCatalog::DeleteTableFiles(const std::string& TableName) { DeleteTable(TableName, {}); }
+
+void TFVDDatabaseCatalog::DeleteTable(const std::string& TableName, const TableUninstaller& Uninstall) {
     CatalogChange([&] {
         if (!FTableList.TableExists(TableName)) throw EFVDException(30397, "Table '%s' not exists.", TableName);
+        if (Uninstall) Uninstall(LoadTable(TableName));
         TFVDTableListItem item = FTableList.OpenTable(TableName);
         TFVDTableLocksFile locks(LPageManager);
         locks.OpenFile(item.LocksFilePageNo);

@@ -56,6 +56,10 @@ public:
                                        const std::vector<uint8_t>& Metadata, const TFVDTableCounters& Counters);
     // Deletes the table's three files and its entry. "Table '%s' not exists." when absent.
     void DeleteTableFiles(const std::string& TableName);
+    // The same, calling `Uninstall` first in the same change to drop the table's indexes,
+    // BLOB store and record store (system session); any failure rolls everything back.
+    using TableUninstaller = std::function<void(const TFVDTableDefinition& Table)>;
+    void DeleteTable(const std::string& TableName, const TableUninstaller& Uninstall);
     void RenameTable(const std::string& TableName, const std::string& NewTableName);
 
     std::vector<uint8_t> ReadTableMetadata(const TFVDTableListItem& Table);

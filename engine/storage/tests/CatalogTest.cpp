@@ -316,4 +316,20 @@ TEST(TFVDDatabaseCatalog, CreateTableInstallsIndexesInOneChangeOrNothing) {
     d.catalog->WriteTableCounters(0, table.Files, table.Counters);
     d.file.pm->ApplyChanges(0);
     EXPECT_EQ(d.catalog->LoadTable("Ecri").Counters.RecordCount, 1);
+
+    // Deleting drops what the table installed, in the same change.
+    EXPECT_EQ(CodeOf([&] { d.catalog->DeleteTable("Ecri", [](const TFVDTableDefinition&) {
+                  throw EFVDException(20017, "Cannot delete table '%s'. Table is open by another dataset", "Ecri");
+              }); }),
+              20017);
+    EXPECT_TRUE(d.catalog->TableList().TableExists("Ecri"));
+    d.catalog->DeleteTable("Ecri", [&](const TFVDTableDefinition& t) {
+        TFVDBlobPageIndexOnBTree dropped(*d.file.pm);
+        dropped.OpenIndex(t.Metadata.BlobPageIndexRoot);
+        dropped.DropIndex(kSystemSessionID);
+    });
+    d.Reopen();
+    EXPECT_FALSE(d.catalog->TableList().TableExists("Ecri"));
+    EXPECT_TRUE(d.file.IsReleased(blobRoot));
+    EXPECT_TRUE(d.file.IsReleased(item.MetaDataFilePageNo));
 }
