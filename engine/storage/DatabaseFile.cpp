@@ -282,7 +282,8 @@ bool TFVDDatabaseFile::TryLock(int type, int64_t offset, int64_t count) {
 
 bool TFVDDatabaseFile::LockByte(int64_t Offset, int64_t Count) {
     CheckOpened("LockByte");
-    return TryLock(F_WRLCK, Offset, Count);
+    // A read-only handle can only hold a shared lock; it still excludes writers.
+    return TryLock(FAccessMode == amReadOnly ? F_RDLCK : F_WRLCK, Offset, Count);
 }
 
 bool TFVDDatabaseFile::UnlockByte(int64_t Offset, int64_t Count) {

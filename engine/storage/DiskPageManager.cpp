@@ -19,8 +19,11 @@ bool FileExists(const std::string& name) {
     return ::stat(name.c_str(), &st) == 0;
 }
 
-// Whether the file can be opened for writing: a one-byte read and write-back at 0.
+// Whether the file can be opened for writing: no read-only mark (no write permission bit
+// at all, which holds even for root) and a one-byte read and write-back at 0 succeeds.
 bool CanWriteFile(const std::string& name) {
+    struct stat st;
+    if (::stat(name.c_str(), &st) != 0 || (st.st_mode & 0222) == 0) return false;
     if (::access(name.c_str(), W_OK) != 0) return false;
     int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) return false;
@@ -145,7 +148,8 @@ void TFVDDiskPageManager::OpenDatabase(const std::string& DatabaseFileName, cons
                                 FDBHeader.SignatureText(), std::string(kDatabaseSignature));
         // Sizes that would make page arithmetic meaningless are a damaged header.
         if (FDBHeader.PageSize <= kDiskPageHeaderSize + 18 || FDBHeader.PageCountInExtent == 0 ||
-            FDBHeader.TotalPageCount < 0 || FDBHeader.LastUsedPageNo < -1)
+            FDBHeader.TotalPageCount < 0 || FDBHeader.LastUsedPageNo < -1 ||
+            FDBHeader.LastUsedPageNo >= FDBHeader.TotalPageCount)
             throw EFVDException(20237, "Invalid database format");
         SetPageSizes(FDBHeader.PageSize, kDiskPageHeaderSize);
 
@@ -200,6 +204,15 @@ int64_t TFVDDiskPageManager::PagePosition(int32_t PageNo) const {
 }
 
 int32_t TFVDDiskPageManager::GetPageCount() { return FDBHeader.TotalPageCount; }
+
+bool TFVDDiskPageManager::IsPageCurrent(TFVDPage* Page, int32_t) {
+    if (!FMultiUser) return true;
+    // Another process may have written the page: its State on disk tells.
+    uint8_t b[4];
+    if (FDatabaseFile.TryReadBuffer(b, 4, PagePosition(Page->PageNo()) + TFVDDiskPageHeader::kState) != 4) return true;
+    const int32_t onDisk = GetLE<int32_t>(b);
+    return onDisk == kReleasedPageState || onDisk == Page->State();
+}
 
 void TFVDDiskPageManager::ReadDBHeader() {
     CheckOpened(10459);

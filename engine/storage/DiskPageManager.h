@@ -37,6 +37,8 @@ public:
     void TruncateFile(int32_t PageCount);
 
     int32_t GetPageCount() override;
+    // Multi-user only: a cached page is stale when its State on disk differs.
+    bool IsPageCurrent(TFVDPage* Page, int32_t SessionID) override;
     void InternalAddPage(TFVDPage* Page) override;
     void InternalRemovePage(int32_t PageNo) override;
     void InternalReadPage(TFVDPage* Page) override;

@@ -70,6 +70,7 @@ public:
     int64_t RecordCount() const { return FRecordCount; }
     int32_t TableState() const { return FTableState; }
     int32_t MaxRecordsOnPage() const { return FMaxRecordsOnPage; }
+    int32_t MemoryRecordSize() const { return FRecordBufferSize; }
     int32_t TableID() const { return FTableID; }
     RecordPageDirectory* RecordPageIndex() const { return FRecordPageIndex.get(); }
     const std::string& LastError() const { return FLastError; }

@@ -210,7 +210,13 @@ void TFVDPageManager::CommitSessionPages(int32_t SessionID) {
         InternalWritePage(page);
         page->FIsDirty = false;
         s.DirtyPages.Remove(page);
-        if (FSharedPages.Count() < FCacheCapacity) FSharedPages.Add(page, ++FLRUCounter);
+        // Another session may have cached the page as it was before this commit.
+        TFVDPage* older = FSharedPages.Find(page->PageNo());
+        if (older && older->UseCount() == 0) {
+            FreePage(older);
+            older = nullptr;
+        }
+        if (!older && FSharedPages.Count() < FCacheCapacity) FSharedPages.Add(page, ++FLRUCounter);
         else delete page;
     }
 }

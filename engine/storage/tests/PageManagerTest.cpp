@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <functional>
 
 #include "engine/storage/DatabaseFile.h"
 #include "engine/storage/DiskPageManager.h"
@@ -304,6 +306,7 @@ TEST(DiskPageManager, ForeignOrDamagedFilesAreRefusedAndLeftUntouched) {
         {"crypto size", patched(76, {0x10, 0x01}), 20237, "Invalid database format"},
         {"page size 0", patched(26, {0, 0}), 20237, "Invalid database format"},
         {"encrypted", patched(43, {0xFF}), 30040, "Not implemented yet"},
+        {"last used page beyond the file", patched(34, {5, 0, 0, 0}), 20237, "Invalid database format"},
     };
     for (const auto& c : cases) {
         const std::string file = dir.File(std::string(c.name) + ".fvd");
@@ -395,4 +398,118 @@ TEST(DatabaseFile, ClosedAndOpenedFilesRefuseTheWrongOperations) {
     EXPECT_EQ(two[0], 'z');
     f.SetSize(10);
     EXPECT_EQ(f.Size(), 10);
+}
+
+TEST(DiskPageManager, ReadOnlyFileOpensReadOnlyAndIsNeverWritten) {
+    ScratchDir dir;
+    const std::string file = dir.File("ro.fvd");
+    {
+        TFVDDiskPageManager pm;
+        pm.CreateAndOpenDatabase(file, "");
+        AddCommittedPage(pm, ptTableRecord, 0x33);
+        pm.GetNextObjectID();
+        pm.CloseDatabase();
+    }
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    const auto before = ReadAll(file);
+    TFVDDiskPageManager pm;
+    OpenResult r = Open(pm, file);
+    EXPECT_TRUE(r.ReadOnly);
+    EXPECT_FALSE(pm.DatabaseFile().WasCriticalError());
+    EXPECT_GE(pm.GetNextObjectID(), 1);
+    EXPECT_FALSE(pm.DatabaseFile().WasCriticalError()) << "shared lock taken, not waved through";
+    TFVDPage* p = pm.GetPage(kSession, 2, false, ptTableRecord);
+    EXPECT_EQ(p->Data()[0], 0x33);
+    pm.PutPage(p);
+    pm.CloseDatabase();
+    EXPECT_EQ(ReadAll(file), before);
+}
+
+TEST(DiskPageManager, MultiUserSessionSeesPagesWrittenByAnotherProcess) {
+    ScratchDir dir;
+    const std::string file = dir.File("shared.fvd");
+    {
+        TFVDDiskPageManager pm;
+        pm.CreateAndOpenDatabase(file, "");
+        AddCommittedPage(pm, ptTableRecord, 1);
+        pm.CloseDatabase();
+    }
+    TFVDDiskPageManager a, b;
+    bool ro, repair, multiUser = true;
+    a.OpenDatabase(file, "", ro, repair, false, multiUser);
+    b.OpenDatabase(file, "", ro, repair, false, multiUser);
+    TFVDPage* p = a.GetPage(kSession, 2, true, ptTableRecord);  // cached in a
+    a.PutPage(p);
+    p = b.GetPage(kSession, 2, true, ptTableRecord);
+    p->Data()[0] = 2;
+    p->SetDirty();
+    b.PutPage(p);
+    b.ApplyChanges(kSession);
+    p = a.GetPage(kSession, 2, true, ptTableRecord);
+    EXPECT_EQ(p->Data()[0], 2);
+    a.PutPage(p);
+}
+
+namespace {
+
+// Closes, behind the file object's back, the descriptor this process holds on `file`
+// (the one opened last), as when a network share drops the handle.
+bool CloseHandleOf(const std::string& file) {
+    const auto target = std::filesystem::canonical(file);
+    int found = -1;
+    for (const auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        auto link = std::filesystem::read_symlink(e.path(), ec);
+        if (!ec && link == target) found = std::max(found, std::stoi(e.path().filename().string()));
+    }
+    return found >= 0 && ::close(found) == 0;
+}
+
+}  // namespace
+
+TEST(DatabaseFile, LostHandleIsReopenedAndTheOperationRetried) {
+    ScratchDir dir;
+    const std::string file = dir.File("reopen.bin");
+    {
+        TFVDDatabaseFile f;
+        f.CreateAndOpenFile(file);
+        f.WriteBuffer("abcdef", 6, 0);
+        f.CloseFile();
+    }
+    TFVDDatabaseFile f;
+    f.OpenFile(file, amReadWrite, smShareDenyNone);
+    struct Case { const char* name; std::function<void()> check; };
+    const Case cases[] = {
+        {"size", [&] { EXPECT_EQ(f.Size(), 6); }},
+        {"read", [&] { char b[3] = {}; EXPECT_EQ(f.ReadBuffer(b, 2, 1), 2); EXPECT_STREQ(b, "bc"); }},
+        {"write", [&] { f.WriteBuffer("Z", 1, 0); EXPECT_EQ(ReadAll(file)[0], 'Z'); }},
+        {"lock", [&] { EXPECT_TRUE(f.LockByte(360)); EXPECT_TRUE(f.UnlockByte(360)); }},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(CloseHandleOf(file)) << c.name;
+        c.check();
+        EXPECT_FALSE(f.WasCriticalError()) << c.name;
+    }
+}
+
+TEST(DiskPageManager, CommitReplacesAnotherSessionsCachedCopy) {
+    ScratchDir dir;
+    TFVDDiskPageManager pm;
+    pm.CreateAndOpenDatabase(dir.File("sessions.fvd"), "");
+    const int32_t no = AddCommittedPage(pm, ptTableRecord, 1);
+    // Session 1 changes the page; session 2 reads the committed version meanwhile.
+    TFVDPage* p = pm.GetPage(kSession, no, false, ptTableRecord);
+    p->Data()[0] = 2;
+    p->SetDirty();
+    pm.PutPage(p);
+    TFVDPage* q = pm.GetPage(kSession + 1, no, false, ptTableRecord);
+    EXPECT_EQ(q->Data()[0], 1) << "uncommitted change is not visible to another session";
+    pm.PutPage(q);
+    pm.ApplyChanges(kSession);
+    EXPECT_EQ(pm.SharedPageCount(), 1) << "one cached copy per page";
+    for (int32_t session : {kSession, kSession + 1}) {
+        q = pm.GetPage(session, no, false, ptTableRecord);
+        EXPECT_EQ(q->Data()[0], 2) << session;
+        pm.PutPage(q);
+    }
 }

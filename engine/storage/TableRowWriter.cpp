@@ -1,0 +1,82 @@
+#include "engine/storage/TableRowWriter.h"
+
+#include <vector>
+
+namespace fvd {
+
+template <typename Work>
+bool TableRowWriter::Run(int32_t SessionID, bool Deferred, Work&& work) {
+    std::lock_guard lock(FCSect);
+    uint8_t counters[8];
+    LRecordManager.SaveMostUpdated(counters, 0);
+    try {
+        if (!work()) {
+            if (!Deferred) {
+                LPageManager.CancelChanges(SessionID);
+                LRecordManager.LoadMostUpdated(counters, 0);
+            }
+            return false;
+        }
+        if (!Deferred) LPageManager.ApplyChanges(SessionID);
+        return true;
+    } catch (...) {
+        if (!Deferred) {
+            try {
+                LPageManager.CancelChanges(SessionID);
+            } catch (...) {
+                // the original failure is the one worth reporting
+            }
+            LRecordManager.LoadMostUpdated(counters, 0);
+        }
+        throw;
+    }
+}
+
+bool TableRowWriter::ReadStored(int32_t SessionID, const TFVDPageItemID& RecordID, std::vector<uint8_t>& Stored) {
+    Stored.assign(size_t(LRecordManager.MemoryRecordSize()), 0);
+    TFVDNavigationInfo nav;
+    nav.GetRecordMode = grmCurrent;
+    nav.RecordID = RecordID;
+    nav.RecordBuffer = Stored.data();
+    LRecordManager.GetRecordBuffer(SessionID, nav);
+    return nav.GetRecordResult == grrOK;
+}
+
+bool TableRowWriter::InsertRecord(int32_t SessionID, uint8_t* MemoryRecord, TFVDPageItemID& RecordID,
+                                  bool Deferred) {
+    return Run(SessionID, Deferred, [&] {
+        LParts.WriteBlobs(SessionID, MemoryRecord);
+        if (!LRecordManager.AddRecord(SessionID, MemoryRecord, RecordID)) return false;
+        LParts.InsertKeys(SessionID, MemoryRecord, RecordID);
+        LParts.WriteCounters(SessionID);
+        return true;
+    });
+}
+
+bool TableRowWriter::UpdateRecord(int32_t SessionID, uint8_t* MemoryRecord, const TFVDPageItemID& RecordID,
+                                  bool Deferred) {
+    return Run(SessionID, Deferred, [&] {
+        std::vector<uint8_t> stored;
+        if (!ReadStored(SessionID, RecordID, stored)) return false;
+        LParts.BeforeUpdateKeys(SessionID, stored.data(), RecordID);
+        LParts.WriteBlobs(SessionID, MemoryRecord);
+        if (!LRecordManager.UpdateRecord(SessionID, MemoryRecord, RecordID)) return false;
+        LParts.AfterUpdateKeys(SessionID, MemoryRecord, RecordID);
+        LParts.WriteCounters(SessionID);
+        return true;
+    });
+}
+
+bool TableRowWriter::DeleteRecord(int32_t SessionID, const TFVDPageItemID& RecordID, bool Deferred) {
+    return Run(SessionID, Deferred, [&] {
+        std::vector<uint8_t> stored;
+        if (!ReadStored(SessionID, RecordID, stored)) return false;
+        LParts.DeleteBlobs(SessionID, stored.data());
+        LParts.DeleteKeys(SessionID, stored.data(), RecordID);
+        if (!LRecordManager.DeleteRecord(SessionID, RecordID)) return false;
+        LParts.WriteCounters(SessionID);
+        return true;
+    });
+}
+
+}  // namespace fvd
