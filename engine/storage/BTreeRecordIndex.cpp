@@ -7,27 +7,28 @@ namespace fvd {
 
 class TFVDBTreeRecordIndex::FullKeys : public TFVDBTreeFullKeySource {
 public:
-    explicit FullKeys(TFVDIndexRecordSource& records) : FRecords(records) {}
+    FullKeys(TFVDIndexRecordSource& records, const TFVDRecordKeyRef& keyRef) : FRecords(records), FKeyRef(keyRef) {}
     bool GetFullKey(int32_t sessionID, const uint8_t* reference, uint8_t* fullKey) override {
-        return FRecords.GetRecordFullKey(sessionID, TFVDPageItemID::Load(reference), fullKey);
+        return FRecords.GetRecordFullKey(sessionID, TFVDPageItemID::Load(reference), FKeyRef, fullKey);
     }
 
 private:
     TFVDIndexRecordSource& FRecords;
+    const TFVDRecordKeyRef& FKeyRef;
 };
 
 TFVDBTreeRecordIndex::TFVDBTreeRecordIndex(TFVDBTreePageSource& pages, TFVDIndexRecordSource& records,
-                                           const std::string& name, const std::vector<TFVDIndexColumn>& columns,
+                                           const std::string& name, const std::vector<TFVDIndexKeyColumn>& columns,
                                            bool primary, bool unique, const TFVDKeyValueComparer& comparer)
     : LPages(pages), FName(name), FPrimary(primary), FUnique(unique), FKeyRef(columns, comparer),
-      FFullKeys(std::make_unique<FullKeys>(records)) {}
+      FFullKeys(std::make_unique<FullKeys>(records, FKeyRef)) {}
 
 TFVDBTreeRecordIndex::TFVDBTreeRecordIndex(TFVDPageManager& pageManager, TFVDIndexRecordSource& records,
-                                           const std::string& name, const std::vector<TFVDIndexColumn>& columns,
+                                           const std::string& name, const std::vector<TFVDIndexKeyColumn>& columns,
                                            bool primary, bool unique, const TFVDKeyValueComparer& comparer)
     : FOwnSource(std::make_unique<TFVDBTreePageManagerSource>(pageManager)), LPages(*FOwnSource), FName(name),
       FPrimary(primary), FUnique(unique), FKeyRef(columns, comparer),
-      FFullKeys(std::make_unique<FullKeys>(records)) {}
+      FFullKeys(std::make_unique<FullKeys>(records, FKeyRef)) {}
 
 TFVDBTreeRecordIndex::~TFVDBTreeRecordIndex() = default;
 
@@ -37,6 +38,15 @@ TFVDIndexKey TFVDBTreeRecordIndex::MakeKey(const std::vector<TFVDKeyValue>& valu
     key.Full.resize(FKeyRef.FFullKeySize);
     FKeyRef.BuildShortKey(values, key.Short.data());
     FKeyRef.BuildFullKey(values, key.Full.data());
+    return key;
+}
+
+TFVDIndexKey TFVDBTreeRecordIndex::MakeKeyFromRecord(const uint8_t* memoryRecord) const {
+    TFVDIndexKey key;
+    key.Short.resize(FKeyRef.FShortKeySize);
+    key.Full.resize(FKeyRef.FFullKeySize);
+    FKeyRef.BuildShortKeyFromRecord(memoryRecord, key.Short.data());
+    FKeyRef.BuildFullKeyFromRecord(memoryRecord, key.Full.data());
     return key;
 }
 
@@ -143,19 +153,49 @@ int64_t TFVDBTreeRecordIndex::GetRecNoByRecordID(int32_t sessionID, const TFVDIn
     TFVDKeyPath target;
     if (!Tree().FindEntry(sessionID, SearchKey(key, ref), target))
         throw EFVDException(20170, "Cannot retrieve record for index");
-    // Entries of the leaves before the record's leaf, then its rank in that leaf.
+    return GetIndexPosition(sessionID, target);
+}
+
+int64_t TFVDBTreeRecordIndex::GetIndexPosition(int32_t sessionID, const TFVDKeyPath& path) {
+    if (path.IsEmpty()) throw EFVDException(20099, "Index error: invalid position");
+    // Entries of the leaves before the path's leaf, then its rank in that leaf.
     int64_t before = 0;
     bool reached = false;
     Tree().ForEachLeaf(sessionID, true, [&](int32_t pageNo, TFVDBTreePage& page, TFVDBTreePin&) {
-        if (pageNo == target.Leaf().PageNo) {
+        if (pageNo == path.Leaf().PageNo) {
             reached = true;
             return false;
         }
         before += page.EntryCount();
         return true;
     });
-    if (!reached) throw EFVDException(20170, "Cannot retrieve record for index");
-    return before + target.Leaf().EntryNo + 1;
+    if (!reached) throw EFVDException(20099, "Index error: invalid position");
+    return before + path.Leaf().EntryNo + 1;
+}
+
+int TFVDBTreeRecordIndex::CompareRecordPositionsInIndex(const TFVDIndexKey& keyA, const TFVDPageItemID& idA,
+                                                        const TFVDIndexKey& keyB, const TFVDPageItemID& idB) const {
+    SearchKey(keyA, nullptr);
+    SearchKey(keyB, nullptr);
+    auto fullOfB = [&]() -> const uint8_t* { return keyB.Full.empty() ? nullptr : keyB.Full.data(); };
+    int c = FKeyRef.CompareKeys(keyA.Short.data(), keyA.Full.empty() ? nullptr : keyA.Full.data(), keyB.Short.data(),
+                                TFVDFullKeyGetter(fullOfB));
+    if (c == TFVDBTreeKeyRef::kUndecided) c = 0;
+    if (c != 0) return c;
+    uint8_t a[TFVDPageItemID::kSize], b[TFVDPageItemID::kSize];
+    idA.Store(a);
+    idB.Store(b);
+    return FKeyRef.CompareReferences(a, b);
+}
+
+int64_t TFVDBTreeRecordIndex::GetApproxRangeRecordCount(int32_t sessionID, const TFVDIndexKey& startKey,
+                                                        const TFVDIndexKey& endKey, int fieldCount) {
+    TFVDKeyPath first, last;
+    if (!Tree().FindByCondition(sessionID, true, first, scNotBelow, SearchKey(startKey, nullptr, fieldCount)) ||
+        !Tree().FindByCondition(sessionID, false, last, scNotAbove, SearchKey(endKey, nullptr, fieldCount)))
+        return 0;
+    int64_t count = GetIndexPosition(sessionID, last) - GetIndexPosition(sessionID, first) + 1;
+    return count > 0 ? count : 0;
 }
 
 TFVDPageItemID TFVDBTreeRecordIndex::GetRecordIDByRecNo(int32_t sessionID, int64_t recNo) {

@@ -18,12 +18,14 @@ namespace fvd {
 
 class TFVDPageManager;
 
-// What the index needs from the table: the full key of a stored record.
+// What the index needs from the table: the full key of a stored record, as keyRef builds
+// it (one source can serve every index of a table).
 class TFVDIndexRecordSource {
 public:
     virtual ~TFVDIndexRecordSource() = default;
-    // Writes FFullKeySize bytes; false when the record cannot be read.
-    virtual bool GetRecordFullKey(int32_t sessionID, const TFVDPageItemID& recordID, uint8_t* fullKey) = 0;
+    // Writes keyRef.FFullKeySize bytes; false when the record cannot be read.
+    virtual bool GetRecordFullKey(int32_t sessionID, const TFVDPageItemID& recordID, const TFVDRecordKeyRef& keyRef,
+                                  uint8_t* fullKey) = 0;
 };
 
 // The short and full key of one record.
@@ -36,15 +38,16 @@ class TFVDBTreeRecordIndex {
 public:
     // pages and records must outlive the index; comparer orders the values (binary by default).
     TFVDBTreeRecordIndex(TFVDBTreePageSource& pages, TFVDIndexRecordSource& records, const std::string& name,
-                         const std::vector<TFVDIndexColumn>& columns, bool primary, bool unique,
+                         const std::vector<TFVDIndexKeyColumn>& columns, bool primary, bool unique,
                          const TFVDKeyValueComparer& comparer = TFVDBinaryKeyComparer::Instance());
     // Pages through the page manager, in the session each call names.
     TFVDBTreeRecordIndex(TFVDPageManager& pageManager, TFVDIndexRecordSource& records, const std::string& name,
-                         const std::vector<TFVDIndexColumn>& columns, bool primary, bool unique,
+                         const std::vector<TFVDIndexKeyColumn>& columns, bool primary, bool unique,
                          const TFVDKeyValueComparer& comparer = TFVDBinaryKeyComparer::Instance());
     ~TFVDBTreeRecordIndex();
 
     TFVDIndexKey MakeKey(const std::vector<TFVDKeyValue>& values) const;
+    TFVDIndexKey MakeKeyFromRecord(const uint8_t* memoryRecord) const;
 
     // A new empty root leaf; its number is FRootPage (the index definition's FRootPageNo).
     void CreateIndex(int32_t sessionID);
@@ -70,6 +73,15 @@ public:
     // 1-based position of a record in index order, and the reverse.
     int64_t GetRecNoByRecordID(int32_t sessionID, const TFVDIndexKey& key, const TFVDPageItemID& recordID);
     TFVDPageItemID GetRecordIDByRecNo(int32_t sessionID, int64_t recNo);
+    // The order of two records in this index: by key (full values settle truncated
+    // parts), then by record identifier. <0, 0 or >0.
+    int CompareRecordPositionsInIndex(const TFVDIndexKey& keyA, const TFVDPageItemID& idA, const TFVDIndexKey& keyB,
+                                      const TFVDPageItemID& idB) const;
+    // The 1-based position in index order of the entry at a path.
+    int64_t GetIndexPosition(int32_t sessionID, const TFVDKeyPath& path);
+    // Entries whose key lies between startKey and endKey (both included; fieldCount parts).
+    int64_t GetApproxRangeRecordCount(int32_t sessionID, const TFVDIndexKey& startKey, const TFVDIndexKey& endKey,
+                                      int fieldCount = 0);
     // Page data size div (short key size + 4): an estimate only.
     int32_t GetMaxEntriesPerPage() const;
     void CheckIntegrity(int32_t sessionID);
