@@ -14,39 +14,36 @@
 
 namespace fvd {
 
-enum TFVDAdvancedFieldType : uint8_t {
-    aftUnknown = 0, aftChar = 1, aftString = 2, aftWideChar = 3, aftWideString = 4, aftShortint = 5,
-    aftSmallint = 6, aftInteger = 7, aftLargeint = 8, aftByte = 9, aftWord = 10, aftCardinal = 11,
-    aftAutoInc = 12, aftAutoIncShortint = 13, aftAutoIncSmallint = 14, aftAutoIncInteger = 15,
-    aftAutoIncLargeint = 16, aftAutoIncByte = 17, aftAutoIncWord = 18, aftAutoIncCardinal = 19,
-    aftSingle = 20, aftDouble = 21, aftExtended = 22, aftBoolean = 23, aftCurrency = 24, aftDate = 25,
-    aftTime = 26, aftDateTime = 27, aftTimeStamp = 28, aftBytes = 29, aftVarBytes = 30, aftBlob = 31,
-    aftGraphic = 32, aftMemo = 33, aftFormattedMemo = 34, aftWideMemo = 35, aftGuid = 36,
-};
+// Declared ("advanced") field types are stored as their number, 1 to 36 (the value layer
+// names them: aftChar = 1 ... aftGuid = 36); 12 to 19 are the auto-increment types.
+constexpr uint8_t kFirstAdvancedType = 1;
+constexpr uint8_t kLastAdvancedType = 36;
+constexpr uint8_t kFirstAutoIncType = 12;
+constexpr uint8_t kLastAutoIncType = 19;
 
-// The base type an advanced type is stored as (30007 for an unknown one).
-TFVDBaseFieldType BaseTypeOf(TFVDAdvancedFieldType type);
-// The first advanced type stored as `type` (30008 for an unknown one).
-TFVDAdvancedFieldType AdvancedTypeOf(TFVDBaseFieldType type);
-inline bool IsAutoIncType(TFVDAdvancedFieldType type) { return type >= aftAutoInc && type <= aftAutoIncCardinal; }
+// The base type a declared type is stored as (30007 for an unknown one).
+TFVDBaseFieldType StoredBaseTypeOf(uint8_t advancedType);
+// The first declared type stored as `type` (30008 for an unknown one).
+uint8_t StoredAdvancedTypeOf(TFVDBaseFieldType type);
+inline bool IsAutoIncAdvancedType(uint8_t type) { return type >= kFirstAutoIncType && type <= kLastAutoIncType; }
 
-// A serialised value: base type, null flag, and when not null its bytes in the record
+// A serialised value (the stored form of an engine value): base type, null flag, and when not null its bytes in the record
 // encoding (strings with their terminating zero).
-struct TFVDVariant {
+struct SerialisedValue {
     uint8_t DataType = 0;
     bool IsNull = true;
     std::vector<uint8_t> Data;
 
     void Write(TableMetaWriter& w) const;
-    static TFVDVariant Read(TableMetaReader& r);
-    bool operator==(const TFVDVariant&) const = default;
+    static SerialisedValue Read(TableMetaReader& r);
+    bool operator==(const SerialisedValue&) const = default;
 };
 
 struct TFVDFieldDef {
     std::string Name;
     int32_t ObjectID = 0;
     TFVDBaseFieldType BaseFieldType = bftUnknown;
-    TFVDAdvancedFieldType AdvancedFieldType = aftUnknown;
+    uint8_t AdvancedFieldType = 0;
     int32_t FieldSize = 0;
     uint8_t BLOBCompressionAlgorithm = 0;
     uint8_t BLOBCompressionMode = 0;
@@ -56,7 +53,7 @@ struct TFVDFieldDef {
     int64_t AutoincMinValue = 0;
     int64_t AutoincMaxValue = std::numeric_limits<int64_t>::max();
     bool AutoincCycled = false;
-    TFVDVariant DefaultValue;
+    SerialisedValue DefaultValue;
 
     // Computed when loaded (RecalcFieldOffsets).
     int32_t DiskOffset = 0;

@@ -10,17 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/storage/BTreeKeyRef.h"
 #include "engine/storage/TableMetaFieldDefs.h"
 
 namespace fvd {
 
-struct TFVDIndexColumn {
-    std::string FieldName;
-    bool Descending = false;
-    bool CaseInsensitive = false;
-    int32_t MaxIndexedSize = 20;
-};
-
+// TFVDIndexColumn (BTreeKeyRef.h) carries the stored column settings: FieldName,
+// Descending, CaseInsensitive, MaxIndexedSize; its other members are filled from the field
+// definitions when the index is opened and are not stored.
 struct TFVDIndexDef {
     std::string Name;
     int32_t ObjectID = 0;
@@ -52,8 +49,8 @@ struct TFVDConstraintDef {
     std::string SchemaName;
     std::string TableName;
     std::string TargetName;
-    TFVDVariant MinValue;  // CHECK only
-    TFVDVariant MaxValue;
+    SerialisedValue MinValue;  // CHECK only
+    SerialisedValue MaxValue;
     std::vector<TFVDConstraintColumn> Columns;  // PK and UNIQUE only
 
     void Write(TableMetaWriter& w) const;

@@ -212,3 +212,32 @@ TEST(BlobLargeValues, DamagedLayoutIsRefusedAndReleasesNothing) {
         EXPECT_FALSE(s.file.IsReleased(ref.PageNo)) << c.what;
     }
 }
+
+TEST(BlobSmallPage, RandomBytesOnAPageNeverEscapeAsAnythingButAnEngineError) {
+    uint32_t seed = 3;
+    for (int round = 0; round < 300; ++round) {
+        TFVDPage page(nullptr, 512, 40);
+        for (size_t i = 0; i < page.DataSize(); ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            page.Data()[i] = uint8_t(round % 2 ? seed >> 24 : (seed >> 24) % 8);
+        }
+        TFVDSmallBlobPage view(&page);
+        for (uint16_t id = 0; id < 6; ++id) {
+            try {
+                TFVDDiskBLOBCache c;
+                view.ReadBlob(c, {0, id});
+            } catch (const EFVDException&) {
+            }
+            try {
+                int64_t size = 0;
+                view.DeleteBlob({0, id}, size);
+            } catch (const EFVDException&) {
+            }
+        }
+        try {
+            TFVDPageItemID ref;
+            view.AddBlob(Value(30), ref);
+        } catch (const EFVDException&) {
+        }
+    }
+}

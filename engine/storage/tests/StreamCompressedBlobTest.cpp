@@ -285,3 +285,29 @@ TEST(TFVDCompressedBLOBStream, PpmValuesFailCleanly) {
     TFVDCompressedBLOBStream r(zlibStored, false, false, d);
     EXPECT_EQ(CodeOf([&] { ReadRange(r, 0, 3); }), 10087);
 }
+
+TEST(TFVDCompressedBLOBStream, RandomDamageNeverEscapesAsAnythingButAnEngineError) {
+    auto value = Sample(3000);
+    for (auto alg : {acaZLIB, acaBZIP}) {
+        TFVDMemoryStream pristine;
+        auto d = Store(pristine, Descriptor(alg, 5, 700), value);
+        uint32_t seed = 99;
+        for (int round = 0; round < 300; ++round) {
+            auto bytes = pristine.Bytes();
+            for (int k = 0; k < 1 + round % 4; ++k) {
+                seed = seed * 1664525u + 1013904223u;
+                bytes[(seed >> 8) % bytes.size()] ^= uint8_t(1 + (seed >> 24) % 255);
+            }
+            TFVDMemoryStream stored(bytes);
+            try {
+                TFVDCompressedBLOBStream r(stored, round % 2 == 0, false, d);
+                auto back = ReadRange(r, (round * 37) % 3000, 3000);
+                r.Seek(0, TFVDSeekOrigin::soEnd);
+                r.Write("tail", 4);
+                r.SetSize(r.Size() / 2);
+            } catch (const EFVDException&) {
+                // expected for most damage; anything else fails the test
+            }
+        }
+    }
+}
