@@ -540,9 +540,10 @@ TFVDExprNodePtr ExpressionParser::Literal() {
         }
         case tktFloat: {
             Take();
+            std::string text = t.Text.back() == '.' ? t.Text + "0" : t.Text;  // "1." is 1.0
             double v = 0;
-            auto [p, ec] = std::from_chars(t.Text.data(), t.Text.data() + t.Text.size(), v);
-            if (ec != std::errc() || p != t.Text.data() + t.Text.size())
+            auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+            if (ec != std::errc() || p != text.data() + text.size())
                 throw EFVDException(30062, "Invalid numeric symbol '%s' at line %d, column %d", t.Text, t.LineNum,
                                     t.ColumnNum);
             return std::make_unique<TFVDExprNodeConst>(TFVDVariant::Double(v));

@@ -190,7 +190,7 @@ TEST(Expression, OperatorAndFunctionFamilies) {
         {"CASE WHEN X > 10 THEN 'grand' END", "NULL"}, {"COALESCE(Code, Nom, 'aucun')", "aucun"},
         {"ROWNUM", "7"}, {"LASTAUTOINC(Ecri, Code)", "41"}, {"LASTAUTOINC(Ecri MEMORY, Code)", "1"},
         {"LASTAUTOINC(Compte, Code)", "NULL"}, {"MIMETOBIN('SGVsbG8=')", "Hello"},
-        {"9999999999", "9999999999"}, {"`X` + [X]", "14"}, {"T.X", "7"},
+        {"9999999999", "9999999999"}, {"`X` + [X]", "14"}, {"T.X", "7"}, {"1. + 1", "2"},
     };
     for (const auto& c : cases) EXPECT_EQ(Eval(r, c.expr), c.expected) << c.expr;
 }
@@ -427,6 +427,18 @@ TEST(Expression, IndexConditionsAndPartsAnsweredByAnIndex) {
 
 namespace fvd {
 namespace {
+
+TEST(Expression, QuotedLiteralsKeepDataOutOfTheCondition) {
+    RecordSource r = Currencies();
+    const char* codes[] = {"US'D", "' or 'a' = 'a", "''", "\\", "x' --"};
+    for (const char* code : codes) {
+        r.Set("Devise1", code).Set("Devise2", "EUR");
+        std::string filter = "Devise1 = " + QuotedLiteral(code) + " and Devise2 = 'EUR'";
+        EXPECT_TRUE(Filter(r, filter)) << filter;
+        r.Set("Devise1", "USD");
+        EXPECT_FALSE(Filter(r, filter)) << filter;
+    }
+}
 
 TEST(Expression, FieldsOfTwoTablesNeedTheirTableName) {
     RecordSource r = Currencies();
