@@ -268,12 +268,15 @@ TEST(Expression, ParseErrorsNameTheTokenAndItsPlace) {
             EXPECT_EQ(e.Message(), c.message) << c.text;
         }
     }
+    TFVDExpression previous;
+    previous.ParseForFilter(&r, "X = 1", true, false);
     try {
-        TFVDExpression e;
-        e.ParseForFilter(&r, "Inconnu = 1", true, false);
+        previous.ParseForFilter(&r, "Inconnu = 1", true, false);
+        ADD_FAILURE();
     } catch (const EFVDException& e) {
         EXPECT_STREQ(e.what(), "Field 'Inconnu' not found - Native error: 30115");
     }
+    EXPECT_TRUE(previous.IsEmpty());  // a failed filter leaves none behind, not the old one
 }
 
 TEST(Expression, SqlConditionsStopBeforeTheRestOfTheStatement) {
@@ -315,6 +318,13 @@ TEST(Expression, LocateDefaultsAndRecordMatches) {
     EXPECT_TRUE(match.GetResult());
     match.ParseForIsAnyRecordMatchCondition(&r, "X", doGT, TFVDVariant::Int32(4));
     EXPECT_FALSE(match.GetResult());
+
+    TFVDLexer fieldText("Nom", nullptr, true);
+    fieldText.NextCommand();
+    TFVDExpression field;
+    field.ParseForValueExpression(&r, fieldText);
+    EXPECT_EQ(field.GetFieldInfo().FieldNo(), r.FindField("", "Nom"));
+    EXPECT_THROW(match.GetFieldInfo(), EFVDException);
 
     TFVDExpression def;
     EXPECT_TRUE(def.ParseForDefaultValueExpression("'EUR'"));
