@@ -3,6 +3,7 @@
 #include "engine/access/Collation.h"
 #include "engine/access/Cp1252.h"
 #include "engine/access/LikeMatcher.h"
+#include "engine/access/VariantAccess.h"
 #include "engine/storage/FVDException.h"
 
 namespace fvd {
@@ -11,7 +12,7 @@ namespace {
 
 void SetLogical(TFVDVariant& v, int logical) {
     if (logical < 0) v.SetNull(bftLogical);
-    else v = TFVDVariant::Logical(logical != 0);
+    else VariantAccess::SetInt(v, bftLogical, logical != 0);  // in place: evaluated per record
 }
 
 bool Holds(TFVDDataOperator op, TFVDCompareResult r) {
