@@ -41,6 +41,7 @@ bool IsText(TFVDBaseFieldType t) { return IsStringType(t) || t == bftClob || t =
 
 int LogicalOf(const TFVDVariant& v) {
     if (v.IsNull()) return -1;
+    if (v.DataType() == bftLogical) return v.RawInt() != 0;
     return v.AsBoolean() ? 1 : 0;
 }
 
