@@ -41,7 +41,7 @@ std::string NameOf(int i, bool longNames) {
 
 struct Records : TFVDIndexRecordSource {
     std::vector<std::vector<uint8_t>> fullKeys;  // by record item number
-    bool GetRecordFullKey(int32_t, const TFVDPageItemID& id, uint8_t* out) override {
+    bool GetRecordFullKey(int32_t, const TFVDPageItemID& id, const TFVDRecordKeyRef&, uint8_t* out) override {
         const auto& k = fullKeys[size_t(id.PageNo) * 100 + id.PageItemNo];
         std::memcpy(out, k.data(), k.size());
         return true;
@@ -50,7 +50,7 @@ struct Records : TFVDIndexRecordSource {
 
 void RunBTree(benchmark::State& state, bool longNames) {
     const auto order = Shuffled(1);
-    TFVDIndexColumn col;
+    TFVDIndexKeyColumn col;
     col.FieldName = "Nom";
     col.DataType = longNames ? 3 : 7;
     col.MemoryDataSize = longNames ? 41 : 4;

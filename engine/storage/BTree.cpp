@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "engine/storage/FVDException.h"
 
@@ -39,7 +40,10 @@ TFVDBTreePin TFVDBTree::Pin(int32_t sessionID, int32_t pageNo) {
     if (pageNo < 0) throw EFVDException(20070, "Index error: invalid page number");
     TFVDBTreePin pin(FPages, FPages.GetPage(sessionID, pageNo));
     TFVDBTreePage page = View(pin);
-    if (page.IsMalformed() || page.KeyPrefixSize() != FKeyRef.FShortKeySize) ThrowIntegrity(pageNo, -1);
+    // Suffixes and a page prefix are never written: a page carrying them is not ours.
+    if (page.IsMalformed() || page.KeyPrefixSize() != FKeyRef.FShortKeySize || !page.HasKeys() ||
+        page.HasSuffixes() || page.PagePrefixSize() != 0)
+        ThrowIntegrity(pageNo, -1);
     return pin;
 }
 
@@ -51,9 +55,12 @@ TFVDBTreePage TFVDBTree::View(TFVDBTreePin& pin) const {
 
 int TFVDBTree::CompareKeyOnly(int32_t sessionID, const TFVDBTreeSearchKey& k, const uint8_t* key,
                               const uint8_t* ref) {
+    // A tie that cannot be settled would put the entry at a guessed place: refuse instead.
     auto readFull = [&]() -> const uint8_t* {
         FFullKeyBuffer.assign(FKeyRef.FFullKeySize, 0);
-        return FFullKeys->GetFullKey(sessionID, ref, FFullKeyBuffer.data()) ? FFullKeyBuffer.data() : nullptr;
+        if (!FFullKeys->GetFullKey(sessionID, ref, FFullKeyBuffer.data()))
+            throw EFVDException(20170, "Cannot retrieve record for index");
+        return FFullKeyBuffer.data();
     };
     TFVDFullKeyGetter getter;
     if (FFullKeys && ref) getter = TFVDFullKeyGetter(readFull);
@@ -557,7 +564,8 @@ void TFVDBTree::Collapse(int32_t sessionID) {
 
 // ---- whole tree ------------------------------------------------------------------------
 
-void TFVDBTree::CollectPages(int32_t sessionID, int32_t pageNo, std::vector<int32_t>& pages) {
+void TFVDBTree::CollectPages(int32_t sessionID, int32_t pageNo, int level, std::vector<int32_t>& pages) {
+    if (level >= TFVDKeyPath::kMaxLevels) ThrowIntegrity(pageNo, -1);  // a loop in the tree
     std::vector<int32_t> children;
     {
         TFVDBTreePin pin = Pin(sessionID, pageNo);
@@ -568,12 +576,12 @@ void TFVDBTree::CollectPages(int32_t sessionID, int32_t pageNo, std::vector<int3
         }
     }
     pages.push_back(pageNo);
-    for (int32_t c : children) CollectPages(sessionID, c, pages);
+    for (int32_t c : children) CollectPages(sessionID, c, level + 1, pages);
 }
 
 void TFVDBTree::FreeAllPages(int32_t sessionID, bool keepRootPage) {
     std::vector<int32_t> pages;
-    CollectPages(sessionID, FRootPageNo, pages);
+    CollectPages(sessionID, FRootPageNo, 0, pages);
     for (int32_t p : pages)
         if (p != FRootPageNo) FPages.RemovePage(sessionID, p);
     if (keepRootPage) {
@@ -590,7 +598,9 @@ void TFVDBTree::ForEachLeaf(int32_t sessionID, bool fromFirst,
     TFVDKeyPath path;
     if (!EdgePosition(sessionID, path, !fromFirst)) return;
     int32_t pageNo = path.Leaf().PageNo;
+    std::unordered_set<int32_t> seen;  // sibling links that loop must not hang the walk
     while (pageNo != -1) {
+        if (!seen.insert(pageNo).second) ThrowIntegrity(pageNo, -1);
         TFVDBTreePin pin = Pin(sessionID, pageNo);
         TFVDBTreePage page = View(pin);
         if (!page.IsLeaf()) ThrowIntegrity(pageNo, -1);
@@ -627,7 +637,9 @@ void TFVDBTree::CheckPage(int32_t sessionID, int32_t pageNo, int level, bool isR
         k.Reference = entry.data() + ks;
         if (FFullKeys) {
             full.assign(FKeyRef.FFullKeySize, 0);
-            if (FFullKeys->GetFullKey(sessionID, k.Reference, full.data())) k.FullKey = full.data();
+            if (!FFullKeys->GetFullKey(sessionID, k.Reference, full.data()))
+                throw EFVDException(20170, "Cannot retrieve record for index");
+            k.FullKey = full.data();
         }
         return k;
     };

@@ -114,7 +114,7 @@ private:
     bool NeighbourPath(int32_t sessionID, const TFVDKeyPath& path, int level, int dir, TFVDKeyPath& out);
     void SetSeparator(int32_t sessionID, const TFVDKeyPath& path, int level, const uint8_t* key);
     void Collapse(int32_t sessionID);
-    void CollectPages(int32_t sessionID, int32_t pageNo, std::vector<int32_t>& pages);
+    void CollectPages(int32_t sessionID, int32_t pageNo, int level, std::vector<int32_t>& pages);
 
     bool ShortKeysOrdered(const uint8_t* a, const uint8_t* b) const;
     struct CheckedRange;

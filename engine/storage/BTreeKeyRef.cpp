@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/storage/FVDException.h"
+#include "engine/storage/RecordLayout.h"
 
 namespace fvd {
 
@@ -49,7 +50,7 @@ int TFVDPageKeyRef::CompareKeys(const uint8_t* aShort, const uint8_t*, const uin
     return Sign(LoadInt32(aShort), LoadInt32(bShort));
 }
 
-TFVDRecordKeyRef::TFVDRecordKeyRef(const std::vector<TFVDIndexColumn>& columns,
+TFVDRecordKeyRef::TFVDRecordKeyRef(const std::vector<TFVDIndexKeyColumn>& columns,
                                    const TFVDKeyValueComparer& comparer)
     : FComparer(comparer) {
     FReferenceSize = 6;
@@ -160,6 +161,29 @@ void TFVDRecordKeyRef::BuildShortKey(const std::vector<TFVDKeyValue>& values, ui
 
 void TFVDRecordKeyRef::BuildFullKey(const std::vector<TFVDKeyValue>& values, uint8_t* fullKey) const {
     BuildKey(values, fullKey, true);
+}
+
+std::vector<TFVDKeyValue> TFVDRecordKeyRef::ValuesOfRecord(const uint8_t* memoryRecord) const {
+    std::vector<TFVDKeyValue> values;
+    values.reserve(Parts.size());
+    for (const auto& p : Parts) {
+        TFVDKeyValue v;
+        if (!RecordLayout::IsNull(memoryRecord, p.FieldNo)) {
+            v.Data = memoryRecord + p.OffsetInRecordBuffer;
+            v.Size = size_t(p.FullSize - 1);
+            v.IsNull = false;
+        }
+        values.push_back(v);
+    }
+    return values;
+}
+
+void TFVDRecordKeyRef::BuildShortKeyFromRecord(const uint8_t* memoryRecord, uint8_t* shortKey) const {
+    BuildKey(ValuesOfRecord(memoryRecord), shortKey, false);
+}
+
+void TFVDRecordKeyRef::BuildFullKeyFromRecord(const uint8_t* memoryRecord, uint8_t* fullKey) const {
+    BuildKey(ValuesOfRecord(memoryRecord), fullKey, true);
 }
 
 }  // namespace fvd

@@ -69,8 +69,9 @@ public:
                     int fieldCount = 0) const override;
 };
 
-// One indexed column as the table describes it.
-struct TFVDIndexColumn {
+// One indexed column resolved against the table's fields (the stored index column names
+// its field; this one carries the field's number, type, size and offset).
+struct TFVDIndexKeyColumn {
     std::string FieldName;
     int32_t FieldNo = 0;
     uint8_t DataType = 0;          // base field type number
@@ -92,7 +93,7 @@ struct TFVDKeyValue {
 class TFVDRecordKeyRef : public TFVDBTreeKeyRef {
 public:
     // Raises 20295 for a BLOB column. The comparer must outlive the key reference.
-    explicit TFVDRecordKeyRef(const std::vector<TFVDIndexColumn>& columns,
+    explicit TFVDRecordKeyRef(const std::vector<TFVDIndexKeyColumn>& columns,
                               const TFVDKeyValueComparer& comparer = TFVDBinaryKeyComparer::Instance());
 
     int CompareShortKeys(const uint8_t* a, const uint8_t* b, int fieldCount = 0) const override;
@@ -106,10 +107,15 @@ public:
     // one value per column. Values longer than the part are cut to it.
     void BuildShortKey(const std::vector<TFVDKeyValue>& values, uint8_t* shortKey) const;
     void BuildFullKey(const std::vector<TFVDKeyValue>& values, uint8_t* fullKey) const;
+    // The same from a memory record: null flags in its leading bitmap (bit FieldNo), values
+    // at each part's OffsetInRecordBuffer.
+    void BuildShortKeyFromRecord(const uint8_t* memoryRecord, uint8_t* shortKey) const;
+    void BuildFullKeyFromRecord(const uint8_t* memoryRecord, uint8_t* fullKey) const;
     bool HasTruncatedParts() const;
 
 private:
     void BuildKey(const std::vector<TFVDKeyValue>& values, uint8_t* key, bool full) const;
+    std::vector<TFVDKeyValue> ValuesOfRecord(const uint8_t* memoryRecord) const;
     int PartCount(int fieldCount) const;
     const TFVDKeyValueComparer& FComparer;
 };

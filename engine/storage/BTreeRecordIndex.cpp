@@ -7,27 +7,28 @@ namespace fvd {
 
 class TFVDBTreeRecordIndex::FullKeys : public TFVDBTreeFullKeySource {
 public:
-    explicit FullKeys(TFVDIndexRecordSource& records) : FRecords(records) {}
+    FullKeys(TFVDIndexRecordSource& records, const TFVDRecordKeyRef& keyRef) : FRecords(records), FKeyRef(keyRef) {}
     bool GetFullKey(int32_t sessionID, const uint8_t* reference, uint8_t* fullKey) override {
-        return FRecords.GetRecordFullKey(sessionID, TFVDPageItemID::Load(reference), fullKey);
+        return FRecords.GetRecordFullKey(sessionID, TFVDPageItemID::Load(reference), FKeyRef, fullKey);
     }
 
 private:
     TFVDIndexRecordSource& FRecords;
+    const TFVDRecordKeyRef& FKeyRef;
 };
 
 TFVDBTreeRecordIndex::TFVDBTreeRecordIndex(TFVDBTreePageSource& pages, TFVDIndexRecordSource& records,
-                                           const std::string& name, const std::vector<TFVDIndexColumn>& columns,
+                                           const std::string& name, const std::vector<TFVDIndexKeyColumn>& columns,
                                            bool primary, bool unique, const TFVDKeyValueComparer& comparer)
     : LPages(pages), FName(name), FPrimary(primary), FUnique(unique), FKeyRef(columns, comparer),
-      FFullKeys(std::make_unique<FullKeys>(records)) {}
+      FFullKeys(std::make_unique<FullKeys>(records, FKeyRef)) {}
 
 TFVDBTreeRecordIndex::TFVDBTreeRecordIndex(TFVDPageManager& pageManager, TFVDIndexRecordSource& records,
-                                           const std::string& name, const std::vector<TFVDIndexColumn>& columns,
+                                           const std::string& name, const std::vector<TFVDIndexKeyColumn>& columns,
                                            bool primary, bool unique, const TFVDKeyValueComparer& comparer)
     : FOwnSource(std::make_unique<TFVDBTreePageManagerSource>(pageManager)), LPages(*FOwnSource), FName(name),
       FPrimary(primary), FUnique(unique), FKeyRef(columns, comparer),
-      FFullKeys(std::make_unique<FullKeys>(records)) {}
+      FFullKeys(std::make_unique<FullKeys>(records, FKeyRef)) {}
 
 TFVDBTreeRecordIndex::~TFVDBTreeRecordIndex() = default;
 
@@ -37,6 +38,15 @@ TFVDIndexKey TFVDBTreeRecordIndex::MakeKey(const std::vector<TFVDKeyValue>& valu
     key.Full.resize(FKeyRef.FFullKeySize);
     FKeyRef.BuildShortKey(values, key.Short.data());
     FKeyRef.BuildFullKey(values, key.Full.data());
+    return key;
+}
+
+TFVDIndexKey TFVDBTreeRecordIndex::MakeKeyFromRecord(const uint8_t* memoryRecord) const {
+    TFVDIndexKey key;
+    key.Short.resize(FKeyRef.FShortKeySize);
+    key.Full.resize(FKeyRef.FFullKeySize);
+    FKeyRef.BuildShortKeyFromRecord(memoryRecord, key.Short.data());
+    FKeyRef.BuildFullKeyFromRecord(memoryRecord, key.Full.data());
     return key;
 }
 

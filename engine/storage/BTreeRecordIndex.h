@@ -18,12 +18,14 @@ namespace fvd {
 
 class TFVDPageManager;
 
-// What the index needs from the table: the full key of a stored record.
+// What the index needs from the table: the full key of a stored record, as keyRef builds
+// it (one source can serve every index of a table).
 class TFVDIndexRecordSource {
 public:
     virtual ~TFVDIndexRecordSource() = default;
-    // Writes FFullKeySize bytes; false when the record cannot be read.
-    virtual bool GetRecordFullKey(int32_t sessionID, const TFVDPageItemID& recordID, uint8_t* fullKey) = 0;
+    // Writes keyRef.FFullKeySize bytes; false when the record cannot be read.
+    virtual bool GetRecordFullKey(int32_t sessionID, const TFVDPageItemID& recordID, const TFVDRecordKeyRef& keyRef,
+                                  uint8_t* fullKey) = 0;
 };
 
 // The short and full key of one record.
@@ -36,15 +38,16 @@ class TFVDBTreeRecordIndex {
 public:
     // pages and records must outlive the index; comparer orders the values (binary by default).
     TFVDBTreeRecordIndex(TFVDBTreePageSource& pages, TFVDIndexRecordSource& records, const std::string& name,
-                         const std::vector<TFVDIndexColumn>& columns, bool primary, bool unique,
+                         const std::vector<TFVDIndexKeyColumn>& columns, bool primary, bool unique,
                          const TFVDKeyValueComparer& comparer = TFVDBinaryKeyComparer::Instance());
     // Pages through the page manager, in the session each call names.
     TFVDBTreeRecordIndex(TFVDPageManager& pageManager, TFVDIndexRecordSource& records, const std::string& name,
-                         const std::vector<TFVDIndexColumn>& columns, bool primary, bool unique,
+                         const std::vector<TFVDIndexKeyColumn>& columns, bool primary, bool unique,
                          const TFVDKeyValueComparer& comparer = TFVDBinaryKeyComparer::Instance());
     ~TFVDBTreeRecordIndex();
 
     TFVDIndexKey MakeKey(const std::vector<TFVDKeyValue>& values) const;
+    TFVDIndexKey MakeKeyFromRecord(const uint8_t* memoryRecord) const;
 
     // A new empty root leaf; its number is FRootPage (the index definition's FRootPageNo).
     void CreateIndex(int32_t sessionID);

@@ -26,8 +26,8 @@ using Value = std::optional<std::string>;  // nullopt = null; an int column take
 
 Value Int(int32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); }
 
-TFVDIndexColumn Varchar(int size, bool descending = false, bool caseInsensitive = false) {
-    TFVDIndexColumn c;
+TFVDIndexKeyColumn Varchar(int size, bool descending = false, bool caseInsensitive = false) {
+    TFVDIndexKeyColumn c;
     c.FieldName = "Nom";
     c.DataType = kVarchar;
     c.MemoryDataSize = uint16_t(size + 1);
@@ -36,8 +36,8 @@ TFVDIndexColumn Varchar(int size, bool descending = false, bool caseInsensitive 
     return c;
 }
 
-TFVDIndexColumn Int32Column(bool descending = false) {
-    TFVDIndexColumn c;
+TFVDIndexKeyColumn Int32Column(bool descending = false) {
+    TFVDIndexKeyColumn c;
     c.FieldName = "Code";
     c.DataType = kInt32;
     c.MemoryDataSize = 4;
@@ -48,7 +48,7 @@ TFVDIndexColumn Int32Column(bool descending = false) {
 // A table seen by the index: the full key of every stored record.
 struct Table : TFVDIndexRecordSource {
     std::map<std::pair<int32_t, uint16_t>, std::vector<uint8_t>> fullKeys;
-    bool GetRecordFullKey(int32_t, const TFVDPageItemID& id, uint8_t* fullKey) override {
+    bool GetRecordFullKey(int32_t, const TFVDPageItemID& id, const TFVDRecordKeyRef&, uint8_t* fullKey) override {
         auto it = fullKeys.find({id.PageNo, id.PageItemNo});
         if (it == fullKeys.end()) return false;
         std::memcpy(fullKey, it->second.data(), it->second.size());
@@ -61,7 +61,7 @@ struct Indexed {
     Table table;
     TFVDBTreeRecordIndex index;
 
-    Indexed(const std::vector<TFVDIndexColumn>& columns, bool primary, bool unique, uint16_t dataSize = 4056)
+    Indexed(const std::vector<TFVDIndexKeyColumn>& columns, bool primary, bool unique, uint16_t dataSize = 4056)
         : pages(dataSize), index(pages, table, "IdxTest", columns, primary, unique) {
         index.CreateIndex(kSession);
     }
@@ -104,7 +104,7 @@ TFVDPageItemID Id(int32_t page, uint16_t item = 0) { return {page, item}; }
 }  // namespace
 
 TEST(BTreeRecordIndex, KeyPartsFollowTheFieldSizes) {
-    struct Case { TFVDIndexColumn column; uint16_t shortSize, fullSize, added; };
+    struct Case { TFVDIndexKeyColumn column; uint16_t shortSize, fullSize, added; };
     const Case cases[] = {
         {Int32Column(), 5, 5, 0},
         {Varchar(10), 12, 12, 0},
@@ -134,7 +134,7 @@ TEST(BTreeRecordIndex, KeyPartsFollowTheFieldSizes) {
     nullShort[23] = 1;
     EXPECT_EQ(nulls.Short, nullShort);
 
-    TFVDIndexColumn memo = Varchar(10);
+    TFVDIndexKeyColumn memo = Varchar(10);
     memo.DataType = kClob;
     memo.FieldName = "Memo";
     std::string message;
@@ -172,7 +172,7 @@ TEST(BTreeRecordIndex, UniqueAndPrimaryIndexesRefuseEqualKeys) {
 
 TEST(BTreeRecordIndex, ColumnOptionsDecideTheOrder) {
     struct Row { Value v; int32_t page; };
-    struct Case { const char* what; TFVDIndexColumn column; std::vector<Row> rows; std::vector<int32_t> order; };
+    struct Case { const char* what; TFVDIndexKeyColumn column; std::vector<Row> rows; std::vector<int32_t> order; };
     const Case cases[] = {
         {"ascending, nulls first", Int32Column(), {{Int(3), 1}, {std::nullopt, 2}, {Int(-1), 3}, {Int(2), 4}}, {2, 3, 4, 1}},
         {"descending, nulls last", Int32Column(true), {{Int(3), 1}, {std::nullopt, 2}, {Int(-1), 3}, {Int(2), 4}}, {1, 4, 3, 2}},
@@ -305,4 +305,19 @@ TEST(BTreeRecordIndex, ManyEqualAndTruncatedKeysStayFindableThroughSplitsAndMerg
         ASSERT_EQ(codes.InOrder(), expected);
         ASSERT_EQ(t.pages.PinnedCount(), 0);
     }
+}
+
+TEST(BTreeRecordIndex, UnreadableRecordStopsATieInsteadOfGuessing) {
+    Indexed t({Varchar(40)}, false, false);
+    const std::string prefix = "Caisse regionale de credit ";
+    ASSERT_TRUE(t.Insert({prefix + "Nord"}, Id(2, 0)));
+    auto lost = t.table.fullKeys.extract({2, 0});  // its record can no longer be read
+    std::string message;
+    EXPECT_EQ(NativeCodeOf([&] { t.index.InsertRecord(kSession, t.Key({prefix + "Sud"}), Id(2, 1)); }, &message),
+              20170);
+    EXPECT_EQ(message, "Cannot retrieve record for index");
+    EXPECT_TRUE(t.Insert({"Autre"}, Id(2, 2))) << "keys that differ early need no record";
+    t.table.fullKeys.insert(std::move(lost));
+    EXPECT_EQ(t.InOrder(), (std::vector<TFVDPageItemID>{Id(2, 2), Id(2, 0)}));
+    EXPECT_NO_THROW(t.index.CheckIntegrity(kSession));
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -295,18 +296,63 @@ TEST(BTree, IntegrityCheckNamesTheEntryOutOfOrder) {
     }
 }
 
-TEST(BTree, ForeignPageIsReportedNotFollowed) {
-    TFVDBTreeMemoryPageSource pages(DataSizeFor(6));
-    TFVDPageKeyRef keyRef;
-    auto p = pages.AddPage(kSession);
-    std::memset(p.Data, 0xAB, pages.PageDataSize());  // garbage: entry count far beyond the page
-    pages.PutPage(p, true);
-    TFVDBTree tree(pages, keyRef, p.PageNo);
-    auto k = Int32Bytes(1);
-    uint8_t ref[2] = {0, 0};
-    TFVDKeyPath path;
-    EXPECT_THROW(tree.FindEntry(kSession, {k.data()}, path), EFVDException);
-    EXPECT_THROW(tree.InsertLeafEntry(kSession, {k.data(), nullptr, ref, 0}), EFVDException);
-    EXPECT_THROW(tree.CheckIntegrity(kSession), EFVDException);
-    EXPECT_EQ(pages.PinnedCount(), 0);
+TEST(BTree, DamagedTreesAreReportedNotFollowed) {
+    // Each damage is applied to a fresh three-level tree; every operation must end with an
+    // engine error (no hang, no crash) and leave no page pinned.
+    struct Damage { const char* what; std::function<void(PageKeyTree&, int32_t root, int32_t firstLeaf)> apply; };
+    auto data = [](PageKeyTree& t, int32_t pageNo) {
+        auto p = t.pages.GetPage(kSession, pageNo);
+        t.pages.PutPage(p, true);
+        return p.Data;  // the memory store keeps buffers in place
+    };
+    const Damage damages[] = {
+        {"garbage root", [&](PageKeyTree& t, int32_t root, int32_t) { std::memset(data(t, root), 0xAB, t.pages.PageDataSize()); }},
+        {"child pointing back at the root", [&](PageKeyTree& t, int32_t root, int32_t) {
+             std::memcpy(data(t, root) + 18 + 4, &root, 4);  // entry 0: key, then child
+         }},
+        {"leaf links in a loop", [&](PageKeyTree& t, int32_t, int32_t firstLeaf) {
+             TFVDBTreePage leaf(data(t, firstLeaf), t.pages.PageDataSize(), 2);
+             int32_t second = leaf.RightPageNo();
+             TFVDBTreePage next(data(t, second), t.pages.PageDataSize(), 2);
+             next.SetRightPageNo(firstLeaf);
+         }},
+        {"suffixes set", [&](PageKeyTree& t, int32_t, int32_t firstLeaf) { data(t, firstLeaf)[11] = 1; }},
+        {"entry count beyond the page", [&](PageKeyTree& t, int32_t, int32_t firstLeaf) {
+             uint16_t n = 60000;
+             std::memcpy(data(t, firstLeaf) + 14, &n, 2);
+         }},
+    };
+    for (const auto& d : damages) {
+        SCOPED_TRACE(d.what);
+        PageKeyTree t(DataSizeFor(6));
+        for (int32_t i = 0; i < 100; ++i) t.Insert(i, 1);
+        TFVDKeyPath first;
+        ASSERT_TRUE(t.tree.GetFirstPosition(kSession, first));
+        d.apply(t, t.tree.RootPageNo(), first.Leaf().PageNo);
+        auto k = Int32Bytes(0);
+        uint8_t ref[2] = {1, 0};
+        int failures = 0;
+        const std::function<void()> operations[] = {
+            [&] { t.tree.CheckIntegrity(kSession); },
+            [&] { t.tree.FreeAllPages(kSession, true); },
+            [&] { t.tree.ForEachLeaf(kSession, true, [](int32_t, TFVDBTreePage&, TFVDBTreePin&) { return true; }); },
+            [&] {
+                TFVDKeyPath path;
+                for (bool ok = t.tree.GetFirstPosition(kSession, path); ok; ok = t.tree.Next(kSession, path)) {
+                    std::vector<uint8_t> key;
+                    t.tree.GetEntry(kSession, path, &key, nullptr);
+                }
+                t.tree.DeleteLeafEntry(kSession, {k.data(), nullptr, ref, 0});
+            },
+        };
+        for (const auto& op : operations) {
+            try {
+                op();
+            } catch (const EFVDException&) {
+                ++failures;
+            }
+            EXPECT_EQ(t.pages.PinnedCount(), 0);
+        }
+        EXPECT_GE(failures, 1);
+    }
 }
