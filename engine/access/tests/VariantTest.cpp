@@ -102,6 +102,8 @@ TEST(VariantCast, NumbersDatesAndLogicalsBetweenThemselves) {
     EXPECT_EQ(empty.AsAnsiString(), "");
     EXPECT_FALSE(empty.AsBoolean());
     EXPECT_EQ(NativeCode([] { TFVDVariant(bftSignedInt32).AsInteger(); }), 30140);
+    EXPECT_EQ(NativeCode([] { TFVDVariant().SetAsTDateTime(1e300); }), 30051);
+    EXPECT_EQ(NativeCode([] { TFVDVariant().SetAsTDate(NAN); }), 30051);
 }
 
 TEST(VariantCast, PlatformDateNumbers) {
