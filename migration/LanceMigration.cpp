@@ -1,4 +1,3 @@
-#include <cstdio>
 #include <filesystem>
 
 #include "data/SourceDatabase.h"
@@ -49,7 +48,7 @@ void SupprimeFicMDB(const TfMigration& ctx) {
 }
 
 void RunStages(TfMigration& ctx, RunView& view, Etat& etat) {
-    // Steps 6 to 8: the dossier from the template.
+    // The new dossier, a copy of the template.
     view.Status("Création du fichier Fintrove...");
     ctx.pbTable = {0, 5};
     MontreBarres(ctx, view);
@@ -72,7 +71,7 @@ void RunStages(TfMigration& ctx, RunView& view, Etat& etat) {
     MontreBarres(ctx, view);
     view.Pump();
 
-    // Step 9: the exported database.
+    // The exported database.
     OuvreBaseMNY(ctx, ctx.sNomFicMDB);
     etat = kBaseMNY;
     ctx.pbTotal.iPosition += 2;
@@ -80,7 +79,7 @@ void RunStages(TfMigration& ctx, RunView& view, Etat& etat) {
     view.Pump();
     view.Pause(500);
 
-    // Step 10: the additional classification.
+    // The additional classification.
     view.Status("Analyse des classifications supplémentaires...");
     ctx.pbTotal.iPosition += 1;
     MontreBarres(ctx, view);
@@ -88,7 +87,7 @@ void RunStages(TfMigration& ctx, RunView& view, Etat& etat) {
     view.Pump();
     view.Pause(250);
 
-    // Step 11: the active schedules, open for the transaction stages.
+    // The active schedules, open for the transaction stages.
     view.Status("Récupération des échéances actives. Veuillez patienter...");
     view.Pump();
     {
@@ -101,7 +100,7 @@ void RunStages(TfMigration& ctx, RunView& view, Etat& etat) {
     view.Pump();
     view.Pause(250);
 
-    // Step 12: the stages, each only while nobody cancelled.
+    // The stages, each only while nobody cancelled.
     for (const Stage& s : kStages) {
         if (ctx.bAnnulation) break;
         if (s.bTitresSeulement && !ctx.bImportTitres) continue;
@@ -111,7 +110,7 @@ void RunStages(TfMigration& ctx, RunView& view, Etat& etat) {
         if (s.fImporte == ImporteCRNC_EXCHG) CompleteTauxDossier(ctx, view, *ctx.adocSrce);
     }
 
-    // Step 13: the exported database is no longer needed; the finishing steps.
+    // The exported database is no longer needed; then the finishing steps.
     FermeEcheancesActives(ctx);
     etat = kBaseMNY;
     FermeBaseMNY(ctx);
@@ -131,7 +130,7 @@ void RunStages(TfMigration& ctx, RunView& view, Etat& etat) {
             Etape(ctx, view, 2);
         }
     }
-    // Step 14: the dossier header row.
+    // The dossier header row.
     if (!ctx.bAnnulation) {
         {
             SablierActif sablier(view);
@@ -139,14 +138,14 @@ void RunStages(TfMigration& ctx, RunView& view, Etat& etat) {
         }
         Etape(ctx, view, 2);
     }
-    // Steps 15 and 16.
+    // Full bars and the summary.
     if (!ctx.bAnnulation) {
         TermineTable(ctx, view);
         TermineTotal(ctx, view);
     }
     EcritResume(ctx);
     if (!ctx.bAnnulation) ctx.bTrtOK = true;
-    // Step 17.
+    // A dossier that cannot be flushed and closed is no success: the catch clears bTrtOK.
     etat = kFicMDB;
     FermeBaseFVD(ctx);
 }

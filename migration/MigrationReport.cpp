@@ -126,18 +126,18 @@ void EcritEnTeteRapport(TfMigration& ctx) {
     EcritLog(ctx, "");
 }
 
-void EcritResume(TfMigration& ctx) {
-    EcritLog(ctx, "");
-    if (ctx.bAnnulation) {
-        EcritLog(ctx, "Traitement annulé par l'utilisateur");
-    } else if (ctx.iNbRejets > 0 || ctx.iNbWarnings > 0) {
-        EcritLog(ctx, "ATTENTION");
-        EcritLog(ctx, Format("%d transaction(s) rejetées", ctx.iNbRejets));
-        EcritLog(ctx, Format("%d avertissement(s) sur les transaction(s)", ctx.iNbWarnings));
-        EcritLog(ctx, "Un travail de correction et/ou de saisie manuelle des données importées est nécessaire.");
-    } else {
-        EcritLog(ctx, "Aucune transaction rejetée");
+std::vector<std::string> LignesResume(const TfMigration& ctx) {
+    if (ctx.bAnnulation) return {"", "Traitement annulé par l'utilisateur"};
+    if (ctx.iNbRejets > 0 || ctx.iNbWarnings > 0) {
+        return {"", "ATTENTION", Format("%d transaction(s) rejetées", ctx.iNbRejets),
+                Format("%d avertissement(s) sur les transaction(s)", ctx.iNbWarnings),
+                "Un travail de correction et/ou de saisie manuelle des données importées est nécessaire."};
     }
+    return {"", "Aucune transaction rejetée"};
+}
+
+void EcritResume(TfMigration& ctx) {
+    for (const auto& line : LignesResume(ctx)) EcritLog(ctx, line);
 }
 
 }  // namespace fvd

@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace fvd {
 
@@ -46,6 +47,7 @@ void EcritEnTeteRapport(TfMigration& ctx);
 
 // An empty line and the summary of a run that went past the template step.
 void EcritResume(TfMigration& ctx);
+std::vector<std::string> LignesResume(const TfMigration& ctx);   // the same lines, empty one first
 
 // The program's four-part version, "9.6.0.1".
 std::string VersionProgramme();

@@ -100,6 +100,9 @@ TEST(LanceMigration, StepsInOrderWithAndWithoutSecurities) {
         EXPECT_EQ(view.table.iPosition, view.table.iMaximum) << "the bars end full";
         EXPECT_EQ(view.total.iPosition, view.total.iMaximum);
         EXPECT_EQ(view.table.iMaximum, 15);
+        // Before the final fill: 2 + 1 + 1 for the set-up, the stage steps, 2 + 2 for the finish.
+        ASSERT_GE(view.positionsTotal.size(), 2u);
+        EXPECT_EQ(view.positionsTotal[view.positionsTotal.size() - 3], titres ? 29 : 23) << "titres=" << titres;
         EXPECT_EQ(run.ctx.hctClasse, 1);
         EXPECT_EQ(run.ctx.sChpClasse, "lHcls1");
         EXPECT_TRUE(std::filesystem::exists(fx.Path())) << "the user's export is never deleted";
@@ -253,6 +256,19 @@ TEST(LanceMigration, NotAnExportFailsClearly) {
     }
     EXPECT_TRUE(std::filesystem::exists(notExport));
     std::filesystem::remove(notExport);
+}
+
+TEST(LanceMigration, UnwritableReportEndsTheRunBeforeAnythingElse) {
+    ExportFixture fx(test::kLignesMenage);
+    RunFixture run(fx.Path());
+    run.ctx.sNomFicLog = "/nonexistent-folder/dossier_log.txt";
+    ScriptedView view;
+    LanceMigration(run.ctx, view);
+    EXPECT_FALSE(run.ctx.bTrtOK);
+    ASSERT_EQ(view.erreurs.size(), 1u);
+    EXPECT_NE(view.erreurs[0].sContenu.find("/nonexistent-folder/dossier_log.txt"), std::string::npos);
+    EXPECT_EQ(StatutsDuPilote(view).size(), 1u) << "no step after the report";
+    EXPECT_TRUE(std::filesystem::exists(fx.Path()));
 }
 
 TEST(ChoisitClassification, OffersOnlyClassificationsWithAField) {

@@ -22,6 +22,7 @@ public:
     int pompes = 0;
     int sablier = 0;                         // hourglass depth; 0 when balanced
     ProgressBar table, total;
+    std::vector<int> positionsTotal;          // pbTotal as shown, one entry per Progress
     std::function<void(ScriptedView&)> aLaPompe;   // called on every Pump
     std::function<int(ScriptedView&, const std::vector<Classification>&)> aLaClassification;
 
@@ -29,6 +30,7 @@ public:
     void Progress(const ProgressBar& t, const ProgressBar& tot) override {
         table = t;
         total = tot;
+        positionsTotal.push_back(tot.iPosition);
     }
     void Pump() override {
         ++pompes;

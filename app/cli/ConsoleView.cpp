@@ -1,0 +1,114 @@
+#include "app/cli/ConsoleView.h"
+
+#include <fcntl.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+
+#include "app/cli/InterruptFlag.h"
+
+namespace fvd {
+
+ConsoleView::ConsoleView(TfMigration& ctx, const Mny2fvdOptions& options, std::ostream& err, bool interactive,
+                         bool progress)
+    : FCtx(ctx), FOptions(options), FErr(err), FInteractive(interactive), FProgress(progress) {}
+
+void ConsoleView::Status(const std::string& text) {
+    FStatut = text;
+    Redessine();
+}
+
+void ConsoleView::Progress(const ProgressBar&, const ProgressBar& pbTotal) {
+    FTotal = pbTotal;
+    Redessine();
+}
+
+void ConsoleView::Redessine() {
+    if (!FProgress) return;
+    const int max = std::max(FTotal.iMaximum, 1);
+    const int percent = std::clamp(FTotal.iPosition * 100 / max, 0, 100);
+    FErr << "\r\033[K[" << (percent < 10 ? "  " : percent < 100 ? " " : "") << percent << " %] " << FStatut
+         << std::flush;
+    FLigneOuverte = true;
+}
+
+void ConsoleView::TermineLigne() {
+    if (FLigneOuverte) FErr << "\n";
+    FLigneOuverte = false;
+}
+
+void ConsoleView::Pump() {
+    if (PrendInterruption()) {
+        TermineLigne();
+        DemandeAnnulation(FCtx, *this);
+        Redessine();
+    }
+}
+
+std::string ConsoleView::Question(const std::string& prompt) {
+    const int fd = open("/dev/tty", O_RDWR | O_NOCTTY);
+    if (fd < 0) return {};
+    (void)!write(fd, prompt.data(), prompt.size());
+    std::string answer;
+    char c = 0;
+    while (read(fd, &c, 1) == 1 && c != '\n') answer += c;
+    close(fd);
+    return answer;
+}
+
+int ConsoleView::MsgConfirmation(const DialogText& d) {
+    TermineLigne();
+    FErr << d.sInstruction << "\n" << d.sContenu << "\n";
+    if (FOptions.bYes || !FInteractive) return idYes;   // a Ctrl+C on an unattended run means "cancel"
+    const std::string a = Question("(o/n) ");
+    return (!a.empty() && (a[0] == 'o' || a[0] == 'O' || a[0] == 'y' || a[0] == 'Y')) ? idYes : idNo;
+}
+
+void ConsoleView::MsgErreur(const DialogText& d) {
+    TermineLigne();
+    FErr << "Erreur : ";
+    if (!d.sInstruction.empty()) FErr << d.sInstruction << "\n";
+    if (!d.sContenu.empty()) FErr << d.sContenu << "\n";
+}
+
+void ConsoleView::AfficheErreurAppli(const std::string& sSource, const std::string& sRoutine, int iCode,
+                                     const std::string& sMessage) {
+    TermineLigne();
+    char when[64] = "";
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(when, sizeof when, "%d/%m/%Y %H:%M:%S", &local);
+    FErr << "\nErreur de l'application\n"
+         << sSource << "/" << sRoutine << "/" << iCode << "\n"
+         << when << "\n\n"
+         << sMessage << "\n\n";
+}
+
+int ConsoleView::ChoisitClassification(const std::vector<Classification>& list) {
+    if (FOptions.sClassification) {
+        const std::string& wanted = *FOptions.sClassification;
+        if (strcasecmp(wanted.c_str(), "none") == 0) return -1;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (strcasecmp(list[i].szFull.c_str(), wanted.c_str()) == 0) return static_cast<int>(i);
+        }
+        TermineLigne();
+        FErr << "Classification complémentaire introuvable : " << wanted << " ; aucune n'est reprise. Proposées :";
+        for (const auto& c : list) FErr << " « " << c.szFull << " »";
+        FErr << "\n";
+        return -1;
+    }
+    if (FOptions.bYes || !FInteractive) return 0;   // the dialog's own default: the first entry
+    TermineLigne();
+    FErr << "Choix de la classification complémentaire\n";
+    for (size_t i = 0; i < list.size(); ++i) FErr << "  " << i + 1 << ". " << list[i].szFull << "\n";
+    FErr << "  0. Ne pas récupérer la classification complémentaire\n";
+    const std::string a = Question("Classification à reprendre [1] : ");
+    if (a.empty()) return 0;
+    const int n = std::atoi(a.c_str());
+    return (n >= 1 && n <= static_cast<int>(list.size())) ? n - 1 : -1;
+}
+
+}  // namespace fvd

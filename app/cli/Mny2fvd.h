@@ -1,0 +1,23 @@
+// The whole of mny2fvd behind main(): options, password, demo export, the run on a console view,
+// the summary and the exit status. The password goes only into the run context.
+#pragma once
+
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "migration/TfMigration.h"
+
+namespace fvd {
+
+// 0 success, 1 success with rejects or warnings, 2 failure (or steps missing from this build),
+// 3 cancelled by the user.
+int CodeSortie(const TfMigration& ctx);
+
+int LanceMny2fvd(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+
+// Where --demo finds its scripts: the "demo" folder beside the program.
+std::string DossierDemo();
+
+}  // namespace fvd

@@ -1,0 +1,13 @@
+// Reading the Money password without it ever reaching the command line or the screen: from the
+// first line of standard input, or from the terminal with echo turned off (and back on after).
+#pragma once
+
+#include <istream>
+#include <string>
+
+namespace fvd {
+
+std::string LitMotDePasse(std::istream& in);   // first line, without its line end
+std::string DemandeMotDePasse();               // prompt on /dev/tty; throws when there is none
+
+}  // namespace fvd

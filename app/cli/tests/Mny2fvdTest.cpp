@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <filesystem>
+#include <sstream>
+
+#include "app/cli/CliOptions.h"
+#include "app/cli/ConsoleView.h"
+#include "app/cli/InterruptFlag.h"
+#include "app/cli/Mny2fvd.h"
+#include "data/tests/ExportFixture.h"
+
+namespace fvd {
+namespace {
+
+struct Sortie {
+    int iStatut;
+    std::string sOut, sErr;
+};
+
+Sortie Lance(const std::vector<std::string>& args, const std::string& stdinText = "") {
+    std::istringstream in(stdinText);
+    std::ostringstream out, err;
+    const int status = LanceMny2fvd(args, in, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// A scratch folder for dossiers and reports, removed at the end.
+struct Dossier {
+    std::string sDir = test::CheminTemporaire("cli");
+    Dossier() { std::filesystem::create_directories(sDir); }
+    ~Dossier() { std::filesystem::remove_all(sDir); }
+    std::string operator/(const std::string& name) const { return sDir + "/" + name; }
+};
+
+TEST(Mny2fvd, HelpDocumentsEveryOptionAndExitsZero) {
+    const std::string cmd = std::string(FVD_BIN_DIR) + "/mny2fvd --help > /dev/null 2>&1";
+    const int raw = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(raw));
+    EXPECT_EQ(WEXITSTATUS(raw), 0);
+
+    const Sortie s = Lance({"--help"});
+    EXPECT_EQ(s.iStatut, 0);
+    for (const char* option : {"--mny", "--password-stdin", "--ask-password", "--out", "--nom", "--prenom",
+                               "--no-titres", "--no-oper-titres", "--classification", "--yes", "--from-export",
+                               "--demo", "--help", "Ctrl+C", "Statut de sortie"}) {
+        EXPECT_NE(s.sOut.find(option), std::string::npos) << option;
+    }
+}
+
+TEST(Mny2fvd, OptionsRefusedWithAReason) {
+    const std::vector<std::vector<std::string>> refused = {
+        {},
+        {"--mny"},
+        {"--mny", "a.mny"},                                  // no --out
+        {"--mny", "a.mny", "--demo"},
+        {"--demo", "--frobnicate"},
+        {"--demo", "--password", "secret"},
+        {"--demo", "--password=secret"},
+        {"--demo", "--password-stdin", "--ask-password"},
+    };
+    for (const auto& args : refused) {
+        std::string joined;
+        for (const auto& a : args) joined += a + " ";
+        EXPECT_THROW(ParseOptions(args), UsageError) << joined;
+        const Sortie s = Lance(args);
+        EXPECT_EQ(s.iStatut, 2) << joined;
+        EXPECT_NE(s.sErr.find("mny2fvd : "), std::string::npos) << joined;
+        EXPECT_EQ(s.sErr.find("secret"), std::string::npos) << "a refused password is not echoed back";
+    }
+    const Mny2fvdOptions demo = ParseOptions({"--demo", "--no-titres"});
+    EXPECT_EQ(std::filesystem::path(demo.sOut).filename(), "demo.fvd");
+    EXPECT_TRUE(std::filesystem::path(demo.sOut).is_absolute());
+    EXPECT_FALSE(demo.bOperTitres) << "no investment transactions without securities";
+    EXPECT_EQ(ParseOptions({"--mny", "a.mny", "--out", "/x/Comptes"}).sOut, "/x/Comptes.fvd");
+    EXPECT_EQ(NomFicLogPour("/x/Mes comptes.fvd"), "/x/Mes comptes_log.txt");
+}
+
+TEST(Mny2fvd, ExitStatusFollowsTheOutcome) {
+    struct Case {
+        bool bTrtOK, bAnnulation;
+        int iRejets, iWarnings;
+        bool bEtapeManquante;
+        int iStatut;
+    };
+    const Case cases[] = {
+        {true, false, 0, 0, false, 0}, {true, false, 2, 0, false, 1}, {true, false, 0, 1, false, 1},
+        {false, false, 0, 0, false, 2}, {false, true, 0, 0, false, 3}, {false, true, 4, 0, false, 3},
+        {true, false, 0, 0, true, 2},
+    };
+    for (const Case& c : cases) {
+        TfMigration ctx;
+        ctx.bTrtOK = c.bTrtOK;
+        ctx.bAnnulation = c.bAnnulation;
+        ctx.iNbRejets = c.iRejets;
+        ctx.iNbWarnings = c.iWarnings;
+        if (c.bEtapeManquante) ctx.vEtapesNonDisponibles.push_back("ImporteTRN");
+        EXPECT_EQ(CodeSortie(ctx), c.iStatut) << c.bTrtOK << c.bAnnulation << c.iRejets << c.iWarnings;
+    }
+}
+
+TEST(Mny2fvd, MigratesAnExportOrTheDemoAndNamesTheReport) {
+    test::ExportFixture fx(test::kLignesMenage);
+    Dossier d;
+    const std::vector<std::vector<std::string>> runs = {
+        {"--from-export", fx.Path(), "--out", d / "Comptes.fvd", "--yes"},
+        {"--demo", "--out", d / "Demo", "--yes", "--classification", "Projets"},   // scripts beside the program
+    };
+    for (const auto& args : runs) {
+        const Sortie s = Lance(args);
+        const std::string log = d / (args[0] == "--demo" ? "Demo_log.txt" : "Comptes_log.txt");
+        EXPECT_NE(s.sOut.find("Aucune transaction rejetée"), std::string::npos) << s.sOut << s.sErr;
+        EXPECT_NE(s.sOut.find("Compte rendu : " + log), std::string::npos) << s.sOut;
+        EXPECT_TRUE(std::filesystem::exists(log));
+        // Until every step is built the run says which are missing and does not claim success.
+        const bool manque = s.sErr.find("non disponibles") != std::string::npos;
+        EXPECT_EQ(s.iStatut, manque ? 2 : 0) << s.sErr;
+    }
+    EXPECT_TRUE(std::filesystem::exists(fx.Path())) << "the export handed in is kept";
+}
+
+TEST(Mny2fvd, FailuresAreClearAndLoseNothing) {
+    Dossier d;
+    // An existing dossier is not replaced without --yes when nobody can be asked.
+    test::ExportFixture fx(test::kLignesMenage);
+    {
+        std::ofstream(d / "Existant.fvd") << "ancien dossier";
+        const Sortie s = Lance({"--from-export", fx.Path(), "--out", d / "Existant.fvd"});
+        EXPECT_EQ(s.iStatut, 2);
+        EXPECT_EQ(test::LitFichier(d / "Existant.fvd"), "ancien dossier");
+        EXPECT_FALSE(std::filesystem::exists(d / "Existant_log.txt"));
+    }
+    // A missing Money file, a missing export, a foreign file.
+    EXPECT_EQ(Lance({"--mny", d / "absent.mny", "--out", d / "a.fvd"}).iStatut, 2);
+    EXPECT_EQ(Lance({"--from-export", d / "absent.db", "--out", d / "a.fvd"}).iStatut, 2);
+    std::ofstream(d / "texte.db") << "pas une base";
+    const Sortie foreign = Lance({"--from-export", d / "texte.db", "--out", d / "b.fvd", "--yes"});
+    EXPECT_EQ(foreign.iStatut, 2);
+    EXPECT_NE(foreign.sErr.find("Erreur : "), std::string::npos) << foreign.sErr;
+    EXPECT_EQ(test::LitFichier(d / "texte.db"), "pas une base");
+    EXPECT_FALSE(std::filesystem::exists(d / "b.fvd"));
+}
+
+TEST(Mny2fvd, PasswordFromStandardInputReachesNoOutput) {
+    Dossier d;
+    std::ofstream(d / "Comptes.mny") << "not really a Money file";
+    const std::string secret = "Tr3s-Secret!";
+    const Sortie s = Lance({"--mny", d / "Comptes.mny", "--password-stdin", "--out", d / "Comptes.fvd", "--yes"},
+                           secret + "\n");
+    EXPECT_EQ(s.iStatut, 2) << "the Money file cannot be read";
+    EXPECT_EQ(s.sOut.find(secret), std::string::npos);
+    EXPECT_EQ(s.sErr.find(secret), std::string::npos);
+    ASSERT_TRUE(std::filesystem::exists(d / "Comptes_log.txt"));
+    EXPECT_EQ(test::LitFichier(d / "Comptes_log.txt").find(secret), std::string::npos);
+}
+
+TEST(ConsoleView, CtrlCAsksTheCancellationQuestion) {
+    TfMigration ctx;
+    Mny2fvdOptions o;
+    std::ostringstream err;
+    ConsoleView view(ctx, o, err, /*interactive=*/false, /*progress=*/false);
+    InstalleInterruption();
+    view.Pump();
+    EXPECT_FALSE(ctx.bAnnulation) << "no signal, no question";
+    std::raise(SIGINT);
+    view.Pump();
+    EXPECT_TRUE(ctx.bAnnulation);
+    EXPECT_NE(err.str().find("Confirmez-vous l'annulation du traitement ?"), std::string::npos);
+    EXPECT_FALSE(PrendInterruption()) << "one signal, one question";
+}
+
+TEST(ConsoleView, ClassificationChosenByName) {
+    const std::vector<Classification> list = {{1, "Projets", 1}, {2, "Personnes", 2}};
+    struct Case {
+        std::optional<std::string> sOption;
+        int iChoix;
+    };
+    const Case cases[] = {{std::nullopt, 0}, {"none", -1}, {"NONE", -1}, {"personnes", 1}, {"Lieux", -1}};
+    for (const Case& c : cases) {
+        TfMigration ctx;
+        Mny2fvdOptions o;
+        o.sClassification = c.sOption;
+        std::ostringstream err;
+        ConsoleView view(ctx, o, err, false, false);
+        EXPECT_EQ(view.ChoisitClassification(list), c.iChoix) << c.sOption.value_or("(none given)");
+    }
+}
+
+}  // namespace
+}  // namespace fvd
