@@ -213,3 +213,25 @@ TEST(MnyFile, WrongPasswordIsCaughtByTheCatalogueWhenTheHeaderHasNoCheck) {
         EXPECT_EQ(e.kind(), MnyError::Kind::WrongPassword);
     }
 }
+
+// Large files map their pages through usage-map pages (type 0x05) instead of an inline bitmap.
+TEST(MnyTableScan, FollowsAReferenceUsageMap) {
+    Fixture f = MakeFixture();
+    Bytes reference = {0x01};
+    Append32(reference, 22);  // the map page for pages 0..32735
+    Append32(reference, 0);   // no pages in the next range
+    f.pages[2] = DataPage(kTdef, {{reference}});
+    Bytes mapPage(kMnyPageSize, 0);
+    mapPage[0] = 0x05;
+    mapPage[1] = 0x01;
+    mapPage[4 + kRows1 / 8] |= static_cast<uint8_t>(1u << (kRows1 % 8));
+    mapPage[4 + kRows2 / 8] |= static_cast<uint8_t>(1u << (kRows2 % 8));
+    f.pages.push_back(mapPage);  // page 22
+    MnyFile file = MnyFile::FromBytes(f.file(), "");
+    auto rows = ReadAll(file);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[2][0].integer, 3);
+
+    f.pages.back()[0] = 0x01;  // not a usage-map page any more
+    EXPECT_THROW(ReadAll(MnyFile::FromBytes(f.file(), "")), MnyError);
+}
