@@ -16,7 +16,7 @@ namespace {
 // 17 usage map, 18 and 19 table rows, 20 and 21 long values.
 constexpr uint32_t kTdef = 15, kTdefMore = 16, kMapPage = 17, kRows1 = 18, kRows2 = 19, kLval = 20, kLval2 = 21;
 
-std::vector<ColumnSpec> Columns() {
+std::vector<ColumnLayout> Columns() {
     // Stored in definition order unlike column-number order, as in the system tables.
     return {{kMnyText, 3, 2, false, 40, u"szName"},
             {kMnyLong, 0, 0, false, 4, u"id"},
