@@ -321,3 +321,21 @@ TEST(TFVDCompressedBLOBStream, RandomDamageNeverEscapesAsAnythingButAnEngineErro
         }
     }
 }
+
+TEST(TFVDCompressedBLOBStream, SeveralValuesShareOneUnderlyingStream) {
+    // How a temporary table keeps its values: one after another in a single stream.
+    TFVDMemoryStream file;
+    std::vector<TFVDBLOBDescriptor> stored;
+    std::vector<std::vector<uint8_t>> values = {Sample(10, 1), Sample(2500, 2), Sample(1, 3)};
+    for (size_t i = 0; i < values.size(); ++i) {
+        TFVDBLOBDescriptor d = Descriptor(i == 1 ? acaBZIP : acaZLIB, 4, 1000);
+        d.StartPosition = file.Size();
+        TFVDCompressedBLOBStream w(file, false, true, d);
+        w.Write(values[i].data(), int64_t(values[i].size()));
+        stored.push_back(w.BLOBDescriptor());
+    }
+    for (size_t i = values.size(); i-- > 0;) {
+        TFVDCompressedBLOBStream r(file, false, false, stored[i]);
+        EXPECT_EQ(ReadRange(r, 0, 5000), values[i]) << i;
+    }
+}
