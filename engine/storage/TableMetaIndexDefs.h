@@ -10,14 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage/BTreeKeyRef.h"
 #include "engine/storage/TableMetaFieldDefs.h"
 
 namespace fvd {
 
-// TFVDIndexColumn (BTreeKeyRef.h) carries the stored column settings: FieldName,
-// Descending, CaseInsensitive, MaxIndexedSize; its other members are filled from the field
-// definitions when the index is opened and are not stored.
+// One indexed column as stored; the B-tree's key column (TFVDIndexKeyColumn) is built from
+// it and the field definitions when the index is opened.
+struct TFVDIndexColumn {
+    std::string FieldName;
+    bool Descending = false;
+    bool CaseInsensitive = false;
+    int32_t MaxIndexedSize = 20;
+};
+
 struct TFVDIndexDef {
     std::string Name;
     int32_t ObjectID = 0;

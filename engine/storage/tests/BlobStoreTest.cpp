@@ -119,10 +119,18 @@ TEST(BlobSmallPage, NeverHandsOutId255AndRefusesAFullPage) {
         EXPECT_STREQ(e.what(), "Cannot add blob. Page is full: BlobCount=1, BlobOffset=4024, BlobSize=62, "
                                "PageDataSize=4056, SizeInBlobPageIndex=4022 - Native error: 20290");
     }
+    int32_t used = 0;
+    EXPECT_TRUE(fullView.CheckEntries(used));
+    EXPECT_EQ(used, 4022);
+    EXPECT_TRUE(view.CheckEntries(used));
+    EXPECT_EQ(used, 129 * 23);
     // A damaged entry list (a size running off the page) is neither read nor overwritten.
     PutLE<int64_t>(full.Data() + 2 + 6, 1 << 20);
     EXPECT_EQ(CodeOf([&] { TFVDDiskBLOBCache c; fullView.ReadBlob(c, {0, 0}); }), 20162);
     EXPECT_EQ(CodeOf([&] { fullView.AddBlob(Value(1), ref); }), 20290);
+    EXPECT_FALSE(fullView.CheckEntries(used));
+    PutLE<int16_t>(page.Data() + 2 + 23, 127);  // two entries with ID 127
+    EXPECT_FALSE(view.CheckEntries(used));
 }
 
 TEST(BlobLargeValues, PageLayoutAndPageList) {
