@@ -272,7 +272,7 @@ TEST(TFVDDatabaseCatalog, CreateTableInstallsIndexesInOneChangeOrNothing) {
     TFVDFieldDef code;
     code.Name = "Code";
     code.BaseFieldType = bftSignedInt32;
-    code.AdvancedFieldType = kFirstAutoIncType;  // an auto-increment integer
+    code.AdvancedFieldType = aftAutoInc;  // an auto-increment integer
     code.AutoincInitialValue = 1000;
     TFVDFieldDef memo;
     memo.Name = "Memo";
