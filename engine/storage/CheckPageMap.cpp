@@ -41,7 +41,7 @@ bool TFVDCheckPageMap::ReadPage(int32_t pageNo, std::vector<uint8_t>& page) {
     return n == int64_t(page.size());
 }
 
-bool TFVDCheckPageMap::Claim(int32_t pageNo, uint16_t pageType, const std::string& owner) {
+bool TFVDCheckPageMap::Claim(int32_t pageNo, uint16_t pageType, const std::string& owner, std::vector<uint8_t>* out) {
     const std::string what = "Page " + std::to_string(pageNo) + " (" + owner + ")";
     if (pageNo < 0 || pageNo >= FPageCount) {
         Problem(what + " lies outside the file, which has " + std::to_string(FPageCount) + " pages");
@@ -77,13 +77,14 @@ bool TFVDCheckPageMap::Claim(int32_t pageNo, uint16_t pageType, const std::strin
         Problem(what + " is a " + TypeName(found) + ", expected a " + TypeName(pageType));
         return false;
     }
+    if (out) *out = std::move(page);
     return true;
 }
 
 void TFVDCheckPageMap::ClaimChain(int32_t startPageNo, uint16_t pageType, const std::string& owner) {
     std::vector<uint8_t> page;
     for (int32_t p = startPageNo; p != -1;) {
-        if (!Claim(p, pageType, owner) || !ReadPage(p, page)) return;
+        if (!Claim(p, pageType, owner, &page)) return;
         p = GetLE<int32_t>(page.data() + TFVDDiskPageHeader::kNextPageNo);
     }
 }

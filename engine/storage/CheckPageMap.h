@@ -18,7 +18,8 @@ class TFVDCheckPageMap {
 public:
     TFVDCheckPageMap(TFVDDiskPageManager& pageManager, std::vector<std::string>& problems);
 
-    bool Claim(int32_t pageNo, uint16_t pageType, const std::string& owner);
+    // `page`, when given, receives the page's bytes on success (saves reading it again).
+    bool Claim(int32_t pageNo, uint16_t pageType, const std::string& owner, std::vector<uint8_t>* page = nullptr);
     // The whole page (header then data) straight from the file; false when it cannot be read.
     bool ReadPage(int32_t pageNo, std::vector<uint8_t>& page);
     // Claims every page of a chain linked by NextPageNo from startPageNo.

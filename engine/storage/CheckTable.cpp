@@ -118,7 +118,7 @@ private:
             const int32_t listed = GetLE<uint16_t>(e.Reference.data());
             if (pageNo <= previous) Problem("record page index is out of order at page " + std::to_string(pageNo));
             previous = pageNo;
-            if (!pages.Claim(pageNo, ptTableRecord, owner + " records") || !pages.ReadPage(pageNo, raw)) continue;
+            if (!pages.Claim(pageNo, ptTableRecord, owner + " records", &raw)) continue;
             const int32_t objectID = GetLE<int32_t>(raw.data() + TFVDDiskPageHeader::kObjectID);
             if (objectID != table.TableID) {
                 Problem("record page " + std::to_string(pageNo) + " belongs to object " + std::to_string(objectID) +
@@ -224,10 +224,11 @@ private:
             return;
         }
         std::map<int32_t, std::set<uint16_t>> sharedPages;  // listed pages and their entry IDs
+        std::vector<uint8_t> raw;
         for (const auto& e : WalkBTree(pages, meta.BlobPageIndexRoot, 2, owner + " BLOB page index", problems)) {
             int32_t pageNo = GetLE<int32_t>(e.Key.data());
-            if (pages.Claim(pageNo, ptTableBlob, owner + " BLOB values"))
-                sharedPages[pageNo] = SharedPageEntries(pageNo, GetLE<uint16_t>(e.Reference.data()));
+            if (pages.Claim(pageNo, ptTableBlob, owner + " BLOB values", &raw))
+                sharedPages[pageNo] = SharedPageEntries(pageNo, GetLE<uint16_t>(e.Reference.data()), raw);
         }
         std::map<std::pair<int32_t, uint16_t>, std::string> referenced;
         TFVDBlobPageIndexOnBTree index(pm);
@@ -275,10 +276,8 @@ private:
 
     // The entry IDs of a shared BLOB page, after checking that its entries fit on the page
     // and take the room its BLOB page index counter says.
-    std::set<uint16_t> SharedPageEntries(int32_t pageNo, int32_t counted) {
+    std::set<uint16_t> SharedPageEntries(int32_t pageNo, int32_t counted, const std::vector<uint8_t>& raw) {
         std::set<uint16_t> ids;
-        std::vector<uint8_t> raw;
-        if (!pages.ReadPage(pageNo, raw)) return ids;
         const uint8_t* data = raw.data() + kDiskPageHeaderSize;
         const int64_t D = int64_t(raw.size()) - kDiskPageHeaderSize;
         const std::string what = "BLOB page " + std::to_string(pageNo);
