@@ -102,6 +102,8 @@ TEST(Check, NamesEachKindOfDamage) {
         {"a released record page",
          [&](auto& b) { PutLE<int32_t>(b.data() + PageOffset(full) + TFVDDiskPageHeader::kState, kReleasedPageState); },
          "is a released page"},
+        {"a commit torn half-way", [&](auto& b) { b[42] = 1; },  // WriteChangesState: writing
+         "the last commit did not complete"},
         {"a header counting far more pages than the file holds",
          [&](auto& b) { PutLE<int32_t>(b.data() + 30, 2000000000); },  // TotalPageCount
          "pages, the file holds"},
