@@ -18,6 +18,7 @@
 #include "engine/access/FVDVariant.h"
 #include "engine/access/FieldSource.h"
 #include "engine/storage/NavigationInfo.h"
+#include "engine/storage/RecordLayout.h"
 #include "engine/storage/TableDataDatabase.h"
 
 namespace fvd {
@@ -55,6 +56,11 @@ public:
     int32_t IndexID() const { return FIndexID; }
     bool IsIndexApplied() const { return FIndexID >= 0; }
 
+    // Indexes of the table (shared by every cursor on it).
+    void AddIndex(const TFVDIndexDef& Def);
+    void DeleteIndex(const std::string& IndexName);
+    bool IndexExists(const std::string& IndexName) const { return TableData().FindIndexID(IndexName) >= 0; }
+
     // Navigation.
     void InternalFirst();
     void InternalLast();
@@ -67,6 +73,14 @@ public:
     // 1-based position in the view; SetRecNo positions on the n-th visible record.
     int64_t GetRecNo();
     bool SetRecNo(int64_t RecNo);
+    // A saved position, restored as it was (flags included).
+    struct TFVDCursorPosition {
+        TFVDPageItemID RecordID;
+        bool FirstPosition = true;
+        bool LastPosition = false;
+    };
+    TFVDCursorPosition SavePosition() const { return {FCurrentRecordID, FFirstPosition, FLastPosition}; }
+    void RestorePosition(const TFVDCursorPosition& Position);
     // -1, 0, 1: order of two records in this cursor's order.
     int CompareRecordsOrder(const TFVDPageItemID& A, const TFVDPageItemID& B);
 
@@ -88,6 +102,9 @@ public:
     // Locate: one equality per field, ANDed; positions on the first match in cursor order.
     bool Locate(const std::vector<std::string>& FieldNames, const std::vector<TFVDVariant>& Values,
                 bool CaseInsensitive = false, bool PartialKey = false);
+
+    // Is any visible record's field in that relation to the value? The position is unchanged.
+    bool IsAnyRecordMatchCondition(const std::string& FieldName, TFVDDataOperator Operator, const TFVDVariant& Value);
 
     // Range over the active index, bounds on its first columns (an empty bound is open).
     void ApplyRange(const std::vector<TFVDVariant>& Start, bool StartExclusive, const std::vector<TFVDVariant>& End,
@@ -149,8 +166,15 @@ private:
     // Next visible record in the direction of travel (bitmap when filled).
     bool NextVisible(bool Forward, TFVDPageItemID& RecordID, uint8_t* RecordBuffer);
     void FillBitmap();
-    void ClearBitmap() { FBitmap.Clear(); }
-    std::vector<uint8_t> KeyRecordFromValues(const std::vector<TFVDVariant>& Values) const;
+    void EnsureBitmap();
+    int64_t BitmapPositionOfCurrent();
+    // Order of two records in the active index (their keys, then their identifiers).
+    int CompareKeysOfRecords(const uint8_t* A, const TFVDPageItemID& IdA, const uint8_t* B, const TFVDPageItemID& IdB);
+    // A key buffer holding the values in the first columns of the index (the active one by default).
+    std::vector<uint8_t> KeyRecordFromValues(const std::vector<TFVDVariant>& Values, int32_t IndexID = -1);
+    // The records an index can name for the filters' equalities, in the cursor's order;
+    // false when no index serves them.
+    bool CandidatesFromIndex(std::vector<TFVDPageItemID>& Candidates);
     TFVDIndexKey KeyOf(const uint8_t* RecordBuffer) const;
     void SetPosition(const TFVDPageItemID& RecordID);
     int Fail(int Code, const std::string& Message);
@@ -164,6 +188,11 @@ private:
     int32_t FIndexID = -1;
 
     TFVDPageItemID FCurrentRecordID;
+    // The key of the record last reached in index order, to go on from its place when it is
+    // deleted through another cursor.
+    TFVDIndexKey FLastKey;
+    TFVDPageItemID FLastKeyRecordID;
+    int32_t FLastKeyIndexID = -1;
     bool FFirstPosition = true;
     bool FLastPosition = false;
 
@@ -172,6 +201,7 @@ private:
     TFVDExpression* FSQLFilter = nullptr;
     FilterRecordCallback FFilterCallback;
     TFVDRecordBitmap FBitmap;
+    int64_t FBitmapPos = -1;  // position of the current record in the bitmap, when known
     const uint8_t* FExamined = nullptr;  // the record expressions read
     std::vector<uint8_t> FScratch;
 
