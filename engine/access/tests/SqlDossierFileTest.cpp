@@ -1,7 +1,7 @@
 // The migration's statements on a real dossier file: tables shaped like the dossier's,
 // filled and changed by SQL through the shared table data, checked after reopening.
 #include "engine/access/SqlProcessor.h"
-#include "engine/access/SqlTableDataAccess.h"
+#include "engine/access/SqlCursorAccess.h"
 #include "engine/access/tests/SqlTestDatabase.h"
 #include "engine/storage/TableDataDiskDatabase.h"
 #include "engine/storage/tests/StorageTestFiles.h"
@@ -58,7 +58,7 @@ protected:
     test::ScratchDir dir;
     std::string file = dir.File("dossier.fvd");
     TFVDDiskDatabaseData db;
-    TFVDSQLTableDataDatabase tables{db};
+    TFVDSQLCursorDatabase tables{db};
     TFVDSQLProcessor sql{tables};
 };
 
@@ -107,12 +107,18 @@ TEST_F(SqlDossierFile, AFailingUpdateLeavesTheFileAsItWas) {
     EXPECT_THROW(Run("UPDATE Param SET Code = 'A', Vn1 = Vn1 * 10"), EFVDException);
     EXPECT_THROW(Run("INSERT INTO Param (Code) SELECT Devise FROM Compte; INSERT INTO Param (Code) VALUES ('B')"),
                  EFVDException);
+    try {
+        Run("INSERT INTO Param (Code, Vn1) VALUES ('D', 4), ('C', 5)");
+        ADD_FAILURE() << "a duplicate key was stored";
+    } catch (const EFVDException& e) {
+        EXPECT_EQ(e.Message().rfind("Dossier Engine Error # -8 ", 0), 0u) << e.Message();
+    }
     Reopen();
-    EXPECT_EQ(Select("SELECT Code, Vn1 FROM Param"), (Rows{{"A", "1"}, {"B", "2"}, {"C", "3"}}));
+    EXPECT_EQ(Select("SELECT Code, Vn1 FROM Param"), (Rows{{"A", "1"}, {"B", "2"}, {"C", "3"}, {"D", "4"}}));
     Run("UPDATE Param SET Vn1 = Vn1 * 10 WHERE Code >= 'B'");
-    EXPECT_EQ(sql.RowsAffected(), 2);
+    EXPECT_EQ(sql.RowsAffected(), 3);
     Reopen();
-    EXPECT_EQ(Select("SELECT Vn1 FROM Param"), (Rows{{"1"}, {"20"}, {"30"}}));
+    EXPECT_EQ(Select("SELECT Vn1 FROM Param"), (Rows{{"1"}, {"20"}, {"30"}, {"40"}}));
 }
 
 }  // namespace
