@@ -76,6 +76,7 @@ const TFVDVariant& TFVDExprNodeBoolean::GetDataValue() {
         case doAND: {
             int result = 1;
             for (auto& c : Children) {
+                if (c->FAnsweredByIndex) continue;
                 int v = LogicalOf(c->GetDataValue());
                 if (v == 0) {
                     result = 0;

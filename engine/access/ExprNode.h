@@ -37,6 +37,8 @@ public:
     std::vector<TFVDExprNodePtr> Children;
     bool FCaseInsensitive = false;
     bool FPartialKey = false;
+    // Set on an AND-part while an index scan answers it: the AND then passes over it.
+    bool FAnsweredByIndex = false;
 
     virtual const TFVDVariant& GetDataValue() = 0;
     // The type the node yields, as far as it is known before evaluation.

@@ -120,7 +120,7 @@ const TFVDVariant& TFVDExpression::GetValue() {
 }
 
 bool TFVDExpression::GetResult() {
-    if (!FRoot) return true;
+    if (!FRoot || FRoot->FAnsweredByIndex) return true;
     return LogicalOf(FRoot->GetDataValue()) == 1;
 }
 
@@ -154,6 +154,26 @@ std::vector<TFVDExprNode*> TFVDExpression::AndParts() const {
         parts.push_back(FRoot.get());
     }
     return parts;
+}
+
+std::vector<TFVDIndexCondition> TFVDExpression::IndexConditions() const {
+    std::vector<TFVDIndexCondition> out;
+    for (TFVDExprNode* part : AndParts()) {
+        auto* cmp = dynamic_cast<TFVDExprNodeComparison*>(part);
+        if (!cmp || cmp->Operator == doNE) continue;
+        auto* field = dynamic_cast<TFVDExprNodeField*>(cmp->Child(0));
+        auto* value = dynamic_cast<TFVDExprNodeConst*>(cmp->Child(1));
+        TFVDDataOperator op = cmp->Operator;
+        if (!field || !value) {
+            field = dynamic_cast<TFVDExprNodeField*>(cmp->Child(1));
+            value = dynamic_cast<TFVDExprNodeConst*>(cmp->Child(0));
+            if (!field || !value || cmp->FPartialKey) continue;
+            op = op == doLT ? doGT : op == doGT ? doLT : op == doLE ? doGE : op == doGE ? doLE : op;
+        }
+        if (field->FieldNo() < 0 || value->Value.IsNull()) continue;
+        out.push_back({part, field->FieldNo(), op, value->Value, cmp->FPartialKey, cmp->FCaseInsensitive});
+    }
+    return out;
 }
 
 }  // namespace fvd

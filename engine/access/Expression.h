@@ -13,6 +13,17 @@
 
 namespace fvd {
 
+// An AND-part comparing a field of the bound source with a constant, as an index scan on
+// that field can answer it. The operator is seen from the field (5 < X gives X > 5).
+struct TFVDIndexCondition {
+    TFVDExprNode* Part = nullptr;
+    int FieldNo = -1;
+    TFVDDataOperator Operator = doEQ;  // doEQ, doLT, doGT, doLE or doGE
+    TFVDVariant Value;
+    bool Partial = false;  // a prefix comparison over the value's length
+    bool CaseInsensitive = false;
+};
+
 class TFVDExpression {
 public:
     bool F3ValueLogic = true;
@@ -52,6 +63,11 @@ public:
     TFVDExprNode* Root() const { return FRoot.get(); }
     // The AND-parts of a condition (the root itself when it is no AND).
     std::vector<TFVDExprNode*> AndParts() const;
+    // Comparisons that an index whose first column is the field could serve.
+    std::vector<TFVDIndexCondition> IndexConditions() const;
+    // Takes an AND-part out of the per-record test while an index scan answers it, or puts
+    // it back.
+    void SetAnsweredByIndex(TFVDExprNode* part, bool answered) { part->FAnsweredByIndex = answered; }
     void Clear() { FRoot.reset(); }
 
 private:

@@ -23,7 +23,7 @@ const TFVDBaseFieldType kBaseOfAdvanced[] = {
 
 }  // namespace
 
-TFVDBaseFieldType BaseTypeOf(TFVDAdvancedFieldType type) {
+TFVDBaseFieldType StoredBaseTypeOf(TFVDAdvancedFieldType type) {
     if (type < aftChar || type > aftGuid) throw EFVDException(30007, "Unsupported data type '%s'", std::to_string(int(type)));
     return kBaseOfAdvanced[type];
 }
@@ -34,7 +34,7 @@ TFVDAdvancedFieldType AdvancedTypeOf(TFVDBaseFieldType type) {
     throw EFVDException(30008, "Unsupported data type '%s'", BaseFieldTypeName(type));
 }
 
-void TFVDVariant::Write(TableMetaWriter& w) const {
+void TFVDStoredValue::Write(TableMetaWriter& w) const {
     w.Put<uint8_t>(DataType);
     w.PutBool(IsNull);
     if (IsNull) return;
@@ -42,8 +42,8 @@ void TFVDVariant::Write(TableMetaWriter& w) const {
     w.PutBytes(Data);
 }
 
-TFVDVariant TFVDVariant::Read(TableMetaReader& r) {
-    TFVDVariant v;
+TFVDStoredValue TFVDStoredValue::Read(TableMetaReader& r) {
+    TFVDStoredValue v;
     v.DataType = r.Get<uint8_t>(kValueReadCode);
     v.IsNull = r.GetBool(kValueReadCode);
     if (v.IsNull) return v;
@@ -81,7 +81,7 @@ TFVDFieldDef TFVDFieldDef::Read(TableMetaReader& r) {
     f.FieldSize = r.Get<int32_t>(kFieldReadCode);
     if (f.BaseFieldType < bftChar || f.BaseFieldType > bftVarBytes)
         throw EFVDException(30008, "Unsupported data type '%s'", BaseFieldTypeName(f.BaseFieldType));
-    BaseTypeOf(f.AdvancedFieldType);  // refuses an unknown advanced type
+    StoredBaseTypeOf(f.AdvancedFieldType);  // refuses an unknown advanced type
     if (f.IsBlob()) {
         f.BLOBCompressionAlgorithm = r.Get<uint8_t>(kFieldReadCode);
         f.BLOBCompressionMode = r.Get<uint8_t>(kFieldReadCode);
@@ -92,7 +92,7 @@ TFVDFieldDef TFVDFieldDef::Read(TableMetaReader& r) {
     f.AutoincMinValue = r.Get<int64_t>(kFieldReadCode);
     f.AutoincMaxValue = r.Get<int64_t>(kFieldReadCode);
     f.AutoincCycled = r.GetBool(kFieldReadCode);
-    f.DefaultValue = TFVDVariant::Read(r);
+    f.DefaultValue = TFVDStoredValue::Read(r);
     return f;
 }
 

@@ -9,37 +9,28 @@
 #include <string>
 #include <vector>
 
+#include "engine/storage/AdvancedFieldTypes.h"
 #include "engine/storage/FieldTypes.h"
 #include "engine/storage/TableMetaStream.h"
 
 namespace fvd {
 
-enum TFVDAdvancedFieldType : uint8_t {
-    aftUnknown = 0, aftChar = 1, aftString = 2, aftWideChar = 3, aftWideString = 4, aftShortint = 5,
-    aftSmallint = 6, aftInteger = 7, aftLargeint = 8, aftByte = 9, aftWord = 10, aftCardinal = 11,
-    aftAutoInc = 12, aftAutoIncShortint = 13, aftAutoIncSmallint = 14, aftAutoIncInteger = 15,
-    aftAutoIncLargeint = 16, aftAutoIncByte = 17, aftAutoIncWord = 18, aftAutoIncCardinal = 19,
-    aftSingle = 20, aftDouble = 21, aftExtended = 22, aftBoolean = 23, aftCurrency = 24, aftDate = 25,
-    aftTime = 26, aftDateTime = 27, aftTimeStamp = 28, aftBytes = 29, aftVarBytes = 30, aftBlob = 31,
-    aftGraphic = 32, aftMemo = 33, aftFormattedMemo = 34, aftWideMemo = 35, aftGuid = 36,
-};
-
 // The base type an advanced type is stored as (30007 for an unknown one).
-TFVDBaseFieldType BaseTypeOf(TFVDAdvancedFieldType type);
+TFVDBaseFieldType StoredBaseTypeOf(TFVDAdvancedFieldType type);
 // The first advanced type stored as `type` (30008 for an unknown one).
 TFVDAdvancedFieldType AdvancedTypeOf(TFVDBaseFieldType type);
 inline bool IsAutoIncType(TFVDAdvancedFieldType type) { return type >= aftAutoInc && type <= aftAutoIncCardinal; }
 
 // A serialised value: base type, null flag, and when not null its bytes in the record
 // encoding (strings with their terminating zero).
-struct TFVDVariant {
+struct TFVDStoredValue {
     uint8_t DataType = 0;
     bool IsNull = true;
     std::vector<uint8_t> Data;
 
     void Write(TableMetaWriter& w) const;
-    static TFVDVariant Read(TableMetaReader& r);
-    bool operator==(const TFVDVariant&) const = default;
+    static TFVDStoredValue Read(TableMetaReader& r);
+    bool operator==(const TFVDStoredValue&) const = default;
 };
 
 struct TFVDFieldDef {
@@ -56,7 +47,7 @@ struct TFVDFieldDef {
     int64_t AutoincMinValue = 0;
     int64_t AutoincMaxValue = std::numeric_limits<int64_t>::max();
     bool AutoincCycled = false;
-    TFVDVariant DefaultValue;
+    TFVDStoredValue DefaultValue;
 
     // Computed when loaded (RecalcFieldOffsets).
     int32_t DiskOffset = 0;

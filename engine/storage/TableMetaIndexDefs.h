@@ -52,8 +52,8 @@ struct TFVDConstraintDef {
     std::string SchemaName;
     std::string TableName;
     std::string TargetName;
-    TFVDVariant MinValue;  // CHECK only
-    TFVDVariant MaxValue;
+    TFVDStoredValue MinValue;  // CHECK only
+    TFVDStoredValue MaxValue;
     std::vector<TFVDConstraintColumn> Columns;  // PK and UNIQUE only
 
     void Write(TableMetaWriter& w) const;

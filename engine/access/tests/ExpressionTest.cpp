@@ -391,3 +391,56 @@ TEST(Expression, HostileTextsFailCleanlyOrRunInBoundedTime) {
 
 }  // namespace
 }  // namespace fvd
+
+namespace fvd {
+namespace {
+
+TEST(Expression, IndexConditionsAndPartsAnsweredByAnIndex) {
+    RecordSource r = Currencies();
+    TFVDExpression e;
+    e.ParseForFilter(&r, "5 < X AND Lib = 'AB*' AND Code <> 'A' AND N + 1 = 2 AND Nom LIKE 'du%' AND Vn1 = NULL",
+                     true, true);
+    auto conditions = e.IndexConditions();
+    ASSERT_EQ(conditions.size(), 3u);
+    EXPECT_EQ(conditions[0].FieldNo, r.FindField("", "X"));
+    EXPECT_EQ(conditions[0].Operator, doGT);
+    EXPECT_EQ(conditions[0].Value.AsInteger(), 5);
+    EXPECT_EQ(conditions[1].FieldNo, r.FindField("", "Lib"));
+    EXPECT_TRUE(conditions[1].Partial);
+    EXPECT_EQ(conditions[1].Value.AsAnsiString(), "AB");
+    EXPECT_TRUE(conditions[1].CaseInsensitive);
+    EXPECT_EQ(conditions[2].FieldNo, r.FindField("", "Nom"));
+    EXPECT_TRUE(conditions[2].Partial);
+
+    r.Set("X", "9").Set("Lib", "abc").Set("Code", "B").Set("N", "1").Set("Nom", "Dupont");
+    EXPECT_TRUE(e.GetResult());
+    r.Set("X", "1");
+    EXPECT_FALSE(e.GetResult());
+    e.SetAnsweredByIndex(conditions[0].Part, true);  // the scan guarantees X > 5
+    EXPECT_TRUE(e.GetResult());
+    e.SetAnsweredByIndex(conditions[0].Part, false);
+    EXPECT_FALSE(e.GetResult());
+}
+
+}  // namespace
+}  // namespace fvd
+
+namespace fvd {
+namespace {
+
+TEST(Expression, FieldsOfTwoTablesNeedTheirTableName) {
+    RecordSource r = Currencies();
+    r.Set("Code", "x");
+    r.Declare("Code", bftSignedInt32, "U");
+    try {
+        Filter(r, "Code = 'x'");
+        ADD_FAILURE();
+    } catch (const EFVDException& e) {
+        EXPECT_EQ(e.Message(), "Ambiguous field reference to 'Code'");
+    }
+    EXPECT_TRUE(Filter(r, "T.Code = 'x' AND u.code IS NULL"));
+    EXPECT_THROW(Filter(r, "V.Code = 1"), EFVDException);
+}
+
+}  // namespace
+}  // namespace fvd

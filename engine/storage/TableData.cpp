@@ -1,0 +1,59 @@
+#include "engine/storage/TableData.h"
+
+#include <algorithm>
+
+#include "engine/storage/CatalogTableList.h"
+#include "engine/storage/FVDException.h"
+
+namespace fvd {
+
+void TFVDTableData::SetDefinitions(const std::string& TableName, std::vector<TFVDFieldDef> Fields,
+                                   std::vector<TFVDIndexDef> Indexes, std::vector<TFVDConstraintDef> Constraints) {
+    FTableName = TableName;
+    FFieldDefs = std::move(Fields);
+    RecalcFieldOffsets(FFieldDefs);
+    FIndexDefs = std::move(Indexes);
+    FConstraintDefs = std::move(Constraints);
+    FMemoryRecordSize = int32_t((FFieldDefs.size() + 7) / 8);
+    for (const auto& f : FFieldDefs) FMemoryRecordSize = std::max(FMemoryRecordSize, f.MemoryOffset + f.MemoryDataSize);
+}
+
+int32_t TFVDTableData::FindIndexID(const std::string& IndexName) const {
+    const std::string wanted = Cp1252UpperName(IndexName);
+    for (size_t i = 0; i < FIndexDefs.size(); ++i)
+        if (Cp1252UpperName(FIndexDefs[i].Name) == wanted) return int32_t(i);
+    return -1;
+}
+
+bool TFVDTableData::HasBlobFields() const {
+    for (const auto& f : FFieldDefs)
+        if (f.IsBlob()) return true;
+    return false;
+}
+
+bool TFVDTableData::SameRecord(const uint8_t* A, const uint8_t* B) const {
+    return std::equal(A, A + FMemoryRecordSize, B);
+}
+
+std::vector<TFVDIndexKeyColumn> ResolveIndexColumns(const std::vector<TFVDFieldDef>& Fields, const TFVDIndexDef& Index) {
+    std::vector<TFVDIndexKeyColumn> columns;
+    for (const auto& c : Index.Columns) {
+        const int no = FindFieldDef(Fields, c.FieldName);
+        if (no < 0)
+            throw EFVDException(20076, "Cannot create index '%s'. Field '%s' not found", Index.Name, c.FieldName);
+        const TFVDFieldDef& f = Fields[size_t(no)];
+        TFVDIndexKeyColumn k;
+        k.FieldName = f.Name;
+        k.FieldNo = no;
+        k.DataType = uint8_t(f.BaseFieldType);
+        k.MemoryDataSize = uint16_t(f.MemoryDataSize);
+        k.OffsetInRecordBuffer = uint32_t(f.MemoryOffset);
+        k.MaxIndexedSize = c.MaxIndexedSize;
+        k.Descending = c.Descending;
+        k.CaseInsensitive = c.CaseInsensitive;
+        columns.push_back(k);
+    }
+    return columns;
+}
+
+}  // namespace fvd

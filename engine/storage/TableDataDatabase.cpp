@@ -1,0 +1,50 @@
+#include "engine/storage/TableDataDatabase.h"
+
+#include "engine/storage/CatalogTableList.h"
+#include "engine/storage/FVDException.h"
+
+namespace fvd {
+
+std::string TFVDDatabaseData::NameKey(const std::string& TableName) { return Cp1252UpperName(TableName); }
+
+TFVDTableData* TFVDDatabaseData::FindOpenTableData(const std::string& TableName) {
+    auto it = FOpenTables.find(NameKey(TableName));
+    return it == FOpenTables.end() ? nullptr : it->second.get();
+}
+
+void TFVDDatabaseData::ForgetTableData(const std::string& TableName) { FOpenTables.erase(NameKey(TableName)); }
+
+TFVDTableData& TFVDDatabaseData::OpenTableData(const std::string& TableName) {
+    std::lock_guard lock(FLock);
+    TFVDTableData* table = FindOpenTableData(TableName);
+    if (!table) {
+        std::unique_ptr<TFVDTableData> loaded = LoadTableData(TableName);
+        if (!loaded) throw EFVDException(10028, "Table not found, table name = %s", TableName);
+        table = loaded.get();
+        FOpenTables[NameKey(TableName)] = std::move(loaded);
+    }
+    table->RegisterCursor();
+    return *table;
+}
+
+void TFVDDatabaseData::CloseTableData(TFVDTableData& Table) {
+    std::lock_guard lock(FLock);
+    Table.UnregisterCursor();
+    if (Table.CursorCount() <= 0 && FreesClosedTables()) ForgetTableData(Table.TableName());
+}
+
+void TFVDDatabaseData::EmptyTable(const std::string& TableName) {
+    std::lock_guard lock(FLock);
+    if (!TableExists(TableName)) throw EFVDException(20133, "Table '%s' not found", TableName);
+    TFVDTableData& table = OpenTableData(TableName);
+    try {
+        std::lock_guard tableLock(table.Lock());
+        table.Empty();
+    } catch (...) {
+        CloseTableData(table);
+        throw;
+    }
+    CloseTableData(table);
+}
+
+}  // namespace fvd

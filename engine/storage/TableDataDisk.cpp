@@ -1,0 +1,318 @@
+#include "engine/storage/TableDataDisk.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/storage/BlobLocalStream.h"
+#include "engine/storage/FVDException.h"
+#include "engine/storage/LittleEndian.h"
+#include "engine/storage/RecordPageIndexDirectory.h"
+#include "engine/storage/StreamMemory.h"
+#include "engine/storage/TableDataDiskDatabase.h"
+
+namespace fvd {
+
+namespace {
+
+constexpr int32_t kSession = TFVDDiskDatabaseData::kSessionID;
+
+std::unique_ptr<RecordLayout> LayoutOf(const std::vector<TFVDFieldDef>& fields) {
+    std::vector<RecordLayout::FieldDecl> decls;
+    for (const auto& f : fields) decls.push_back({f.BaseFieldType, f.FieldSize});
+    return std::make_unique<RecordLayout>(decls);
+}
+
+TFVDBTreeIndexDef BTreeDefOf(const std::vector<TFVDFieldDef>& fields, const TFVDIndexDef& def) {
+    return {def.Name, def.Primary, def.Unique, ResolveIndexColumns(fields, def), def.RootPageNo};
+}
+
+// The record manager's 8 bytes of the counters: table state, then the record count.
+void CountersToRecordManager(const TFVDTableCounters& c, TFVDDiskRecordManager& records) {
+    uint8_t b[8];
+    PutLE<int32_t>(b, c.TableState);
+    PutLE<int32_t>(b + 4, c.RecordCount);
+    records.LoadMostUpdated(b, 0);
+}
+
+}  // namespace
+
+TFVDDiskTableData::TFVDDiskTableData(TFVDDiskDatabaseData& Database, const TFVDTableListItem& Item)
+    : LDatabase(Database), FItem(Item) {
+    TFVDDiskPageManager& pm = LDatabase.PageManager();
+    TFVDTableMetadata md = TFVDTableMetadata::Decode(LDatabase.Catalog().ReadTableMetadata(Item));
+    SetDefinitions(Item.TableName, md.Fields, md.Indexes, md.Constraints);
+    FFieldManager = TFVDBaseFieldManager(FFieldDefs);
+    FLayout = LayoutOf(FFieldDefs);
+    FRecords = std::make_unique<TFVDDiskRecordManager>(&pm, Item.TableID, RecordPageIndexFactory(pm));
+    FRecords->Init(*FLayout);
+    uint8_t root[4];
+    PutLE<int32_t>(root, md.RecordPageIndexRoot);
+    FRecords->LoadMetadata(root);
+    FCountersFile = std::make_unique<TFVDTableMostUpdatedFile>(pm);
+    FCountersFile->OpenFile(Item.MostUpdatedFilePageNo);
+    LoadCounters();
+
+    FIndexSource = std::make_unique<TFVDRecordManagerIndexSource>(*FRecords, *FLayout);
+    FIndexes = std::make_unique<TFVDBaseIndexManager>(pm, *FIndexSource, LDatabase.Comparer());
+    for (const auto& def : FIndexDefs) FIndexes->OpenIndex(BTreeDefOf(FFieldDefs, def));
+
+    if (md.HasBlobFields()) {
+        FBlobPageIndex = std::make_unique<TFVDBlobPageIndexOnBTree>(pm);
+        FBlobPageIndex->OpenIndex(md.BlobPageIndexRoot);
+    }
+    FBlobs = std::make_unique<TFVDDiskBlobManager>(pm, FBlobPageIndex.get(), md.BlobFields());
+    FWriter = std::make_unique<TableRowWriter>(pm, *FRecords, static_cast<TableRowParts&>(*this));
+}
+
+TFVDDiskTableData::~TFVDDiskTableData() {
+    // Values a caller wrote into buffers it never posted die with the table.
+    try {
+        FBlobs->Destroy();
+    } catch (const EFVDException&) {
+    }
+}
+
+void TFVDDiskTableData::CreateStoredParts(TFVDDiskDatabaseData& Database, int32_t TableID, TFVDTableMetadata& Metadata) {
+    TFVDDiskPageManager& pm = Database.PageManager();
+    RecalcFieldOffsets(Metadata.Fields);
+    try {
+        auto layout = LayoutOf(Metadata.Fields);
+        TFVDDiskRecordManager records(&pm, TableID, RecordPageIndexFactory(pm));
+        records.Init(*layout);
+        records.CreateRecordPageIndex(kSession);
+        std::vector<uint8_t> root;
+        records.SaveMetadata(root);
+        Metadata.RecordPageIndexRoot = GetLE<int32_t>(root.data());
+        if (Metadata.HasBlobFields()) {
+            TFVDBlobPageIndexOnBTree blobIndex(pm);
+            blobIndex.CreateIndex(kSession);
+            Metadata.BlobPageIndexRoot = blobIndex.RootPageNo();
+        }
+        TFVDRecordManagerIndexSource source(records, *layout);
+        TFVDBaseIndexManager indexes(pm, source, Database.Comparer());
+        for (auto& def : Metadata.Indexes)
+            def.RootPageNo = indexes.CreateIndex(kSession, BTreeDefOf(Metadata.Fields, def)).RootPageNo();
+        pm.ApplyChanges(kSession);
+    } catch (...) {
+        pm.CancelChanges(kSession);
+        throw;
+    }
+}
+
+void TFVDDiskTableData::DropStoredParts(TFVDDiskDatabaseData& Database, const TFVDTableListItem& Item) {
+    TFVDDiskTableData table(Database, Item);
+    table.DropAll();
+}
+
+void TFVDDiskTableData::WalkRecords(const std::function<void(uint8_t*)>& Visit) {
+    std::vector<uint8_t> buffer(size_t(FMemoryRecordSize), 0);
+    TFVDNavigationInfo nav;
+    nav.FirstPosition = true;
+    nav.GetRecordMode = grmNext;
+    nav.RecordBuffer = buffer.data();
+    for (FRecords->GetRecordBuffer(kSession, nav); nav.GetRecordResult == grrOK;
+         FRecords->GetRecordBuffer(kSession, nav))
+        Visit(buffer.data());
+}
+
+void TFVDDiskTableData::DropAll() {
+    std::lock_guard lock(FLock);
+    TFVDDiskPageManager& pm = LDatabase.PageManager();
+    try {
+        if (FBlobPageIndex) FBlobs->Delete(kSession, [&](const auto& visit) { WalkRecords(visit); });
+        FIndexes->DropAllIndexes(kSession);
+        FRecords->Delete(kSession);
+        pm.ApplyChanges(kSession);
+    } catch (...) {
+        pm.CancelChanges(kSession);
+        throw;
+    }
+}
+
+void TFVDDiskTableData::LoadCounters() {
+    TFVDTableCounters c = FCountersFile->Load(kSession);
+    FFieldManager.LoadMostUpdated(c);
+    CountersToRecordManager(c, *FRecords);
+}
+
+void TFVDDiskTableData::RefreshCounters() {
+    std::lock_guard lock(FLock);
+    if (!FBatchUpdate) LoadCounters();
+}
+
+void TFVDDiskTableData::Renamed(const std::string& NewName) {
+    SetTableName(NewName);
+    FItem.TableName = NewName;
+}
+
+void TFVDDiskTableData::GetRecordBuffer(TFVDNavigationInfo& Nav) {
+    std::lock_guard lock(FLock);
+    FRecords->GetRecordBuffer(kSession, Nav);
+}
+
+bool TFVDDiskTableData::ReadRecord(const TFVDPageItemID& RecordID, uint8_t* MemoryRecord) {
+    std::lock_guard lock(FLock);
+    if (RecordID.PageNo < 0 || FRecords->RecordCount() == 0) return false;
+    TFVDNavigationInfo nav;
+    nav.GetRecordMode = grmCurrent;
+    nav.RecordID = RecordID;
+    nav.RecordBuffer = MemoryRecord;
+    try {
+        FRecords->GetRecordBuffer(kSession, nav);
+    } catch (const EFVDException&) {
+        return false;  // a page that is no longer a record page of this table
+    }
+    return nav.GetRecordResult == grrOK;
+}
+
+int TFVDDiskTableData::CompareRecordID(const TFVDPageItemID& A, const TFVDPageItemID& B) const {
+    return TFVDDiskRecordManager::CompareRecordID(A, B);
+}
+
+TFVDBTreeRecordIndex& TFVDDiskTableData::Index(int32_t IndexID) {
+    TFVDBTreeRecordIndex* index = IndexID >= 0 && size_t(IndexID) < FIndexDefs.size()
+                                      ? FIndexes->FindIndex(FIndexDefs[size_t(IndexID)].Name)
+                                      : nullptr;
+    if (!index) throw EFVDException(20078, "Index error: invalid params");
+    return *index;
+}
+
+bool TFVDDiskTableData::InsertRecord(uint8_t* MemoryRecord, TFVDPageItemID& RecordID) {
+    std::lock_guard lock(FLock);
+    return FWriter->InsertRecord(kSession, MemoryRecord, RecordID, FBatchUpdate);
+}
+
+bool TFVDDiskTableData::UpdateRecord(uint8_t* MemoryRecord, const TFVDPageItemID& RecordID) {
+    std::lock_guard lock(FLock);
+    FUpdateNew.assign(MemoryRecord, MemoryRecord + FMemoryRecordSize);
+    return FWriter->UpdateRecord(kSession, MemoryRecord, RecordID, FBatchUpdate);
+}
+
+bool TFVDDiskTableData::DeleteRecord(const TFVDPageItemID& RecordID) {
+    std::lock_guard lock(FLock);
+    return FWriter->DeleteRecord(kSession, RecordID, FBatchUpdate);
+}
+
+std::string TFVDDiskTableData::IndexRefusing(const uint8_t* MemoryRecord, const uint8_t* OldRecord) {
+    std::lock_guard lock(FLock);
+    if (FRecords->RecordCount() == 0) return {};
+    TFVDBTreeRecordIndex* refusing = OldRecord ? FIndexes->FindIndexRefusingUpdate(kSession, OldRecord, MemoryRecord)
+                                               : FIndexes->FindIndexRefusingInsert(kSession, MemoryRecord);
+    return refusing ? refusing->Name() : std::string();
+}
+
+void TFVDDiskTableData::ApplyAutoincs(uint8_t* MemoryRecord) { FFieldManager.ApplyAutoincsToRecordBuffer(MemoryRecord); }
+
+void TFVDDiskTableData::ApplyDefaultValues(uint8_t* MemoryRecord) {
+    FFieldManager.ApplyDefaultValuesToRecordBuffer(MemoryRecord);
+}
+
+int64_t TFVDDiskTableData::LastAutoincValue(int32_t FieldNo) const { return FFieldManager.LastAutoincValue(FieldNo); }
+
+std::vector<uint8_t> TFVDDiskTableData::ReadBlob(uint8_t* MemoryRecord, int32_t FieldNo) {
+    std::lock_guard lock(FLock);
+    auto stream = CreateLocalBlobStream(*FBlobs, kSession, MemoryRecord, FieldNo, bomRead, false);
+    std::vector<uint8_t> value = stream->ReadAll();
+    stream.reset();
+    FBlobs->ClearBlobInRecordBuffer(MemoryRecord, FieldNo, false);
+    return value;
+}
+
+void TFVDDiskTableData::WriteBlob(uint8_t* MemoryRecord, int32_t FieldNo, const std::vector<uint8_t>& Value) {
+    std::lock_guard lock(FLock);
+    auto stream = CreateLocalBlobStream(*FBlobs, kSession, MemoryRecord, FieldNo, bomWrite, false);
+    if (Value.empty()) stream->SetSize(0);
+    else stream->Write(Value.data(), int64_t(Value.size()));
+    FBlobs->CopyBlobFromStreamToRecordBuffer(MemoryRecord, FieldNo, stream->CompressedStream());
+}
+
+void TFVDDiskTableData::DiscardBlobs(uint8_t* MemoryRecord) {
+    std::lock_guard lock(FLock);
+    for (size_t i = 0; i < FFieldDefs.size(); ++i)
+        if (FFieldDefs[i].IsBlob()) FBlobs->ClearBlobInRecordBuffer(MemoryRecord, int32_t(i), true);
+}
+
+bool TFVDDiskTableData::SameRecord(const uint8_t* A, const uint8_t* B) const {
+    std::vector<uint8_t> a(size_t(FLayout->DiskRecordSize())), b(a.size());
+    FLayout->MemoryToDisk(A, a.data());
+    FLayout->MemoryToDisk(B, b.data());
+    return a == b;
+}
+
+void TFVDDiskTableData::BeginBatchUpdate() {
+    std::lock_guard lock(FLock);
+    FBatchUpdate = true;
+}
+
+void TFVDDiskTableData::EndBatchUpdate() {
+    std::lock_guard lock(FLock);
+    FBatchUpdate = false;
+    try {
+        LDatabase.PageManager().ApplyChanges(kSession);
+    } catch (...) {
+        CancelBatchUpdate();
+        throw;
+    }
+}
+
+void TFVDDiskTableData::CancelBatchUpdate() {
+    std::lock_guard lock(FLock);
+    FBatchUpdate = false;
+    LDatabase.PageManager().CancelChanges(kSession);
+    LoadCounters();
+}
+
+void TFVDDiskTableData::Empty() {
+    std::lock_guard lock(FLock);
+    TFVDDiskPageManager& pm = LDatabase.PageManager();
+    try {
+        if (FBlobPageIndex) FBlobs->Empty(kSession, [&](const auto& visit) { WalkRecords(visit); });
+        FIndexes->EmptyAllIndexes(kSession);
+        FRecords->Empty(kSession);
+        WriteCounters(kSession);
+        pm.ApplyChanges(kSession);
+    } catch (...) {
+        pm.CancelChanges(kSession);
+        LoadCounters();
+        throw;
+    }
+}
+
+void TFVDDiskTableData::WriteBlobs(int32_t SessionID, uint8_t* MemoryRecord) {
+    if (FBlobPageIndex) FBlobs->WriteBlobs(SessionID, MemoryRecord);
+}
+
+void TFVDDiskTableData::DeleteBlobs(int32_t SessionID, const uint8_t* StoredRecord) {
+    if (!FBlobPageIndex) return;
+    std::vector<uint8_t> copy(StoredRecord, StoredRecord + FMemoryRecordSize);
+    FBlobs->DeleteBlobs(SessionID, copy.data());
+}
+
+void TFVDDiskTableData::InsertKeys(int32_t SessionID, const uint8_t* MemoryRecord, const TFVDPageItemID& RecordID) {
+    FIndexes->InsertRecord(SessionID, MemoryRecord, RecordID);
+}
+
+void TFVDDiskTableData::BeforeUpdateKeys(int32_t SessionID, const uint8_t* StoredRecord, const TFVDPageItemID& RecordID) {
+    FUpdateOld.assign(StoredRecord, StoredRecord + FMemoryRecordSize);
+    FIndexes->UpdateRecord(SessionID, FUpdateOld.data(), FUpdateNew.data(), RecordID, true);
+}
+
+void TFVDDiskTableData::AfterUpdateKeys(int32_t SessionID, const uint8_t* MemoryRecord, const TFVDPageItemID& RecordID) {
+    FIndexes->UpdateRecord(SessionID, FUpdateOld.data(), MemoryRecord, RecordID, false);
+}
+
+void TFVDDiskTableData::DeleteKeys(int32_t SessionID, const uint8_t* StoredRecord, const TFVDPageItemID& RecordID) {
+    FIndexes->DeleteRecord(SessionID, StoredRecord, RecordID);
+}
+
+void TFVDDiskTableData::WriteCounters(int32_t SessionID) {
+    TFVDTableCounters c;
+    FFieldManager.SaveMostUpdated(c);
+    uint8_t b[8];
+    FRecords->SaveMostUpdated(b, 0);
+    c.TableState = GetLE<int32_t>(b);
+    c.RecordCount = GetLE<int32_t>(b + 4);
+    FCountersFile->Save(SessionID, c);
+}
+
+}  // namespace fvd

@@ -1,0 +1,100 @@
+// The table data of one stored table (TFVDDiskTableData): record manager, index manager and
+// BLOB manager of the table wired together, row operations in the fixed order of
+// TableRowWriter (BLOBs, record, every index, counters, commit), and the table's counters
+// file rewritten after each row. Created by TFVDDiskDatabaseData, which outlives it.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/storage/BTreeRecordSource.h"
+#include "engine/storage/BlobManager.h"
+#include "engine/storage/BlobPageIndexOnBTree.h"
+#include "engine/storage/CatalogCounters.h"
+#include "engine/storage/CatalogTableList.h"
+#include "engine/storage/DiskRecordManager.h"
+#include "engine/storage/RecordLayout.h"
+#include "engine/storage/TableData.h"
+#include "engine/storage/TableMetaFieldManager.h"
+#include "engine/storage/TableMetadata.h"
+#include "engine/storage/TableRowWriter.h"
+
+namespace fvd {
+
+class TFVDDiskDatabaseData;
+
+class TFVDDiskTableData : public TFVDTableData, private TableRowParts {
+public:
+    // Opens the stored table of the catalogue entry.
+    TFVDDiskTableData(TFVDDiskDatabaseData& Database, const TFVDTableListItem& Item);
+    ~TFVDDiskTableData() override;
+
+    // The stored parts of a new table: record page index, BLOB page index, indexes; fills
+    // the roots into Metadata (called by the database before the catalogue entry exists).
+    static void CreateStoredParts(TFVDDiskDatabaseData& Database, int32_t TableID, TFVDTableMetadata& Metadata);
+    // Frees every page of a table that is not open (its records, indexes and BLOBs).
+    static void DropStoredParts(TFVDDiskDatabaseData& Database, const TFVDTableListItem& Item);
+
+    int64_t RecordCount() const override { return FRecords->RecordCount(); }
+    int32_t TableState() const override { return FRecords->TableState(); }
+    void GetRecordBuffer(TFVDNavigationInfo& Nav) override;
+    bool ReadRecord(const TFVDPageItemID& RecordID, uint8_t* MemoryRecord) override;
+    int CompareRecordID(const TFVDPageItemID& A, const TFVDPageItemID& B) const override;
+    TFVDBTreeRecordIndex& Index(int32_t IndexID) override;
+
+    bool InsertRecord(uint8_t* MemoryRecord, TFVDPageItemID& RecordID) override;
+    bool UpdateRecord(uint8_t* MemoryRecord, const TFVDPageItemID& RecordID) override;
+    bool DeleteRecord(const TFVDPageItemID& RecordID) override;
+    std::string IndexRefusing(const uint8_t* MemoryRecord, const uint8_t* OldRecord) override;
+
+    void ApplyAutoincs(uint8_t* MemoryRecord) override;
+    void ApplyDefaultValues(uint8_t* MemoryRecord) override;
+    int64_t LastAutoincValue(int32_t FieldNo) const override;
+
+    std::vector<uint8_t> ReadBlob(uint8_t* MemoryRecord, int32_t FieldNo) override;
+    void WriteBlob(uint8_t* MemoryRecord, int32_t FieldNo, const std::vector<uint8_t>& Value) override;
+    void DiscardBlobs(uint8_t* MemoryRecord) override;
+
+    void BeginBatchUpdate() override;
+    void EndBatchUpdate() override;
+    void CancelBatchUpdate() override;
+    void Empty() override;
+
+    bool SameRecord(const uint8_t* A, const uint8_t* B) const override;
+    // Reads the counters file again (another session may have written rows).
+    void RefreshCounters() override;
+    const TFVDTableListItem& CatalogItem() const { return FItem; }
+    void Renamed(const std::string& NewName);
+
+private:
+    // TableRowParts: the steps TableRowWriter runs around the record.
+    void WriteBlobs(int32_t SessionID, uint8_t* MemoryRecord) override;
+    void DeleteBlobs(int32_t SessionID, const uint8_t* StoredRecord) override;
+    void InsertKeys(int32_t SessionID, const uint8_t* MemoryRecord, const TFVDPageItemID& RecordID) override;
+    void BeforeUpdateKeys(int32_t SessionID, const uint8_t* StoredRecord, const TFVDPageItemID& RecordID) override;
+    void AfterUpdateKeys(int32_t SessionID, const uint8_t* MemoryRecord, const TFVDPageItemID& RecordID) override;
+    void DeleteKeys(int32_t SessionID, const uint8_t* StoredRecord, const TFVDPageItemID& RecordID) override;
+    void WriteCounters(int32_t SessionID) override;
+
+    void LoadCounters();
+    void WalkRecords(const std::function<void(uint8_t*)>& Visit);
+    void DropAll();
+
+    TFVDDiskDatabaseData& LDatabase;
+    TFVDTableListItem FItem;
+    std::unique_ptr<RecordLayout> FLayout;
+    TFVDBaseFieldManager FFieldManager;
+    std::unique_ptr<TFVDDiskRecordManager> FRecords;
+    std::unique_ptr<TFVDRecordManagerIndexSource> FIndexSource;
+    std::unique_ptr<TFVDBaseIndexManager> FIndexes;
+    std::unique_ptr<TFVDBlobPageIndexOnBTree> FBlobPageIndex;
+    std::unique_ptr<TFVDDiskBlobManager> FBlobs;
+    std::unique_ptr<TableRowWriter> FWriter;
+    std::unique_ptr<TFVDTableMostUpdatedFile> FCountersFile;
+    std::vector<uint8_t> FUpdateNew;  // the new record while an update runs
+    std::vector<uint8_t> FUpdateOld;  // the stored record while an update runs
+};
+
+}  // namespace fvd

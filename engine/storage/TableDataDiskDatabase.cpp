@@ -1,0 +1,136 @@
+#include "engine/storage/TableDataDiskDatabase.h"
+
+#include "engine/storage/FVDException.h"
+#include "engine/storage/TableDataDisk.h"
+#include "engine/storage/TableMetaFieldManager.h"
+#include "engine/storage/TableMetadata.h"
+
+namespace fvd {
+
+TFVDDiskDatabaseData::TFVDDiskDatabaseData(const TFVDKeyValueComparer& Comparer)
+    : TFVDDatabaseData("DISK"), FComparer(Comparer) {}
+
+TFVDDiskDatabaseData::~TFVDDiskDatabaseData() {
+    try {
+        CloseDatabase();
+    } catch (const EFVDException&) {
+    }
+}
+
+void TFVDDiskDatabaseData::CreateDatabase(const std::string& FileName, const std::string& Password) {
+    std::lock_guard lock(FLock);
+    CloseDatabase();
+    auto pm = std::make_unique<TFVDDiskPageManager>();
+    pm->CreateAndOpenDatabase(FileName, Password);
+    auto catalog = std::make_unique<TFVDDatabaseCatalog>(*pm);
+    catalog->CreateDatabase();
+    FPageManager = std::move(pm);
+    FCatalog = std::move(catalog);
+    FDatabaseName = FileName;
+}
+
+void TFVDDiskDatabaseData::OpenDatabase(const std::string& FileName, const std::string& Password) {
+    std::lock_guard lock(FLock);
+    CloseDatabase();
+    auto pm = std::make_unique<TFVDDiskPageManager>();
+    bool readOnly = false, repair = false, multiUser = false;
+    pm->OpenDatabase(FileName, Password, readOnly, repair, false, multiUser);
+    auto catalog = std::make_unique<TFVDDatabaseCatalog>(*pm);
+    catalog->OpenDatabase();
+    FPageManager = std::move(pm);
+    FCatalog = std::move(catalog);
+    FDatabaseName = FileName;
+}
+
+void TFVDDiskDatabaseData::CloseDatabase() {
+    std::lock_guard lock(FLock);
+    if (!FPageManager) return;
+    FOpenTables.clear();
+    FCatalog.reset();
+    auto pm = std::move(FPageManager);
+    if (pm->IsOpened()) {
+        pm->ApplyChanges(kSessionID);
+        pm->CloseDatabase();
+    }
+}
+
+bool TFVDDiskDatabaseData::IsOpened() const { return FPageManager && FPageManager->IsOpened(); }
+
+void TFVDDiskDatabaseData::RequireOpened() const {
+    if (!IsOpened()) throw EFVDException(30436, "Database is not opened");
+}
+
+void TFVDDiskDatabaseData::CreateTable(const std::string& TableName, const std::vector<TFVDFieldDef>& Fields,
+                                       const std::vector<TFVDIndexDef>& Indexes,
+                                       const std::vector<TFVDConstraintDef>& Constraints) {
+    std::lock_guard lock(FLock);
+    RequireOpened();
+    if (TableExists(TableName)) throw EFVDException(30395, "Cannot create table. Table '%s' already exists", TableName);
+    TFVDTableMetadata md;
+    md.Fields = Fields;
+    md.Indexes = Indexes;
+    md.Constraints = Constraints;
+    md.Validate(TableName);
+    const int32_t tableID = FPageManager->GetNextObjectID();
+    for (auto& f : md.Fields)
+        if (f.ObjectID == 0) f.ObjectID = FPageManager->GetNextObjectID();
+    for (auto& i : md.Indexes)
+        if (i.ObjectID == 0) i.ObjectID = FPageManager->GetNextObjectID();
+    // Unknown index columns are refused before any page is taken.
+    for (const auto& i : md.Indexes) ResolveIndexColumns(md.Fields, i);
+    TFVDDiskTableData::CreateStoredParts(*this, tableID, md);
+    TFVDBaseFieldManager fields(md.Fields);
+    fields.InitLastAutoIncValues();
+    TFVDTableCounters counters;
+    fields.SaveMostUpdated(counters);
+    // The name was checked free above, so the entry cannot clash with another table.
+    FCatalog->CreateTableFiles(TableName, tableID, md.Encode(), counters);
+}
+
+bool TFVDDiskDatabaseData::TableExists(const std::string& TableName) {
+    std::lock_guard lock(FLock);
+    RequireOpened();
+    return FCatalog->TableList().TableExists(TableName);
+}
+
+std::vector<std::string> TFVDDiskDatabaseData::TableNames() {
+    std::lock_guard lock(FLock);
+    RequireOpened();
+    return FCatalog->TableList().GetTablesList();
+}
+
+void TFVDDiskDatabaseData::RenameTable(const std::string& TableName, const std::string& NewTableName) {
+    std::lock_guard lock(FLock);
+    RequireOpened();
+    if (!TableExists(TableName)) throw EFVDException(10028, "Table not found, table name = %s", TableName);
+    if (NameKey(TableName) == NameKey(NewTableName))
+        throw EFVDException(10047, "Cannot rename table '%s' into itself", TableName);
+    if (TableExists(NewTableName)) throw EFVDException(10046, "Table %s already exists", NewTableName);
+    FCatalog->RenameTable(TableName, NewTableName);
+    auto it = FOpenTables.find(NameKey(TableName));
+    if (it != FOpenTables.end()) {
+        auto table = std::move(it->second);
+        FOpenTables.erase(it);
+        static_cast<TFVDDiskTableData&>(*table).Renamed(NewTableName);
+        FOpenTables[NameKey(NewTableName)] = std::move(table);
+    }
+}
+
+void TFVDDiskDatabaseData::DeleteTable(const std::string& TableName) {
+    std::lock_guard lock(FLock);
+    RequireOpened();
+    if (!TableExists(TableName)) throw EFVDException(10028, "Table not found, table name = %s", TableName);
+    if (TFVDTableData* open = FindOpenTableData(TableName); open && open->CursorCount() > 0)
+        throw EFVDException(10049, "Cannot delete table '%s'. Table is in use", TableName);
+    ForgetTableData(TableName);
+    TFVDDiskTableData::DropStoredParts(*this, FCatalog->TableList().OpenTable(TableName));
+    FCatalog->DeleteTableFiles(TableName);
+}
+
+std::unique_ptr<TFVDTableData> TFVDDiskDatabaseData::LoadTableData(const std::string& TableName) {
+    RequireOpened();
+    if (!FCatalog->TableList().TableExists(TableName)) return nullptr;
+    return std::make_unique<TFVDDiskTableData>(*this, FCatalog->TableList().OpenTable(TableName));
+}
+
+}  // namespace fvd
