@@ -196,7 +196,7 @@ void TFVDDataSet::ReadFirst(bool fromEnd) {
 // After a move that found nothing the cursor may stand before the first or after the last
 // record; it is put back on the record the dataset shows, so that the next move starts there.
 void TFVDDataSet::KeepCursorOnBuffer() {
-    if (!FEmpty) FCursor->GotoBookmark(FBuffer.Bookmark);
+    if (!FEmpty) FCursor->GotoRecord(FBuffer);
 }
 
 void TFVDDataSet::First() {
@@ -262,7 +262,7 @@ void TFVDDataSet::ResyncFromCursor() {
 
 void TFVDDataSet::Refresh() {
     CheckBrowseMode();
-    if (!FEmpty && FCursor->GotoBookmark(FBuffer.Bookmark)) {
+    if (!FEmpty && FCursor->GotoRecord(FBuffer)) {
         DatasetRecord rec = FEmptyRecord;
         if (FCursor->GetRecord(DatasetGetMode::Current, rec) == DatasetGetResult::OK) {
             FBuffer = std::move(rec);
@@ -366,7 +366,7 @@ void TFVDDataSet::Post() {
     FEmpty = FBof = FEof = false;
     // Show the record as stored (defaults and counters filled in); a record the view no longer
     // shows stays displayed as posted.
-    if (FCursor->GotoBookmark(FBuffer.Bookmark)) {
+    if (FCursor->GotoRecord(FBuffer)) {
         DatasetRecord rec = FEmptyRecord;
         if (FCursor->GetRecord(DatasetGetMode::Current, rec) == DatasetGetResult::OK) FBuffer = std::move(rec);
     }
@@ -408,15 +408,15 @@ void TFVDDataSet::Delete() {
     // The record shown next: the following one, else the preceding one.
     DatasetRecord neighbour = FEmptyRecord;
     bool hasNeighbour = FCursor->GetRecord(DatasetGetMode::Next, neighbour) == DatasetGetResult::OK;
-    FCursor->GotoBookmark(FBuffer.Bookmark);
+    FCursor->GotoRecord(FBuffer);
     if (!hasNeighbour) {
         hasNeighbour = FCursor->GetRecord(DatasetGetMode::Prior, neighbour) == DatasetGetResult::OK;
-        FCursor->GotoBookmark(FBuffer.Bookmark);
+        FCursor->GotoRecord(FBuffer);
     }
     std::string message;
     int code = FCursor->Delete(FBuffer, message);
     if (code != 0) throw EFVDEngineError(code, message);
-    if (hasNeighbour && FCursor->GotoBookmark(neighbour.Bookmark)) {
+    if (hasNeighbour && FCursor->GotoRecord(neighbour)) {
         FBuffer = std::move(neighbour);
         ResyncFromCursor();
     } else {

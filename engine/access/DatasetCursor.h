@@ -28,8 +28,9 @@ public:
     virtual void Last() = 0;
     // Reads the current, next or prior visible record into buffer and makes it current.
     virtual DatasetGetResult GetRecord(DatasetGetMode mode, DatasetRecord& buffer) = 0;
-    // Makes the record named by the bookmark current (false when it is gone).
-    virtual bool GotoBookmark(const DatasetBookmark& bookmark) = 0;
+    // Makes the record named by the buffer's bookmark current (false when it is gone or out
+    // of the view); the buffer's values help find it in the active index.
+    virtual bool GotoRecord(const DatasetRecord& record) = 0;
     virtual int64_t RecordCount() = 0;
 
     // A fresh buffer: every field null, then the stored defaults for an insert.

@@ -108,9 +108,9 @@ public:
         return DatasetGetResult::OK;
     }
 
-    bool GotoBookmark(const DatasetBookmark& b) override {
-        if (!FTable.rows.count(b.PageNo)) return false;
-        FPos = b.PageNo;
+    bool GotoRecord(const DatasetRecord& r) override {
+        if (!FTable.rows.count(r.Bookmark.PageNo)) return false;
+        FPos = r.Bookmark.PageNo;
         return true;
     }
     int64_t RecordCount() override { return int64_t(View().size()); }
