@@ -18,6 +18,7 @@
 #include "engine/access/FVDVariant.h"
 #include "engine/access/FieldSource.h"
 #include "engine/storage/NavigationInfo.h"
+#include "engine/storage/RecordLayout.h"
 #include "engine/storage/TableDataDatabase.h"
 
 namespace fvd {
@@ -149,8 +150,11 @@ private:
     // Next visible record in the direction of travel (bitmap when filled).
     bool NextVisible(bool Forward, TFVDPageItemID& RecordID, uint8_t* RecordBuffer);
     void FillBitmap();
-    void ClearBitmap() { FBitmap.Clear(); }
-    std::vector<uint8_t> KeyRecordFromValues(const std::vector<TFVDVariant>& Values) const;
+    void EnsureBitmap();
+    int64_t BitmapPositionOfCurrent();
+    // Order of two records in the active index (their keys, then their identifiers).
+    int CompareKeysOfRecords(const uint8_t* A, const TFVDPageItemID& IdA, const uint8_t* B, const TFVDPageItemID& IdB);
+    std::vector<uint8_t> KeyRecordFromValues(const std::vector<TFVDVariant>& Values);
     TFVDIndexKey KeyOf(const uint8_t* RecordBuffer) const;
     void SetPosition(const TFVDPageItemID& RecordID);
     int Fail(int Code, const std::string& Message);
@@ -172,6 +176,7 @@ private:
     TFVDExpression* FSQLFilter = nullptr;
     FilterRecordCallback FFilterCallback;
     TFVDRecordBitmap FBitmap;
+    int64_t FBitmapPos = -1;  // position of the current record in the bitmap, when known
     const uint8_t* FExamined = nullptr;  // the record expressions read
     std::vector<uint8_t> FScratch;
 

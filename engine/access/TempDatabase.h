@@ -29,7 +29,6 @@ public:
     std::vector<std::string> TableNames() override;
     void RenameTable(const std::string& TableName, const std::string& NewTableName) override;
     void DeleteTable(const std::string& TableName) override;
-    void EmptyTable(const std::string& TableName) override;
 
     int32_t GetNewObjectId();
 

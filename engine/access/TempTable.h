@@ -12,6 +12,7 @@
 
 #include "engine/access/TempTableRecords.h"
 #include "engine/storage/BTreeMemoryPageSource.h"
+#include "engine/storage/StreamTemporary.h"
 #include "engine/storage/TableData.h"
 #include "engine/storage/TableMetaFieldManager.h"
 
@@ -54,6 +55,7 @@ public:
     // Adds an index (a sort order a statement asks for) filled with the existing records.
     void AddIndex(const TFVDIndexDef& Def);
     TFVDTemporaryRecordManager& Records() { return *FRecords; }
+    void Rename(const std::string& NewName) { SetTableName(NewName); }
 
 private:
     bool GetRecordFullKey(int32_t SessionID, const TFVDPageItemID& RecordID, const TFVDRecordKeyRef& KeyRef,
@@ -65,9 +67,10 @@ private:
     std::unique_ptr<TFVDTemporaryRecordManager> FRecords;
     std::unique_ptr<TFVDBTreeMemoryPageSource> FPages;
     std::unique_ptr<TFVDBaseIndexManager> FIndexes;
-    // BLOB values: the record holds a value number (8 bytes) in the field's place; pending
-    // values wait here under their buffer's address until the record is posted.
-    std::vector<std::vector<uint8_t>> FBlobValues;
+    // BLOB values: appended to FBlobFile (size, then bytes; memory, then a private spill
+    // file); the record holds the position in the field's place. Values written into a
+    // buffer wait here under the buffer's address until the record is posted.
+    std::unique_ptr<TFVDTemporaryStream> FBlobFile;
     std::map<std::pair<const uint8_t*, int32_t>, std::vector<uint8_t>> FPendingBlobs;
     std::vector<uint8_t> FKeyRecord;
     int32_t FTableState = 0;

@@ -20,6 +20,9 @@ namespace fvd {
 
 class TFVDTableData {
 public:
+    // The session table operations run in (the dossier is opened single-user, one session).
+    static constexpr int32_t kSessionID = 1;
+
     virtual ~TFVDTableData() = default;
     TFVDTableData(const TFVDTableData&) = delete;
     TFVDTableData& operator=(const TFVDTableData&) = delete;

@@ -179,11 +179,18 @@ TFVDBTreeRecordIndex& TFVDDiskTableData::Index(int32_t IndexID) {
 
 bool TFVDDiskTableData::InsertRecord(uint8_t* MemoryRecord, TFVDPageItemID& RecordID) {
     std::lock_guard lock(FLock);
+    // A primary or unique index never takes a second equal key, whoever calls.
+    if (std::string refusing = IndexRefusing(MemoryRecord, nullptr); !refusing.empty())
+        throw EFVDException(20114, "Key violation. Index '%s' already holds this key", refusing);
     return FWriter->InsertRecord(kSession, MemoryRecord, RecordID, FBatchUpdate);
 }
 
 bool TFVDDiskTableData::UpdateRecord(uint8_t* MemoryRecord, const TFVDPageItemID& RecordID) {
     std::lock_guard lock(FLock);
+    std::vector<uint8_t> stored(size_t(FMemoryRecordSize), 0);
+    if (!ReadRecord(RecordID, stored.data())) return false;
+    if (std::string refusing = IndexRefusing(MemoryRecord, stored.data()); !refusing.empty())
+        throw EFVDException(20114, "Key violation. Index '%s' already holds this key", refusing);
     FUpdateNew.assign(MemoryRecord, MemoryRecord + FMemoryRecordSize);
     return FWriter->UpdateRecord(kSession, MemoryRecord, RecordID, FBatchUpdate);
 }

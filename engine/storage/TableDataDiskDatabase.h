@@ -17,7 +17,7 @@ namespace fvd {
 class TFVDDiskDatabaseData : public TFVDDatabaseData {
 public:
     // The session every table operation of this database runs in.
-    static constexpr int32_t kSessionID = 1;
+    static constexpr int32_t kSessionID = TFVDTableData::kSessionID;
 
     explicit TFVDDiskDatabaseData(const TFVDKeyValueComparer& Comparer = TFVDBinaryKeyComparer::Instance());
     ~TFVDDiskDatabaseData() override;
