@@ -1,11 +1,11 @@
 #include "engine/access/FVDDatabaseOpener.h"
 
-#include "engine/storage/FVDException.h"
+#include "engine/access/FVDDatabaseDisk.h"
 
 namespace fvd {
 
-std::unique_ptr<DatasetDatabaseHandle> OpenEngineDatabase(const DatasetOpenParams&) {
-    throw EFVDException(20007, "Database Engine is not initialized");
+std::unique_ptr<DatasetDatabaseHandle> OpenEngineDatabase(const DatasetOpenParams& params) {
+    return std::make_unique<FVDDatabaseDisk>(params);
 }
 
 }  // namespace fvd

@@ -6,7 +6,7 @@
 
 namespace fvd {
 
-// Raises "Database Engine is not initialized" [20007] when the engine has no table layer.
+// Errors of the storage layer (a damaged or foreign file, a wrong password) propagate.
 std::unique_ptr<DatasetDatabaseHandle> OpenEngineDatabase(const DatasetOpenParams& params);
 
 }  // namespace fvd
