@@ -1,6 +1,7 @@
 #include "engine/access/FVDDatabaseDisk.h"
 
 #include "engine/access/CollatingKeyComparer.h"
+#include "engine/access/FVDQueryStatement.h"
 #include "engine/access/FVDTableCursor.h"
 #include "engine/storage/FVDException.h"
 #include "engine/storage/TableDataDiskDatabase.h"
@@ -72,8 +73,8 @@ void FVDDatabaseDisk::EmptyTable(const std::string& tableName) {
 
 void FVDDatabaseDisk::FlushBuffers() { FData->PageManager().DatabaseFile().FlushFileBuffers(); }
 
-std::unique_ptr<DatasetStatement> FVDDatabaseDisk::Prepare(const std::string&) {
-    throw EFVDException(30036, "Not implemented yet");
+std::unique_ptr<DatasetStatement> FVDDatabaseDisk::Prepare(const std::string& sqlText) {
+    return std::make_unique<FVDQueryStatement>(*FData, sqlText);
 }
 
 }  // namespace fvd
