@@ -223,6 +223,8 @@ TEST_F(ComponentsTest, FindKeyAndIndexSwitching) {
     std::string order;
     for (t->First(); !t->Eof(); t->Next()) order += t->FieldByName("Lib").AsString() + ";";
     EXPECT_EQ(order, "Banque;Caisse;Livret;");
+    t->Prior();  // from the end of the walk, one step back
+    EXPECT_EQ(t->FieldByName("Lib").AsString(), "Caisse");
     ASSERT_TRUE(t->FindKey({Text("Livret")}));
     EXPECT_EQ(t->FieldByName("Code").AsInteger(), 1);
 

@@ -133,6 +133,8 @@ TEST(EngineComponentsTest, FindKeyIndexSwitchingAndRefusedRows) {
     std::string order;
     for (t->First(); !t->Eof(); t->Next()) order += t->FieldByName("Lib").AsString() + ";";
     EXPECT_EQ(order, "Avoirs;banque;Caisse;");
+    t->Prior();  // from the end of the walk, one step back
+    EXPECT_EQ(t->FieldByName("Lib").AsString(), "banque");
     ASSERT_TRUE(t->FindKey({TFVDVariant::Ansi("Caisse")}));
     EXPECT_EQ(t->FieldByName("Code").AsInteger(), 1);
     t->SetIndexName("idxPrimaryKey");
