@@ -349,6 +349,9 @@ TEST_F(ComponentsTest, FilterOnChangedvAsTheRateLookupUsesIt) {
             EXPECT_TRUE(t->Eof() && t->Bof()) << c.d1;
         }
     }
+    // A value with a quote stays inside its literal.
+    t->SetFilter("Devise1 = " + TFVDDataSet::QuotedText("U'S") + " or Devise1 = " + TFVDDataSet::QuotedText("x' or 'a' = 'a"));
+    EXPECT_TRUE(t->IsEmpty());
     t->SetFilterOptions({true, false});  // case-insensitive: "usd" now matches
     t->SetFilter("Devise1 = 'usd' and Devise2 = 'eur'");
     EXPECT_EQ(t->RecordCount(), 2);

@@ -114,6 +114,15 @@ TEST(EngineComponentsTest, RowsWrittenThroughTablesSurviveClosingTheDossier) {
     ASSERT_TRUE(t->FindKey({Int(3)}));
     EXPECT_EQ(t->FieldByName("Lib").AsString(), "Livret Bleu");
     EXPECT_TRUE(t->FieldByName("Rmq").IsNull());
+
+    // Accented texts in keys and filters are the stored Windows-1252 texts.
+    t->SetIndexName("I_Lib");
+    ASSERT_TRUE(t->FindKey({TextValue("Compte chèques")}));
+    EXPECT_EQ(t->FieldByName("Code").AsInteger(), 12);
+    t->SetFilter("Lib = " + TFVDDataSet::QuotedText("Compte chèques"));
+    t->SetFiltered(true);
+    EXPECT_EQ(t->RecordCount(), 1);
+    EXPECT_EQ(t->FieldByName("Code").AsInteger(), 12);
 }
 
 TEST(EngineComponentsTest, FindKeyIndexSwitchingAndRefusedRows) {
