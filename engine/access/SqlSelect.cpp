@@ -536,6 +536,8 @@ void TFVDSQLSelect::CopyInto(TFVDSQLContext& context) {
         }
     } catch (const EFVDException& e) {
         throw EFVDException(30177, "Error importing table. Cannot copy data due to error: %s\n", e.Message());
+    } catch (const std::exception& e) {
+        throw EFVDException(30177, "Error importing table. Cannot copy data due to error: %s\n", std::string(e.what()));
     }
 }
 
