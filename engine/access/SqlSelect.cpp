@@ -404,9 +404,8 @@ void TFVDSQLSelect::RunGrouped(std::vector<OutputColumn>& columns) {
         if (c.Expr)
             throw EFVDException(20247, "Expression (Name=\"%s\", DisplayName=\"%s\") cannot be used with GROUP BY.",
                                 c.Def.Name, c.Def.Name);
-        const TFVDSQLFieldDef& def = FSource.FieldDef(c.SourceField);
         throw EFVDException(20246, "Field is not included in GROUP BY list. Table name = '%s', Field name = '%s', FieldNo = %d, Found field name = '%s'",
-                            def.TableName.empty() ? firstTable : def.TableName, c.Def.Name, int(i), def.Name);
+                            FSource.TableNameOf(c.SourceField), c.Def.Name, int(i), FSource.FieldDef(c.SourceField).Name);
     }
 
     // The input holds only the source fields the expressions read, then the group values,
