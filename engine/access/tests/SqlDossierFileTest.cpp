@@ -94,6 +94,7 @@ TEST_F(SqlDossierFile, PreparationCountersTotalsAndCurrenciesOnADossier) {
     EXPECT_TRUE(Select("SELECT * FROM Rubrique").empty());
     EXPECT_EQ(Select("SELECT Code, Type, Vn1 FROM Param ORDER BY Code"),
               (Rows{{"AFF_CONTREVALEUR", "B", "0"}, {"DER_CODE_ECRI", "", "12345"}}));
+    EXPECT_EQ(Select("SELECT Code FROM Param WHERE Type IS NULL"), (Rows{{"DER_CODE_ECRI"}}));  // '' stored as null
     EXPECT_EQ(Select("SELECT \n   Cpte, Count(*) Nboper, Max(Nr) MaxNr\nFROM\n   Ecri\nGROUP BY\n   Cpte"),
               (Rows{{"10", "1", "7"}, {"20", "3", "40"}, {"30", "1", ""}}));
     EXPECT_EQ(Select("select devise from compte\nunion\nselect devise from portef\nunion\nselect devise from ecri\nunion\n"
