@@ -4,6 +4,7 @@
 #include "engine/access/ExpressionParser.h"
 #include "engine/access/SQLParams.h"
 #include "engine/access/SqlGuid.h"
+#include "engine/access/SqlUnion.h"
 #include "engine/storage/FVDException.h"
 
 #include <algorithm>
@@ -120,6 +121,22 @@ void TFVDSQLSelect::ParseSelectList() {
 
 TFVDTableReference TFVDSQLSelect::ParseTableReference() {
     TFVDTableReference ref;
+    if (FTokens.IsType(tktLeftParenthesis) && (FTokens.IsWord(rwSELECT, 1) || FTokens.IsType(tktLeftParenthesis, 1))) {
+        // (select ...) alias: the select expression's result is read as a table.
+        FTokens.Take();
+        ref.TableType = attSubQuery;
+        auto subQuery = std::make_unique<TFVDSQLUnion>(FTokens.Command());
+        subQuery->ParseNested();
+        ref.SubQuery = std::move(subQuery);
+        if (!FTokens.SkipType(tktRightParenthesis)) {
+            if (FTokens.AtEnd()) FTokens.Fail(30063, "");
+            throw EFVDException(30076, "Missing symbol ')' at line %d, column %d", FTokens.Peek()->LineNum,
+                                FTokens.Peek()->ColumnNum);
+        }
+        FTokens.Skip(rwAS);
+        ref.Alias = FTokens.TakeName(30162, "Field pseudonym expected, but '%s' found at line %d, column %d");
+        return ref;
+    }
     ref.InMemory = FTokens.Skip(rwMEMORY);
     const char* nameExpected = "Table name expected, but '%s' found at line %d, column %d";
     if (!FTokens.IsName() && !FTokens.IsType(tktQuotedString)) FTokens.Fail(30168, nameExpected);
@@ -237,12 +254,21 @@ void SortBySpecifications(TFVDSQLRowSet& result, const std::vector<TFVDSortSpeci
 
 void TFVDSQLSelect::OpenSources(TFVDSQLContext& context) {
     FTables.clear();
+    FViews.clear();
     FSource = TFVDSQLFieldSource();
     for (const TFVDTableReference& ref : FReferences) {
         if (ref.JoinType == ajtRightOuter || ref.JoinType == ajtFullOuter)
             throw EFVDException(30040, "Not implemented yet");
+        if (ref.SubQuery) {
+            ref.SubQuery->ExecSQL(context);
+            FTables.push_back(nullptr);  // the subquery keeps its result
+            FViews.push_back(ref.SubQuery->GetResultCursor());
+            FSource.AddTable(FViews.back(), ref.Alias);
+            continue;
+        }
         FTables.push_back(context.Database->OpenTable(ref.TableName, ref.InMemory));
-        FSource.AddTable(FTables.back().get(), ref.Alias);
+        FViews.push_back(FTables.back().get());
+        FSource.AddTable(FViews.back(), ref.Alias);
     }
     for (TFVDTableReference& ref : FReferences)
         if (ref.OnCondition) ref.OnCondition->AssignCursor(&FSource);
@@ -255,7 +281,7 @@ void TFVDSQLSelect::WalkSources(size_t level, F& onRow) {
         if (IsTrue(FWhere.get())) onRow();
         return;
     }
-    TFVDSQLTable& table = *FTables[level];
+    TFVDSQLTable& table = *FViews[level];
     const TFVDTableReference& ref = FReferences[level];
     bool matched = false;
     table.First();
@@ -282,11 +308,11 @@ std::vector<TFVDSQLSelect::OutputColumn> TFVDSQLSelect::ExpandSelectList() {
                     !SameName(item.TableName, ref.TableName))
                     continue;
                 any = true;
-                int first = FSource.FindField(ref.Alias.empty() ? ref.TableName : ref.Alias,
-                                              FTables[t]->Fields().empty() ? "" : FTables[t]->Fields()[0].Name);
-                for (size_t f = 0; f < FTables[t]->Fields().size(); ++f) {
+                int first = 0;
+                for (size_t p = 0; p < t; ++p) first += int(FViews[p]->Fields().size());
+                for (size_t f = 0; f < FViews[t]->Fields().size(); ++f) {
                     OutputColumn c;
-                    c.Def = FTables[t]->Fields()[f];
+                    c.Def = FViews[t]->Fields()[f];
                     c.SourceField = first + int(f);
                     columns.push_back(std::move(c));
                 }
@@ -378,27 +404,50 @@ void TFVDSQLSelect::RunGrouped(std::vector<OutputColumn>& columns) {
         if (c.Expr)
             throw EFVDException(20247, "Expression (Name=\"%s\", DisplayName=\"%s\") cannot be used with GROUP BY.",
                                 c.Def.Name, c.Def.Name);
-        const TFVDSQLFieldDef& def = FSource.FieldDef(c.SourceField);
         throw EFVDException(20246, "Field is not included in GROUP BY list. Table name = '%s', Field name = '%s', FieldNo = %d, Found field name = '%s'",
-                            def.TableName.empty() ? firstTable : def.TableName, c.Def.Name, int(i), def.Name);
+                            FSource.TableNameOf(c.SourceField), c.Def.Name, int(i), FSource.FieldDef(c.SourceField).Name);
     }
 
-    // The input, with its group values appended, in group order.
+    // The input holds only the source fields the expressions read, then the group values,
+    // so that a large table costs a few values per row.
+    std::vector<int> used;
+    auto addUsed = [&](int field) {
+        if (field >= 0 && std::find(used.begin(), used.end(), field) == used.end()) used.push_back(field);
+    };
+    std::vector<TFVDExprNode*> stack;
+    for (OutputColumn& c : columns) {
+        addUsed(c.SourceField);
+        if (c.Expr) stack.push_back(c.Expr);
+    }
+    for (const GroupKey& k : keys) addUsed(k.SourceField);
+    if (FHaving) {
+        FHaving->AssignCursor(&FSource);
+        stack.push_back(FHaving.get());
+    }
+    while (!stack.empty()) {
+        TFVDExprNode* n = stack.back();
+        stack.pop_back();
+        if (auto* f = dynamic_cast<TFVDExprNodeField*>(n)) addUsed(f->FieldNo());
+        for (auto& child : n->Children) stack.push_back(child.get());
+    }
     std::vector<TFVDSQLFieldDef> inputFields;
-    for (size_t t = 0; t < FTables.size(); ++t)
-        for (TFVDSQLFieldDef def : FTables[t]->Fields()) {
-            def.TableName = FReferences[t].Alias.empty() ? FReferences[t].TableName : FReferences[t].Alias;
-            inputFields.push_back(def);
-        }
+    for (int field : used) {
+        TFVDSQLFieldDef def = FSource.FieldDef(field);
+        def.TableName = FSource.TableNameOf(field);
+        inputFields.push_back(def);
+    }
+    auto inputColumn = [&](int sourceField) { return int(std::find(used.begin(), used.end(), sourceField) - used.begin()); };
+    for (OutputColumn& c : columns)
+        if (c.SourceField >= 0) c.SourceField = inputColumn(c.SourceField);
     const int sourceCount = int(inputFields.size());
     for (size_t k = 0; k < keys.size(); ++k) inputFields.push_back({"", bftUnknown, 0, "\x01group"});
     TFVDSQLRowSet input("TEMPORARY_TABLE_" + NewGuidText(), inputFields);
     auto collect = [&]() {
         TFVDSQLRow row(inputFields.size());
-        for (int f = 0; f < sourceCount; ++f) FSource.GetFieldValue(f, row[size_t(f)]);
+        for (int f = 0; f < sourceCount; ++f) FSource.GetFieldValue(used[size_t(f)], row[size_t(f)]);
         for (size_t k = 0; k < keys.size(); ++k) {
             if (keys[k].Expr) row[size_t(sourceCount) + k] = keys[k].Expr->GetDataValue();
-            else row[size_t(sourceCount) + k] = row[size_t(keys[k].SourceField)];
+            else row[size_t(sourceCount) + k] = row[size_t(inputColumn(keys[k].SourceField))];
         }
         input.AddRow(std::move(row));
     };
@@ -487,6 +536,7 @@ void TFVDSQLSelect::ExecSQL(TFVDSQLContext& context) {
     else RunPlain(columns);
     ApplyDistinctOrderTop();
     FTables.clear();
+    FViews.clear();
     if (HasInto()) CopyInto(context);
     FResult->First();
 }
@@ -512,10 +562,14 @@ void TFVDSQLSelect::CopyInto(TFVDSQLContext& context) {
         }
     } catch (const EFVDException& e) {
         throw EFVDException(30177, "Error importing table. Cannot copy data due to error: %s\n", e.Message());
+    } catch (const std::exception& e) {
+        throw EFVDException(30177, "Error importing table. Cannot copy data due to error: %s\n", std::string(e.what()));
     }
 }
 
 std::unique_ptr<TFVDSQLTable> TFVDSQLSelect::OpenLiveTable(TFVDSQLContext& context, std::vector<int64_t>& bookmarks) {
+    if (FReferences.size() != 1 || FReferences.front().SubQuery)
+        throw EFVDException(30168, "Table name expected, but '%s' found at line %d, column %d", std::string("("), 0, 0);
     OpenSources(context);
     std::unique_ptr<TFVDSQLTable> table = std::move(FTables.front());
     FTables.front() = nullptr;
