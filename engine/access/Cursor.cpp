@@ -1,6 +1,7 @@
 #include "engine/access/Cursor.h"
 
 #include <algorithm>
+#include <map>
 
 #include "engine/storage/FVDException.h"
 
@@ -125,16 +126,29 @@ bool TFVDLocalCursor::StepFrom(bool Forward, bool FromEdge, const TFVDPageItemID
         ok = Forward ? tree.GetFirstPosition(kSession, path) : tree.GetLastPosition(kSession, path);
     } else {
         std::vector<uint8_t> from(size_t(RecordSize()), 0);
-        if (!ReadByID(From, from.data())) return false;  // gone under us: the caller restarts
-        TFVDIndexKey key = index.MakeKeyFromRecord(from.data());
+        TFVDIndexKey key;
+        if (ReadByID(From, from.data())) {
+            key = index.MakeKeyFromRecord(from.data());
+        } else if (FLastKeyIndexID == FIndexID && FLastKeyRecordID == From) {
+            key = FLastKey;  // deleted through another cursor: go on from where its key stood
+        } else {
+            return false;
+        }
         uint8_t ref[TFVDPageItemID::kSize];
         From.Store(ref);
-        if (!tree.FindEntry(kSession, {key.Short.data(), key.Full.data(), ref, 0}, path)) return false;
-        ok = Forward ? tree.Next(kSession, path) : tree.Prior(kSession, path);
+        if (tree.FindEntry(kSession, {key.Short.data(), key.Full.data(), ref, 0}, path))
+            ok = Forward ? tree.Next(kSession, path) : tree.Prior(kSession, path);
+        else
+            ok = tree.FindByCondition(kSession, Forward, path, Forward ? scAbove : scBelow,
+                                      {key.Short.data(), key.Full.data(), nullptr, 0});
     }
     if (!ok) return false;
     RecordID = index.RecordIDAt(kSession, path);
-    return ReadByID(RecordID, RecordBuffer);
+    if (!ReadByID(RecordID, RecordBuffer)) return false;
+    FLastKey = index.MakeKeyFromRecord(RecordBuffer);
+    FLastKeyRecordID = RecordID;
+    FLastKeyIndexID = FIndexID;
+    return true;
 }
 
 bool TFVDLocalCursor::Step(bool Forward, TFVDPageItemID& RecordID, uint8_t* RecordBuffer) {
@@ -196,6 +210,9 @@ void TFVDLocalCursor::FillBitmap() {
             if (id == lastID) break;
             ok = tree.Next(kSession, path);
         }
+    } else if (std::vector<TFVDPageItemID> candidates; CandidatesFromIndex(candidates)) {
+        for (const auto& candidate : candidates)
+            if (ReadByID(candidate, buf.data()) && IsRecordVisible(buf.data())) visible.push_back(candidate);
     } else {
         bool ok = StepFrom(true, true, {}, id, buf.data());
         while (ok) {
@@ -204,6 +221,65 @@ void TFVDLocalCursor::FillBitmap() {
         }
     }
     FBitmap.Fill(std::move(visible), FTable->TableState(), FIndexID);
+}
+
+bool TFVDLocalCursor::CandidatesFromIndex(std::vector<TFVDPageItemID>& Candidates) {
+    // Equalities of a field with a constant, ANDed into the filters: every visible record
+    // has those values, so an index whose first columns are those fields holds them all.
+    std::map<int, TFVDIndexCondition> equal;
+    for (TFVDExpression* e : {FFilter.get(), FSQLFilter}) {
+        if (!e || e->IsEmpty()) continue;
+        for (auto& c : e->IndexConditions())
+            if (c.Operator == doEQ && !c.Partial && !c.Value.IsNull() && c.FieldNo >= 0) equal.emplace(c.FieldNo, c);
+    }
+    if (equal.empty()) return false;
+    int32_t best = -1;
+    size_t bestColumns = 0;
+    for (size_t i = 0; i < FTable->IndexDefs().size(); ++i) {
+        size_t n = 0;
+        for (const auto& col : FTable->IndexDefs()[i].Columns) {
+            auto it = equal.find(FieldNoOf(col.FieldName));
+            // A case-sensitive index cannot answer a case-insensitive comparison.
+            if (it == equal.end() || (it->second.CaseInsensitive && !col.CaseInsensitive)) break;
+            ++n;
+        }
+        if (n > bestColumns || (n == bestColumns && n > 0 && int32_t(i) == FIndexID)) {
+            best = int32_t(i);
+            bestColumns = n;
+        }
+    }
+    if (best < 0) return false;
+    std::vector<TFVDVariant> values;
+    for (size_t k = 0; k < bestColumns; ++k)
+        values.push_back(equal.at(FieldNoOf(FTable->IndexDefs()[size_t(best)].Columns[k].FieldName)).Value);
+    TFVDBTreeRecordIndex& index = FTable->Index(best);
+    TFVDIndexKey key;
+    try {
+        key = index.MakeKeyFromRecord(KeyRecordFromValues(values, best).data());
+    } catch (const EFVDException&) {
+        return false;  // a value the field cannot hold: let the scan decide
+    }
+    TFVDBTree& tree = index.Tree();
+    const TFVDBTreeSearchKey search{key.Short.data(), key.Full.data(), nullptr, int(bestColumns)};
+    TFVDKeyPath path, last;
+    if (tree.FindByCondition(kSession, true, path, scEqual, search) &&
+        tree.FindByCondition(kSession, false, last, scEqual, search)) {
+        const TFVDPageItemID lastID = index.RecordIDAt(kSession, last);
+        for (bool ok = true; ok; ok = tree.Next(kSession, path)) {
+            Candidates.push_back(index.RecordIDAt(kSession, path));
+            if (Candidates.back() == lastID) break;
+        }
+    }
+    // Into the cursor's order.
+    if (best != FIndexID) {
+        if (FIndexID < 0)
+            std::sort(Candidates.begin(), Candidates.end(),
+                      [&](const auto& a, const auto& b) { return FTable->CompareRecordID(a, b) < 0; });
+        else
+            std::sort(Candidates.begin(), Candidates.end(),
+                      [&](const auto& a, const auto& b) { return CompareRecordsOrder(a, b) < 0; });
+    }
+    return true;
 }
 
 int TFVDLocalCursor::CompareKeysOfRecords(const uint8_t* A, const TFVDPageItemID& IdA, const uint8_t* B,
@@ -284,10 +360,6 @@ TFVDGetRecordResult TFVDLocalCursor::GetRecordBuffer(uint8_t* RecordBuffer, TFVD
         found = NextVisible(forward, id, RecordBuffer);
     } else {
         found = Step(forward, id, RecordBuffer);
-        if (!found && !FFirstPosition && !FLastPosition && !ReadByID(FCurrentRecordID, FScratch.data())) {
-            // The current record was deleted through another cursor: find its successor by order.
-            found = false;
-        }
     }
     if (!found) {
         if (forward) InternalLast();
@@ -374,8 +446,8 @@ int TFVDLocalCursor::CompareRecordsOrder(const TFVDPageItemID& A, const TFVDPage
 
 // ---- key searches, ranges, filters ----
 
-std::vector<uint8_t> TFVDLocalCursor::KeyRecordFromValues(const std::vector<TFVDVariant>& Values) {
-    const TFVDIndexDef& def = FTable->IndexDefs()[size_t(FIndexID)];
+std::vector<uint8_t> TFVDLocalCursor::KeyRecordFromValues(const std::vector<TFVDVariant>& Values, int32_t IndexID) {
+    const TFVDIndexDef& def = FTable->IndexDefs()[size_t(IndexID < 0 ? FIndexID : IndexID)];
     if (Values.size() > def.Columns.size())
         throw EFVDException(10382, "Invalid condition number = %d, count = %d", int(Values.size()),
                             int(def.Columns.size()));
@@ -414,6 +486,9 @@ bool TFVDLocalCursor::FindKey(const std::vector<TFVDVariant>& Values, int Condit
         if (ReadByID(id, buf.data()) && (!IsViewRestricted() || IsRecordVisible(buf.data()))) {
             SetPosition(id);
             FBitmapPos = -1;
+            FLastKey = index.MakeKeyFromRecord(buf.data());
+            FLastKeyRecordID = id;
+            FLastKeyIndexID = FIndexID;
             return true;
         }
         if ((bounded && id == last) || !index.Tree().Next(kSession, path)) return false;

@@ -154,7 +154,11 @@ private:
     int64_t BitmapPositionOfCurrent();
     // Order of two records in the active index (their keys, then their identifiers).
     int CompareKeysOfRecords(const uint8_t* A, const TFVDPageItemID& IdA, const uint8_t* B, const TFVDPageItemID& IdB);
-    std::vector<uint8_t> KeyRecordFromValues(const std::vector<TFVDVariant>& Values);
+    // A key buffer holding the values in the first columns of the index (the active one by default).
+    std::vector<uint8_t> KeyRecordFromValues(const std::vector<TFVDVariant>& Values, int32_t IndexID = -1);
+    // The records an index can name for the filters' equalities, in the cursor's order;
+    // false when no index serves them.
+    bool CandidatesFromIndex(std::vector<TFVDPageItemID>& Candidates);
     TFVDIndexKey KeyOf(const uint8_t* RecordBuffer) const;
     void SetPosition(const TFVDPageItemID& RecordID);
     int Fail(int Code, const std::string& Message);
@@ -168,6 +172,11 @@ private:
     int32_t FIndexID = -1;
 
     TFVDPageItemID FCurrentRecordID;
+    // The key of the record last reached in index order, to go on from its place when it is
+    // deleted through another cursor.
+    TFVDIndexKey FLastKey;
+    TFVDPageItemID FLastKeyRecordID;
+    int32_t FLastKeyIndexID = -1;
     bool FFirstPosition = true;
     bool FLastPosition = false;
 

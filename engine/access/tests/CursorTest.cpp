@@ -310,3 +310,66 @@ TEST(Cursor, BatchUpdatesAreWrittenTogetherOrUndone) {
     auto back = d.Open();
     EXPECT_EQ(back->GetRecordCount(), rows + 5);
 }
+
+TEST(Cursor, FilteredViewsMatchTheRowsTheFilterAcceptsInEveryOrder) {
+    RatesDossier d;
+    TFVDLocalCursor& c = *d.cur;
+    struct Case {
+        const char* filter;
+        std::function<bool(const std::string& d1, const std::string& d2, double taux)> accepts;
+    };
+    const Case cases[] = {
+        {"Devise1 = 'USD' and Devise2 = 'EUR'", [](auto& a, auto& b, double) { return a == "USD" && b == "EUR"; }},
+        {"Devise2 = 'EUR' and Taux > 3.03", [](auto&, auto& b, double t) { return b == "EUR" && t > 3.03; }},
+        {"Devise1 = 'USD' or Devise1 = 'GBP'", [](auto& a, auto&, double) { return a == "USD" || a == "GBP"; }},
+        {"Devise1 = 'usd'", [](auto&, auto&, double) { return false; }},
+        {"Devise1 = 'EUR' and Devise2 = 'USD' and Taux < 2.01", [](auto& a, auto& b, double t) {
+             return a == "EUR" && b == "USD" && t < 2.01;
+         }},
+    };
+    for (const char* index : {"", "I_Lib", "idxPrimaryKey"}) {
+        c.SetIndexName(index);
+        c.DeactivateFilters();
+        const auto all = Walk(c);
+        for (const auto& k : cases) {
+            std::vector<std::string> expected;
+            for (const auto& row : all) {
+                const std::string d1 = row.substr(0, 3), d2 = row.substr(4, 3);
+                if (k.accepts(d1, d2, std::stod(row.substr(8)))) expected.push_back(row);
+            }
+            c.ActivateFilters(k.filter);
+            EXPECT_EQ(Walk(c), expected) << k.filter << " on index '" << index << "'";
+            EXPECT_EQ(Walk(c, false), expected) << k.filter << " backward on index '" << index << "'";
+            EXPECT_EQ(c.GetRecordCount(), int64_t(expected.size())) << k.filter;
+        }
+    }
+}
+
+TEST(Cursor, NavigationGoesOnPastARecordDeletedThroughAnotherCursor) {
+    RatesDossier d;
+    for (const char* index : {"", "idxPrimaryKey"}) {
+        TFVDLocalCursor& c = *d.cur;
+        c.SetIndexName(index);
+        auto buf = c.AllocateRecordBuffer();
+        c.InternalFirst();
+        ASSERT_EQ(c.GetRecordBuffer(buf.data(), grmNext), grrOK);
+        ASSERT_EQ(c.GetRecordBuffer(buf.data(), grmNext), grrOK);
+        const std::string second = Text(c, buf, 0) + std::to_string(Taux(c, buf));
+        ASSERT_EQ(c.GetRecordBuffer(buf.data(), grmNext), grrOK);
+        const std::string third = Text(c, buf, 0) + std::to_string(Taux(c, buf));
+        ASSERT_EQ(c.GetRecordBuffer(buf.data(), grmPrior), grrOK);
+
+        auto other = d.Open();
+        auto victim = other->AllocateRecordBuffer();
+        other->SetIndexName(index);
+        other->InternalFirst();
+        ASSERT_EQ(other->GetRecordBuffer(victim.data(), grmNext), grrOK);
+        ASSERT_EQ(other->GetRecordBuffer(victim.data(), grmNext), grrOK);
+        ASSERT_EQ(Text(*other, victim, 0) + std::to_string(Taux(*other, victim)), second);
+        ASSERT_EQ(other->InternalDelete(victim.data()), crOK);
+
+        EXPECT_EQ(c.GetRecordBuffer(buf.data(), grmCurrent), grrError) << "the current record is gone";
+        ASSERT_EQ(c.GetRecordBuffer(buf.data(), grmNext), grrOK) << index;
+        EXPECT_EQ(Text(c, buf, 0) + std::to_string(Taux(c, buf)), third) << index;
+    }
+}

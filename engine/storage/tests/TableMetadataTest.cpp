@@ -46,6 +46,26 @@ TFVDConstraintDef Constraint(TFVDConstraintType type, const char* name, int32_t 
     return c;
 }
 
+TFVDIndexColumn Column(const char* name, bool descending, bool caseInsensitive, int32_t maxSize) {
+    TFVDIndexColumn c;
+    c.FieldName = name;
+    c.Descending = descending;
+    c.CaseInsensitive = caseInsensitive;
+    c.MaxIndexedSize = maxSize;
+    return c;
+}
+
+TFVDIndexDef Index(const char* name, int32_t id, bool unique, bool primary, int32_t root, std::vector<TFVDIndexColumn> columns) {
+    TFVDIndexDef d;
+    d.Name = name;
+    d.ObjectID = id;
+    d.Unique = unique;
+    d.Primary = primary;
+    d.RootPageNo = root;
+    d.Columns = std::move(columns);
+    return d;
+}
+
 // A table shaped like the dossier's: an auto-increment code, a text, a memo, a date.
 TFVDTableMetadata SampleTable() {
     TFVDTableMetadata m;
@@ -58,9 +78,10 @@ TFVDTableMetadata SampleTable() {
     m.Fields.back().BLOBCompressionMode = 6;
     m.Fields.back().BLOBBlockSize = 65536;
     m.Fields.push_back(Field("Dtope", 4, aftDate));
-    m.Indexes.push_back({"PK_Ecri", 5, 0, true, true, 17, {{"Code", false, false, 20}}});
-    m.Indexes.push_back({"IxLib", 6, 0, false, false, 23, {{"Libelle", true, true, 12}, {"dtope", false, false, 20}}});
-    m.Indexes.push_back({"Tmp", 7, 0, false, false, 40, {{"Code"}}, true});
+    m.Indexes.push_back(Index("PK_Ecri", 5, true, true, 17, {Column("Code", false, false, 20)}));
+    m.Indexes.push_back(Index("IxLib", 6, false, false, 23, {Column("Libelle", true, true, 12), Column("dtope", false, false, 20)}));
+    m.Indexes.push_back(Index("Tmp", 7, false, false, 40, {Column("Code", false, false, 20)}));
+    m.Indexes.back().Temporary = true;
     auto notNull = Constraint(ctNotNull, "NN_Lib", 8, 0, 99, 2, "", "Ecri", "Libelle");
     auto check = Constraint(ctCheck, "CK_Code", 9, 0, 99, 1, "", "Ecri", "Code");
     check.MinValue = {bftSignedInt32, false, {1, 0, 0, 0}};
@@ -215,5 +236,22 @@ TEST(TFVDTableMetadata, StoredAsOneZlibStreamAtLevelOne) {
     } catch (const EFVDException& e) {
         EXPECT_EQ(e.NativeError(), 20189);
         EXPECT_EQ(std::string(e.what()).rfind("Table file decompression error. Possible table corruption (", 0), 0u);
+    }
+}
+
+TEST(TFVDTableMetadata, RandomDamageNeverEscapesAsAnythingButAnEngineError) {
+    const auto good = SampleTable().Encode();
+    uint32_t seed = 7;
+    for (int round = 0; round < 500; ++round) {
+        auto bytes = good;
+        for (int k = 0; k < 1 + round % 3; ++k) {
+            seed = seed * 1664525u + 1013904223u;
+            bytes[(seed >> 8) % bytes.size()] = uint8_t(seed >> 24);
+        }
+        try {
+            auto m = TFVDTableMetadata::Decode(bytes);
+            m.Encode();
+        } catch (const EFVDException&) {
+        }
     }
 }
