@@ -7,6 +7,7 @@
 #include "engine/access/EngineError.h"
 #include "engine/access/FVDDatabase.h"
 #include "engine/access/FVDQuery.h"
+#include "engine/access/FVDSession.h"
 #include "engine/access/FVDTable.h"
 #include "engine/access/tests/DatasetTestBackend.h"
 
@@ -270,6 +271,52 @@ TEST_F(ComponentsTest, ScopesRestoreTheIndexAndCloseTheTable) {
     }
     EXPECT_FALSE(t->Active());
     EXPECT_EQ(mem.Find("Compte")->rows.size(), 1u);
+}
+
+TEST_F(ComponentsTest, SessionsByName) {
+    EXPECT_EQ(&TFVDSession::Named(""), &TFVDSession::Default());
+    EXPECT_EQ(&TFVDSession::Named("DEFAULT"), &TFVDSession::Default());
+    try {
+        TFVDSession::Named("Autre");
+        FAIL();
+    } catch (const EFVDException& e) {
+        EXPECT_EQ(e.NativeError(), 20002);
+        EXPECT_EQ(e.Message(), "Invalid session name 'Autre'");
+    }
+    // A table naming an unknown session fails to open and stays closed.
+    auto t = Table("tCompte", "Compte");
+    t->SetSessionName("Autre");
+    EXPECT_THROW(t->Open(), EFVDException);
+    EXPECT_FALSE(t->Active());
+
+    TFVDSession a("Session1"), b("Session2");
+    a.SetSessionName("Lot");
+    EXPECT_THROW(b.SetSessionName("LOT"), EDatabaseError);
+    b.SetAutoSessionName(true);
+    EXPECT_EQ(b.SessionName().rfind("Session2_", 0), 0u);
+    EXPECT_THROW(b.SetSessionName("X"), EDatabaseError);
+    EXPECT_EQ(&TFVDSession::Named("lot"), &a);
+}
+
+TEST_F(ComponentsTest, OperationsOnAClosedTable) {
+    auto t = Table("tCompte", "Compte");
+    try {
+        t->Locate("Code", {Int(1)});
+        FAIL();
+    } catch (const EFVDException& e) {
+        EXPECT_EQ(e.NativeError(), 10271);
+    }
+    EXPECT_THROW(t->Insert(), EDatabaseError);
+    EXPECT_THROW(t->FindKey({Int(1)}), EDatabaseError);
+    EXPECT_THROW(t->FieldByName("Code"), EDatabaseError);
+    auto noDatabase = std::make_unique<TFVDTable>("tSansBase");
+    noDatabase->SetTableName("Compte");
+    try {
+        noDatabase->Open();
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "tSansBase: DatabaseName property is blank");
+    }
 }
 
 TEST_F(ComponentsTest, OpeningWithAnIndexTheTableLacksFails) {
