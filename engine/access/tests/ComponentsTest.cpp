@@ -319,6 +319,37 @@ TEST_F(ComponentsTest, OperationsOnAClosedTable) {
     }
 }
 
+// Components go away in any order: a database freed under its tables closes them first,
+// and a table freed with a pending insert stores nothing.
+TEST_F(ComponentsTest, ComponentsFreedInAnyOrder) {
+    auto t = Table("tCompte", "Compte");
+    auto q = std::make_unique<TFVDQuery>("qMaj");
+    q->SetDatabaseName("dbnCible");
+    q->SetSQLText("UPDATE Compte SET Solde = 0");
+    q->Prepare();
+    t->Open();
+    t->Insert();
+    t->FieldByName("Code").SetAsInteger(1);
+    db.reset();
+    EXPECT_FALSE(t->Active());
+    EXPECT_FALSE(q->Prepared());
+    t.reset();
+    q.reset();
+    EXPECT_TRUE(mem.Find("Compte")->rows.empty());
+    EXPECT_EQ(mem.openCursors, 0);
+
+    db = std::make_unique<TFVDDatabase>("dbCible");
+    db->SetDatabaseName("dbnCible");
+    db->SetDatabaseFileName(fileName);
+    auto t2 = Table("tCompte", "Compte");
+    t2->Open();
+    t2->Insert();
+    t2->FieldByName("Code").SetAsInteger(2);
+    t2.reset();
+    EXPECT_TRUE(mem.Find("Compte")->rows.empty());
+    EXPECT_EQ(db->RefCount(), 0);
+}
+
 TEST_F(ComponentsTest, OpeningWithAnIndexTheTableLacksFails) {
     auto t = Table("tCompte", "Compte");
     t->SetIndexName("I_Inconnu");
