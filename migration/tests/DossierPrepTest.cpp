@@ -3,6 +3,7 @@
 // are read back through the engine after they are closed, and checked with `fvd check`.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -11,10 +12,12 @@
 #include <map>
 #include <optional>
 
+#include "data/ExportScript.h"
 #include "data/TdmBase.h"
 #include "data/tests/ExportFixture.h"
 #include "engine/access/DateTimeValues.h"
 #include "migration/DossierPrep.h"
+#include "migration/RunProgress.h"
 #include "migration/TfMigration.h"
 #include "migration/tests/ScriptedView.h"
 
@@ -250,6 +253,90 @@ TEST(DossierPrep, CountersAndDossierRow) {
         const double jour = t->FieldByName("DtCreat").AsDateTime() + (kDayNumberOf18991230 - DayNumberFromCivil(1970, 1, 1));
         EXPECT_GE(jour, avant);
         EXPECT_LE(jour, avant + 3);
+    }
+}
+
+// A run from an existing export to a new dossier; the cancellation is confirmed at the first
+// pump that follows the given status, when one is given.
+struct RunDossier {
+    Fichiers f;
+    TfMigration ctx;
+    VuePreparation vue;
+    RunDossier(const std::string& sExport, const std::string& sStatutAnnulation, int iDerCodeEcri = 0) {
+        ctx.sNomFicMNY = "/home/marie/Comptes.mny";
+        ctx.sNomFicFVD = f.Nouveau("run.fvd");
+        ctx.sNomFicLog = ctx.sNomFicFVD.substr(0, ctx.sNomFicFVD.size() - 4) + "_log.txt";
+        f.chemins.push_back(ctx.sNomFicLog);
+        ctx.sNom = "Dupont";
+        ctx.sPrenom = "Marie";
+        ctx.sNomFicExportExistant = sExport;
+        vue.choixClassification = -1;
+        bool presse = false;
+        vue.aLaPompe = [&](ScriptedView& v) {
+            if (presse || sStatutAnnulation.empty() || v.DernierStatut() != sStatutAnnulation) return;
+            presse = true;
+            // What a stage would have raised before the user pressed "Annuler".
+            ctx.iDerCodeEcri = iDerCodeEcri;
+            DemandeAnnulation(ctx, v);
+        };
+        LanceMigration(ctx, vue);
+    }
+};
+
+TEST(DossierPrep, RunOnTheDemoExportEndsWithAClosedReadableDossier) {
+    Fichiers f;
+    const std::string sExport = f.Nouveau("demo.db");
+    const std::string demo = std::string(FVD_SOURCE_DIR) + "/data/demo/";
+    ConstruitBaseExportee({demo + "schema.sql", demo + "demo.sql"}, sExport);
+    RunDossier run(sExport, "");
+    ASSERT_TRUE(run.vue.erreurs.empty()) << run.vue.erreurs[0].sContenu;
+    EXPECT_TRUE(run.ctx.bTrtOK);
+    EXPECT_FALSE(DataModuleExiste()) << "the run made its own module and freed it";
+    for (const char* prep : {"CreeBaseFVD", "EcritDerniersCodes", "CreeDossier"}) {
+        EXPECT_EQ(std::count(run.ctx.vEtapesNonDisponibles.begin(), run.ctx.vEtapesNonDisponibles.end(), prep), 0)
+            << prep;
+    }
+
+    EXPECT_EQ(FvdCheck(run.ctx.sNomFicFVD), 0);
+    DossierLu d(run.ctx.sNomFicFVD);
+    auto param = d.Param();
+    EXPECT_EQ(param["DER_CODE_ECRI"].first, run.ctx.iDerCodeEcri);
+    EXPECT_EQ(param["DER_CODE_VENTIL"].first, run.ctx.iDerCodeVentil);
+    EXPECT_EQ(param["DER_CODE_ECHEANC"].first, run.ctx.iDerCodeEch);
+    EXPECT_EQ(param["AFF_CONTREVALEUR"].first, 0);
+    std::unique_ptr<TFVDTable> t;
+    Table(t, "Dossier");
+    ASSERT_EQ(t->RecordCount(), 1);
+    t->First();
+    EXPECT_EQ(t->FieldByName("Lib").AsString(), "Marie Dupont");
+    EXPECT_EQ(t->FieldByName("Rmq").AsString(), "Récupération MS Money 2005 : \r\n/home/marie/Comptes.mny");
+}
+
+TEST(DossierPrep, CancelledRunsWriteOnlyWhatTheirMomentAllows) {
+    struct Cas {
+        const char* sStatut;
+        bool bDerCodeEcri;
+    };
+    const Cas cas[] = {
+        {"Récupération des comptes...", false},
+        {"Préparation pour une première utilisation...", true},
+    };
+    for (const Cas& c : cas) {
+        ExportFixture fx(test::kLignesMenage);
+        RunDossier run(fx.Path(), c.sStatut, 4321);
+        EXPECT_TRUE(run.ctx.bAnnulation) << c.sStatut;
+        EXPECT_FALSE(run.ctx.bTrtOK) << c.sStatut;
+        ASSERT_TRUE(fs::exists(run.ctx.sNomFicFVD)) << "the run leaves the file to its caller";
+        EXPECT_EQ(FvdCheck(run.ctx.sNomFicFVD), 0) << c.sStatut;
+        DossierLu d(run.ctx.sNomFicFVD);
+        auto param = d.Param();
+        EXPECT_EQ(param.count("DER_CODE_ECRI"), c.bDerCodeEcri ? 1u : 0u) << c.sStatut;
+        if (c.bDerCodeEcri) {
+            EXPECT_EQ(param["DER_CODE_ECRI"].first, 4321);
+        }
+        EXPECT_EQ(param.count("DER_CODE_VENTIL"), 0u) << c.sStatut;
+        EXPECT_EQ(param.count("DER_CODE_ECHEANC"), 0u) << c.sStatut;
+        EXPECT_EQ(d.NbLignes("Dossier"), 0) << c.sStatut;
     }
 }
 
