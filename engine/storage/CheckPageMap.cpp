@@ -1,0 +1,115 @@
+#include "engine/storage/CheckPageMap.h"
+
+#include <cstring>
+
+#include "engine/storage/DiskPageManager.h"
+#include "engine/storage/FVDException.h"
+#include "engine/storage/FreeSpaceManager.h"
+#include "engine/storage/Page.h"
+
+namespace fvd {
+
+namespace {
+
+std::string TypeName(int type) {
+    try {
+        return PageTypeName(type);
+    } catch (const EFVDException&) {
+        return "unknown page type " + std::to_string(type);
+    }
+}
+
+}  // namespace
+
+TFVDCheckPageMap::TFVDCheckPageMap(TFVDDiskPageManager& pageManager, std::vector<std::string>& problems)
+    : LPageManager(pageManager), LProblems(problems), FPageCount(pageManager.GetPageCount()) {
+    // A header counting more pages than the file holds must not send the walks (or the
+    // free-space comparison) past the end of the file.
+    const int64_t bytes = pageManager.DatabaseFile().Size() - pageManager.OffsetToFirstPage();
+    const int64_t inFile = bytes > 0 ? bytes / pageManager.PageSize() : 0;
+    if (FPageCount > inFile) {
+        Problem("The database header counts " + std::to_string(FPageCount) + " pages, the file holds " +
+                std::to_string(inFile));
+        FPageCount = int32_t(inFile);
+    }
+}
+
+bool TFVDCheckPageMap::ReadPage(int32_t pageNo, std::vector<uint8_t>& page) {
+    page.assign(LPageManager.PageSize(), 0);
+    int64_t n = LPageManager.DatabaseFile().TryReadBuffer(page.data(), int64_t(page.size()),
+                                                           LPageManager.PagePosition(pageNo));
+    return n == int64_t(page.size());
+}
+
+bool TFVDCheckPageMap::Claim(int32_t pageNo, uint16_t pageType, const std::string& owner) {
+    const std::string what = "Page " + std::to_string(pageNo) + " (" + owner + ")";
+    if (pageNo < 0 || pageNo >= FPageCount) {
+        Problem(what + " lies outside the file, which has " + std::to_string(FPageCount) + " pages");
+        return false;
+    }
+    auto* fsm = LPageManager.FreeSpaceManager();
+    if (fsm && fsm->IsSystemPage(pageNo)) {
+        Problem(what + " is a free-space map page");
+        return false;
+    }
+    auto [it, added] = FOwners.emplace(pageNo, owner);
+    if (!added) {
+        Problem(what + " is already used by " + it->second);
+        return false;
+    }
+    std::vector<uint8_t> page;
+    if (!ReadPage(pageNo, page)) {
+        Problem(what + " cannot be read");
+        return false;
+    }
+    if (std::memcmp(page.data() + TFVDDiskPageHeader::kSignature, "FVDP", 4) != 0) {
+        Problem(what + " has no page signature");
+        return false;
+    }
+    if (GetLE<int32_t>(page.data() + TFVDDiskPageHeader::kState) == kReleasedPageState) {
+        Problem(what + " is a released page");
+        return false;
+    }
+    const uint16_t found = GetLE<uint16_t>(page.data() + TFVDDiskPageHeader::kPageType);
+    if (found != pageType) {
+        Problem(what + " is a " + TypeName(found) + ", expected a " + TypeName(pageType));
+        return false;
+    }
+    return true;
+}
+
+void TFVDCheckPageMap::ClaimChain(int32_t startPageNo, uint16_t pageType, const std::string& owner) {
+    std::vector<uint8_t> page;
+    for (int32_t p = startPageNo; p != -1;) {
+        if (!Claim(p, pageType, owner) || !ReadPage(p, page)) return;
+        p = GetLE<int32_t>(page.data() + TFVDDiskPageHeader::kNextPageNo);
+    }
+}
+
+void TFVDCheckPageMap::CompareWithFreeSpace() {
+    auto* fsm = LPageManager.FreeSpaceManager();
+    if (!fsm) return;
+    int32_t highestUsed = -1;
+    for (int32_t p = 0; p < FPageCount; ++p) {
+        if (fsm->IsSystemPage(p)) continue;
+        bool used;
+        try {
+            used = fsm->GetPageUsageFromPFS(p);
+        } catch (const EFVDException& e) {
+            Problem("The free-space map of page " + std::to_string(p) + " cannot be read: " + e.what());
+            return;
+        }
+        auto it = FOwners.find(p);
+        if (used) highestUsed = p;
+        if (it != FOwners.end() && !used)
+            Problem("Page " + std::to_string(p) + " (" + it->second + ") is marked free in the free-space map");
+        else if (it == FOwners.end() && used)
+            Problem("Page " + std::to_string(p) + " is marked in use but no structure refers to it");
+    }
+    const int32_t lastUsed = LPageManager.DBHeader().LastUsedPageNo;
+    if (highestUsed > lastUsed)
+        Problem("Page " + std::to_string(highestUsed) + " is in use past the last used page " + std::to_string(lastUsed) +
+                " of the database header");
+}
+
+}  // namespace fvd
