@@ -49,7 +49,6 @@ void AssureTaux(TFVDTable& tChangedv, const std::string& a, const std::string& b
 }
 
 void CompleteTauxDossier(TfMigration& ctx, RunView&, SourceDatabase&) {
-    if (SansDossier(ctx, "CompleteTauxDossier")) return;
     auto tDevise = OuvreTableDossier("Devise");
     auto tChangedv = OuvreTableDossier("Changedv");
     for (tDevise->First(); !tDevise->Eof(); tDevise->Next()) {

@@ -79,7 +79,6 @@ void InserePortef(TFVDTable& tPortef, const SourceRows& acct, int32_t hacct, con
 }  // namespace
 
 int ImporteACCT(TfMigration& ctx, RunView& view, SourceDatabase& src) {
-    if (SansDossier(ctx, "ImporteACCT")) return 0;
     int nb = 0;
     int32_t derCodeCpte = 0;
     int32_t derCodePortef = 0;

@@ -61,7 +61,6 @@ void InsereRubrique(TFVDTable& t, int32_t code, const std::string& lib, const st
 }  // namespace
 
 int ImporteCAT(TfMigration& ctx, RunView& view, SourceDatabase& src) {
-    if (SansDossier(ctx, "ImporteCAT")) return 0;
     int nb = 0;
     int32_t derCodeRub = 0;
     int32_t derCodeClasse = 0;

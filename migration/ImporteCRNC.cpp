@@ -12,7 +12,6 @@
 namespace fvd {
 
 int ImporteCRNC(TfMigration& ctx, RunView& view, SourceDatabase& src) {
-    if (SansDossier(ctx, "ImporteCRNC")) return 0;
     int nb = 0;
     {
         SourceQuery qCRNC(src, kQCRNC);

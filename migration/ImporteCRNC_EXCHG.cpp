@@ -36,7 +36,6 @@ std::string CodeDeviseOuErreur(RunView& view, const SourceDatabase& src, int32_t
 }  // namespace
 
 int ImporteCRNC_EXCHG(TfMigration& ctx, RunView& view, SourceDatabase& src) {
-    if (SansDossier(ctx, "ImporteCRNC_EXCHG")) return 0;
     int nb = 0;
     {
         SourceTable tCRNC_EXCHG(src, "CRNC_EXCHG", "hcrncFrom;hcrncTo;fHist");

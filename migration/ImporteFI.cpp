@@ -17,7 +17,6 @@ constexpr const char* kInsDerCodeBanque =
 }  // namespace
 
 int ImporteFI(TfMigration& ctx, RunView& view, SourceDatabase& src) {
-    if (SansDossier(ctx, "ImporteFI")) return 0;
     int nb = 0;
     int32_t derCodeBanque = 0;
     {

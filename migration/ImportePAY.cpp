@@ -18,7 +18,6 @@ constexpr const char* kInsDerCodeTiers =
 }  // namespace
 
 int ImportePAY(TfMigration& ctx, RunView& view, SourceDatabase& src) {
-    if (SansDossier(ctx, "ImportePAY")) return 0;
     int nb = 0;
     int32_t derCodeTiers = 0;
     {

@@ -29,7 +29,6 @@ bool EstLiquidite(const std::string& nom) {
 }  // namespace
 
 int ImporteSEC(TfMigration& ctx, RunView& view, SourceDatabase& src) {
-    if (SansDossier(ctx, "ImporteSEC")) return 0;
     int nb = 0;
     int32_t derCodeTitre = 0;
     {

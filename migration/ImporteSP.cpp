@@ -11,7 +11,6 @@
 namespace fvd {
 
 int ImporteSP(TfMigration& ctx, RunView& view, SourceDatabase& src) {
-    if (SansDossier(ctx, "ImporteSP")) return 0;
     int nb = 0;
     {
         SourceTable tSP(src, "SP", "hsp");

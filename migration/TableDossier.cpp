@@ -1,14 +1,11 @@
 #include "migration/TableDossier.h"
 
-#include <algorithm>
 #include <cmath>
 #include <ctime>
 
 #include "engine/access/Cp1252.h"
 #include "engine/access/FVDQuery.h"
 #include "engine/access/FVDVariant.h"
-#include "migration/Stages.h"
-#include "migration/TfMigration.h"
 
 namespace fvd {
 
@@ -16,13 +13,6 @@ namespace {
 constexpr const char* kBaseDossier = "dbnCible";
 constexpr const char* kIndexPrimaire = "idxPrimaryKey";
 }  // namespace
-
-bool SansDossier(TfMigration& ctx, const char* sEtape) {
-    const auto& absents = ctx.vEtapesNonDisponibles;
-    if (std::find(absents.begin(), absents.end(), "CreeBaseFVD") == absents.end()) return false;
-    SignaleNonDisponible(ctx, sEtape);
-    return true;
-}
 
 std::unique_ptr<TFVDTable> OuvreTableDossier(const std::string& sTable) {
     auto table = std::make_unique<TFVDTable>("t" + sTable);

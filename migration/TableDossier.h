@@ -12,12 +12,6 @@
 
 namespace fvd {
 
-struct TfMigration;
-
-// True, with the step recorded as not available, when the run has no dossier to write to
-// because this build's dossier preparation does nothing yet; the stage then writes nothing.
-bool SansDossier(TfMigration& ctx, const char* sEtape);
-
 // Opens the named dossier table with idxPrimaryKey active.
 std::unique_ptr<TFVDTable> OuvreTableDossier(const std::string& sTable);
 
