@@ -146,8 +146,8 @@ TEST(ImporteCRNC_EXCHG, UnknownHandleStopsTheRunAndKeepsWhatWasWritten) {
 TEST(CompleteTauxDossier, EveryCurrencyGetsARateBothWays) {
     StageRef s(R"SQL(
 INSERT INTO CRNC (hcrnc, szName, szIsoCode) VALUES (1, 'Euro', 'EUR'), (2, 'Franc suisse', 'CHF'),
-  (3, 'Zloty', 'PLN'), (4, 'Rand', 'ZAR');
-INSERT INTO ACCT (hacct, at, szFull, hcrnc) VALUES (1, 0, 'A', 3);
+  (3, 'Zloty', 'PLN'), (4, 'Rand', 'ZAR'), (5, 'Apostrophe', 'Q''Z');
+INSERT INTO ACCT (hacct, at, szFull, hcrnc) VALUES (1, 0, 'A', 3), (2, 0, 'B', 5);
 INSERT INTO CRNC_EXCHG (hcrncFrom, hcrncTo, rate, dt, fHist) VALUES
   (1, 2, 1.60, 38000.0, 0), (1, 2, 1.50, 38100.0, 0), (1, 2, 1.55, 38050.0, 0), (4, 1, 0.0, 38000.0, 0);
 )SQL");
@@ -174,6 +174,8 @@ INSERT INTO CRNC_EXCHG (hcrncFrom, hcrncTo, rate, dt, fHist) VALUES
         {"EUR", "PLN", 1.0, aujourdhui},
         {"ZAR", "EUR", 0.0, 38000.0},     // the zero rate stays as read
         {"EUR", "ZAR", 1.0, 38000.0},     // its inverse counts it as 1
+        {"Q'Z", "EUR", 1.0, aujourdhui},  // a code from the Money file is a value, never query text
+        {"EUR", "Q'Z", 1.0, aujourdhui},
     };
     for (const auto& a : attendus) {
         auto it = derniers.find({a.d1, a.d2});
