@@ -43,5 +43,21 @@ INSERT INTO TRN (htrn, hacct, lHpay) VALUES (1, 1, 7);
     EXPECT_EQ(s.Rapport().back(), "0 tiers importés");
 }
 
+TEST(ImportePAY, CancelledBetweenRowsKeepsWhatWasWrittenAndItsCounter) {
+    std::string sql = "INSERT INTO PAY (hpay, szFull) VALUES (1000, 'Tiers 0')";
+    for (int i = 1; i < 200; ++i) sql += ", (" + std::to_string(1000 + i) + ", 'Tiers " + std::to_string(i) + "')";
+    sql += "; INSERT INTO TRN (htrn, hacct, lHpay) SELECT hpay, 1, hpay FROM PAY;";
+    StageRef s(sql);
+    // "Annuler" pressed at the first pump (about two rows in ten pump).
+    s.view.aLaPompe = [&](ScriptedView&) { s.ctx.bAnnulation = true; };
+    const int nb = ImportePAY(s.ctx, s.view, s.Src());
+    ASSERT_GT(nb, 0);
+    ASSERT_LT(nb, 200);
+    const auto tiers = s.Lignes("Tiers");
+    ASSERT_EQ(tiers.size(), size_t(nb));
+    EXPECT_EQ(s.Param("DER_CODE_TIERS"), std::stoi(tiers.back().at("Code")));
+    EXPECT_EQ(s.Rapport().back(), std::to_string(nb) + " tiers importés");
+}
+
 }  // namespace
 }  // namespace fvd::test
