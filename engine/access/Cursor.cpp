@@ -69,7 +69,28 @@ void TFVDLocalCursor::SetIndexName(const std::string& IndexName) {
     FBitmap.Clear();
 }
 
+void TFVDLocalCursor::AddIndex(const TFVDIndexDef& Def) {
+    std::lock_guard lock(LDatabase.Lock());
+    TableData().AddIndex(Def);
+    FIndexID = FIndexName.empty() ? -1 : FTable->FindIndexID(FIndexName);
+}
+
+void TFVDLocalCursor::DeleteIndex(const std::string& IndexName) {
+    std::lock_guard lock(LDatabase.Lock());
+    TableData().DeleteIndex(IndexName);
+    // Ids after the deleted one moved down; an active index that is gone leaves storage order.
+    FIndexID = FIndexName.empty() ? -1 : FTable->FindIndexID(FIndexName);
+    FBitmap.Clear();
+}
+
 // ---- positions and bookmarks ----
+
+void TFVDLocalCursor::RestorePosition(const TFVDCursorPosition& Position) {
+    FCurrentRecordID = Position.RecordID;
+    FFirstPosition = Position.FirstPosition;
+    FLastPosition = Position.LastPosition;
+    FBitmapPos = -1;
+}
 
 void TFVDLocalCursor::SetBookmark(uint8_t* RecordBuffer, const TFVDPageItemID& RecordID, uint8_t Flag) const {
     RecordID.Store(RecordBuffer + FBookmarkOffset);
@@ -518,6 +539,25 @@ bool TFVDLocalCursor::Locate(const std::vector<std::string>& FieldNames, const s
             FBitmapPos = -1;
             return true;
         }
+    }
+    return false;
+}
+
+bool TFVDLocalCursor::IsAnyRecordMatchCondition(const std::string& FieldName, TFVDDataOperator Operator,
+                                                const TFVDVariant& Value) {
+    TableData();
+    TFVDExpression condition;
+    condition.ParseForIsAnyRecordMatchCondition(this, FieldName, Operator, Value);
+    std::lock_guard lock(FTable->Lock());
+    std::vector<uint8_t> buf(size_t(RecordSize()), 0);
+    TFVDPageItemID id;
+    const uint8_t* saved = FExamined;
+    for (bool ok = StepFrom(true, true, {}, id, buf.data()); ok; ok = StepFrom(true, false, id, id, buf.data())) {
+        if (IsViewRestricted() && !IsRecordVisible(buf.data())) continue;
+        FExamined = buf.data();
+        const bool match = condition.GetResult();
+        FExamined = saved;
+        if (match) return true;
     }
     return false;
 }

@@ -56,6 +56,11 @@ public:
     int32_t IndexID() const { return FIndexID; }
     bool IsIndexApplied() const { return FIndexID >= 0; }
 
+    // Indexes of the table (shared by every cursor on it).
+    void AddIndex(const TFVDIndexDef& Def);
+    void DeleteIndex(const std::string& IndexName);
+    bool IndexExists(const std::string& IndexName) const { return TableData().FindIndexID(IndexName) >= 0; }
+
     // Navigation.
     void InternalFirst();
     void InternalLast();
@@ -68,6 +73,14 @@ public:
     // 1-based position in the view; SetRecNo positions on the n-th visible record.
     int64_t GetRecNo();
     bool SetRecNo(int64_t RecNo);
+    // A saved position, restored as it was (flags included).
+    struct TFVDCursorPosition {
+        TFVDPageItemID RecordID;
+        bool FirstPosition = true;
+        bool LastPosition = false;
+    };
+    TFVDCursorPosition SavePosition() const { return {FCurrentRecordID, FFirstPosition, FLastPosition}; }
+    void RestorePosition(const TFVDCursorPosition& Position);
     // -1, 0, 1: order of two records in this cursor's order.
     int CompareRecordsOrder(const TFVDPageItemID& A, const TFVDPageItemID& B);
 
@@ -89,6 +102,9 @@ public:
     // Locate: one equality per field, ANDed; positions on the first match in cursor order.
     bool Locate(const std::vector<std::string>& FieldNames, const std::vector<TFVDVariant>& Values,
                 bool CaseInsensitive = false, bool PartialKey = false);
+
+    // Is any visible record's field in that relation to the value? The position is unchanged.
+    bool IsAnyRecordMatchCondition(const std::string& FieldName, TFVDDataOperator Operator, const TFVDVariant& Value);
 
     // Range over the active index, bounds on its first columns (an empty bound is open).
     void ApplyRange(const std::vector<TFVDVariant>& Start, bool StartExclusive, const std::vector<TFVDVariant>& End,

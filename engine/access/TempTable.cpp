@@ -152,6 +152,14 @@ void TFVDTemporaryTableData::Empty() {
     ++FTableState;
 }
 
+void TFVDTemporaryTableData::DeleteIndex(const std::string& IndexName) {
+    std::lock_guard lock(FLock);
+    const int32_t id = FindIndexID(IndexName);
+    if (id < 0) throw EFVDException(20045, "Cannot delete index '%s'. Index not found", IndexName);
+    FIndexes->DropIndex(kSession, FIndexDefs[size_t(id)].Name);
+    FIndexDefs.erase(FIndexDefs.begin() + id);
+}
+
 void TFVDTemporaryTableData::AddIndex(const TFVDIndexDef& Def) {
     std::lock_guard lock(FLock);
     TFVDBTreeRecordIndex& index =

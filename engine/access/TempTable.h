@@ -53,7 +53,8 @@ public:
     void Empty() override;
 
     // Adds an index (a sort order a statement asks for) filled with the existing records.
-    void AddIndex(const TFVDIndexDef& Def);
+    void AddIndex(const TFVDIndexDef& Def) override;
+    void DeleteIndex(const std::string& IndexName) override;
     TFVDTemporaryRecordManager& Records() { return *FRecords; }
     void Rename(const std::string& NewName) { SetTableName(NewName); }
 

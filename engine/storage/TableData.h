@@ -89,6 +89,12 @@ public:
     // kept, before an insert; a no-op for tables only this process writes.
     virtual void RefreshCounters() {}
 
+    // A new index filled with the existing records; a temporary one (a sort order for a
+    // query) is never stored with the table. "Cannot create index '%s'. Index already exists".
+    virtual void AddIndex(const TFVDIndexDef& Def) = 0;
+    // "Cannot delete index '%s'. Index not found".
+    virtual void DeleteIndex(const std::string& IndexName) = 0;
+
     // Removes every record, keeping the definitions.
     virtual void Empty() = 0;
 

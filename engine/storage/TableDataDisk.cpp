@@ -41,6 +41,8 @@ TFVDDiskTableData::TFVDDiskTableData(TFVDDiskDatabaseData& Database, const TFVDT
     TFVDDiskPageManager& pm = LDatabase.PageManager();
     TFVDTableMetadata md = TFVDTableMetadata::Decode(LDatabase.Catalog().ReadTableMetadata(Item));
     SetDefinitions(Item.TableName, md.Fields, md.Indexes, md.Constraints);
+    FRecordPageIndexRoot = md.RecordPageIndexRoot;
+    FBlobPageIndexRoot = md.BlobPageIndexRoot;
     FFieldManager = TFVDBaseFieldManager(FFieldDefs);
     FLayout = LayoutOf(FFieldDefs);
     FRecords = std::make_unique<TFVDDiskRecordManager>(&pm, Item.TableID, RecordPageIndexFactory(pm));
@@ -283,6 +285,67 @@ void TFVDDiskTableData::Empty() {
         LoadCounters();
         throw;
     }
+}
+
+void TFVDDiskTableData::SaveMetadata() {
+    TFVDTableMetadata md;
+    md.Fields = FFieldDefs;
+    for (const auto& def : FIndexDefs)
+        if (!def.Temporary) md.Indexes.push_back(def);
+    md.Constraints = FConstraintDefs;
+    md.RecordPageIndexRoot = FRecordPageIndexRoot;
+    md.BlobPageIndexRoot = FBlobPageIndexRoot;
+    LDatabase.Catalog().WriteTableMetadata(FItem, md.Encode());
+}
+
+void TFVDDiskTableData::AddIndex(const TFVDIndexDef& Def) {
+    std::lock_guard lock(FLock);
+    TFVDDiskPageManager& pm = LDatabase.PageManager();
+    TFVDIndexDef def = Def;
+    TFVDBTreeRecordIndex& index = FIndexes->CreateIndex(kSession, BTreeDefOf(FFieldDefs, def));
+    try {
+        // Every record, refusing a second equal key in a unique index.
+        std::vector<uint8_t> buffer(size_t(FMemoryRecordSize), 0);
+        TFVDNavigationInfo nav;
+        nav.FirstPosition = true;
+        nav.GetRecordMode = grmNext;
+        nav.RecordBuffer = buffer.data();
+        for (FRecords->GetRecordBuffer(kSession, nav); nav.GetRecordResult == grrOK;
+             FRecords->GetRecordBuffer(kSession, nav)) {
+            TFVDIndexKey key = index.MakeKeyFromRecord(buffer.data());
+            if (index.IsUniqueKey() && !index.CanInsertRecord(kSession, key))
+                throw EFVDException(20114, "Key violation. Index '%s' already holds this key", def.Name);
+            index.InsertRecord(kSession, key, nav.RecordID);
+        }
+        def.RootPageNo = index.RootPageNo();
+        pm.ApplyChanges(kSession);
+    } catch (...) {
+        try {
+            FIndexes->DropIndex(kSession, def.Name);
+        } catch (const EFVDException&) {
+        }
+        pm.CancelChanges(kSession);
+        throw;
+    }
+    FIndexDefs.push_back(def);
+    if (!def.Temporary) SaveMetadata();
+}
+
+void TFVDDiskTableData::DeleteIndex(const std::string& IndexName) {
+    std::lock_guard lock(FLock);
+    const int32_t id = FindIndexID(IndexName);
+    if (id < 0) throw EFVDException(20045, "Cannot delete index '%s'. Index not found", IndexName);
+    TFVDDiskPageManager& pm = LDatabase.PageManager();
+    const bool stored = !FIndexDefs[size_t(id)].Temporary;
+    try {
+        FIndexes->DropIndex(kSession, FIndexDefs[size_t(id)].Name);
+        pm.ApplyChanges(kSession);
+    } catch (...) {
+        pm.CancelChanges(kSession);
+        throw;
+    }
+    FIndexDefs.erase(FIndexDefs.begin() + id);
+    if (stored) SaveMetadata();
 }
 
 void TFVDDiskTableData::WriteBlobs(int32_t SessionID, uint8_t* MemoryRecord) {

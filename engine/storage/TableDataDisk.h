@@ -61,6 +61,8 @@ public:
     void EndBatchUpdate() override;
     void CancelBatchUpdate() override;
     void Empty() override;
+    void AddIndex(const TFVDIndexDef& Def) override;
+    void DeleteIndex(const std::string& IndexName) override;
 
     bool SameRecord(const uint8_t* A, const uint8_t* B) const override;
     // Reads the counters file again (another session may have written rows).
@@ -79,11 +81,15 @@ private:
     void WriteCounters(int32_t SessionID) override;
 
     void LoadCounters();
+    // Writes the definitions (stored indexes with their roots) back to the catalogue.
+    void SaveMetadata();
     void WalkRecords(const std::function<void(uint8_t*)>& Visit);
     void DropAll();
 
     TFVDDiskDatabaseData& LDatabase;
     TFVDTableListItem FItem;
+    int32_t FRecordPageIndexRoot = -1;
+    int32_t FBlobPageIndexRoot = -1;
     std::unique_ptr<RecordLayout> FLayout;
     TFVDBaseFieldManager FFieldManager;
     std::unique_ptr<TFVDDiskRecordManager> FRecords;

@@ -373,3 +373,40 @@ TEST(Cursor, NavigationGoesOnPastARecordDeletedThroughAnotherCursor) {
         EXPECT_EQ(Text(c, buf, 0) + std::to_string(Taux(c, buf)), third) << index;
     }
 }
+
+TEST(Cursor, LocateAndMatchConditionsSearchTheView) {
+    RatesDossier d;
+    TFVDLocalCursor& c = *d.cur;
+    c.SetIndexName("idxPrimaryKey");
+    auto buf = c.AllocateRecordBuffer();
+    struct Case {
+        std::vector<std::string> fields;
+        std::vector<TFVDVariant> values;
+        bool caseInsensitive;
+        bool found;
+        const char* pair;  // Devise1 + Devise2 of the first match in index order
+    };
+    const Case cases[] = {
+        {{"Devise2"}, {TFVDVariant::Ansi("JPY")}, false, true, "USDJPY"},
+        {{"devise2", "DEVISE1"}, {TFVDVariant::Ansi("EUR"), TFVDVariant::Ansi("GBP")}, false, true, "GBPEUR"},
+        {{"Devise1"}, {TFVDVariant::Ansi("gbp")}, true, true, "GBPEUR"},
+        {{"Devise1"}, {TFVDVariant::Ansi("gbp")}, false, false, ""},
+    };
+    for (const auto& k : cases) {
+        c.InternalFirst();
+        const auto saved = c.SavePosition();
+        EXPECT_EQ(c.Locate(k.fields, k.values, k.caseInsensitive), k.found) << k.pair;
+        if (!k.found) {
+            EXPECT_TRUE(c.IsBOF()) << "position kept";
+            continue;
+        }
+        ASSERT_EQ(c.GetRecordBuffer(buf.data(), grmCurrent), grrOK);
+        EXPECT_EQ(Text(c, buf, 0) + Text(c, buf, 1), k.pair);
+        c.RestorePosition(saved);
+        EXPECT_TRUE(c.IsBOF());
+    }
+    EXPECT_TRUE(c.IsAnyRecordMatchCondition("Taux", doGT, TFVDVariant::Double(4.0)));
+    EXPECT_FALSE(c.IsAnyRecordMatchCondition("Taux", doGT, TFVDVariant::Double(5.0)));
+    c.ActivateFilters("Devise1 = 'USD'");
+    EXPECT_FALSE(c.IsAnyRecordMatchCondition("Devise2", doEQ, TFVDVariant::Ansi("USD"))) << "only the view counts";
+}

@@ -277,3 +277,39 @@ TEST(TableDataDisk, TablesAreEmptiedRenamedAndDeleted) {
     }
     EXPECT_FALSE(d.db.TableExists("Z"));
 }
+
+TEST(TableDataDisk, IndexesAddedToATableWithRowsAreKeptOrForgotten) {
+    Dossier d;
+    d.db.CreateDatabase(d.file);
+    d.db.CreateTable("Ecri", TestFields(), {TestIndex("idxPrimaryKey", {"Code"}, true)});
+    {
+        TFVDTableData& t = d.db.OpenTableData("Ecri");
+        for (int i = 0; i < 400; ++i) d.Insert(t, i);
+        t.AddIndex(TestIndex("I_Lib", {"Lib"}, false, true));
+        TFVDIndexDef sortOrder = TestIndex("Tmp_Mt", {"Mt"}, false);
+        sortOrder.Temporary = true;
+        t.AddIndex(sortOrder);
+        EXPECT_EQ(t.FindIndexID("tmp_mt"), 2);
+        // Small values repeat, so a unique index on them is refused and leaves nothing behind.
+        EXPECT_EQ(NativeCodeOf([&] { t.AddIndex(TestIndex("U_Small", {"Small"}, true)); }), 20114);
+        EXPECT_EQ(t.FindIndexID("U_Small"), -1);
+        t.AddIndex(TestIndex("U_Num", {"Num"}, true));
+        t.DeleteIndex("U_Num");
+        EXPECT_EQ(NativeCodeOf([&] { t.AddIndex(TestIndex("i_lib", {"Num"}, false)); }), 20044);
+        d.db.CloseTableData(t);
+    }
+    d.Reopen();
+    TFVDTableData& t = d.db.OpenTableData("Ecri");
+    EXPECT_EQ(t.FindIndexID("Tmp_Mt"), -1) << "a sort order is not stored";
+    ASSERT_EQ(t.FindIndexID("I_Lib"), 1);
+    EXPECT_EQ(LabelsInIndexOrder(t, d.raw).size(), 400u);
+    d.Insert(t, 400);
+    EXPECT_EQ(LabelsInIndexOrder(t, d.raw).size(), 401u) << "a stored index follows new rows";
+    t.DeleteIndex("I_LIB");
+    EXPECT_EQ(NativeCodeOf([&] { t.DeleteIndex("I_Lib"); }), 20045);
+    d.db.CloseTableData(t);
+    d.Reopen();
+    TFVDTableData& back = d.db.OpenTableData("Ecri");
+    EXPECT_EQ(back.IndexDefs().size(), 1u);
+    d.db.CloseTableData(back);
+}
