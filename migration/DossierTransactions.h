@@ -1,0 +1,34 @@
+// Dossier components for the transaction stages, on the run's database "dbnCible": tables open
+// on idxPrimaryKey and close when they go out of scope; InsereLigne cancels a pending insert
+// or edit before an error goes on, so no half-filled row is ever left behind.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/access/FVDTable.h"
+
+namespace fvd {
+
+inline constexpr const char* kBaseDossier = "dbnCible";
+
+// Whether the run's dossier database is open (a build without dossier preparation has none).
+bool DossierDisponible();
+
+// Opens the named dossier table with idxPrimaryKey active.
+std::unique_ptr<TFVDTable> OuvreTableTransactions(const std::string& sTable);
+
+// Insert, fill, Post; on any error the pending insert is cancelled and the error goes on.
+void InsereLigne(TFVDTable& table, const std::function<void()>& remplit);
+// Edit, change, Post; on any error the pending edit is cancelled and the error goes on.
+void ModifieLigne(TFVDTable& table, const std::function<void()>& modifie);
+
+// Whether the table has a row with this integer key on its primary index.
+bool CodeExiste(TFVDTable& table, int32_t iCode);
+
+// Trimmed: leading and trailing characters of code 32 or below removed.
+std::string Rogne(const std::string& s);
+
+}  // namespace fvd
