@@ -13,7 +13,7 @@
 #include "migration/MigrationReport.h"
 #include "migration/RunProgress.h"
 #include "migration/Stages.h"
-#include "migration/TauxOperation.h"
+#include "data/TauxChange.h"
 #include "migration/TfMigration.h"
 #include "migration/TiersTransaction.h"
 
@@ -103,7 +103,7 @@ int ImporteTRN(TfMigration& ctx, RunView& view, SourceDatabase& src) {
                                ctx.sDeviseDossier + " forcé",
                            false);
             }
-            p.fTaux = TauxOperation(view, p.sDevise, ctx.sDeviseDossier);
+            p.fTaux = TauxChange(p.sDevise, ctx.sDeviseDossier, view);
             p.lHpay = qTRN.AsInteger("lHpay");
             p.sTiers = tiers.Nom(p.lHpay);
             p.jour = JourOle(qTRN.AsDateTime("dt"));

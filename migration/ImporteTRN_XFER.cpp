@@ -12,7 +12,7 @@
 #include "migration/MigrationReport.h"
 #include "migration/RunProgress.h"
 #include "migration/Stages.h"
-#include "migration/TauxOperation.h"
+#include "data/TauxChange.h"
 #include "migration/TfMigration.h"
 #include "migration/TiersTransaction.h"
 
@@ -119,8 +119,8 @@ int ImporteTRN_XFER(TfMigration& ctx, RunView& view, SourceDatabase& src) {
             const bool bVirement = MontantsEquilibres(d.amt, c.amt) && d.sDevise == c.sDevise &&
                                    !(d.grftt & kGrfttIgnoree) && !(c.grftt & kGrfttIgnoree) && !d.bDoublon &&
                                    !c.bDoublon;
-            const double tauxD = TauxOperation(view, d.sDevise, ctx.sDeviseDossier);
-            const double tauxC = TauxOperation(view, c.sDevise, ctx.sDeviseDossier);
+            const double tauxD = TauxChange(d.sDevise, ctx.sDeviseDossier, view);
+            const double tauxC = TauxChange(c.sDevise, ctx.sDeviseDossier, view);
             const std::string tiersD = tiers.Nom(d.lHpay);
             const std::string tiersC = tiers.Nom(c.lHpay);
             int nbCotes = 0;

@@ -94,7 +94,7 @@ INSERT INTO TRN (htrn, hacct, dt, cs, amt, hcat, grftt, szId, mMemo, lHcrncUser,
     EXPECT_TRUE(Contient(rapport, "Avertissement transaction (16) pour Code devise 4 non trouvé, EUR forcé"));
     EXPECT_EQ(rapport.back(), "6 transactions importées");
     EXPECT_EQ(f.view.sablier, 0);
-    EXPECT_TRUE(f.db.DataSets().empty()) << "every table closed";
+    EXPECT_EQ(f.ComposantsOuverts(), 0u) << "every table closed";
 }
 
 TEST(ImporteTRN, SplitLinesTransferLinesAndClasses) {
@@ -230,7 +230,7 @@ TEST(ImporteTRN, CancellationStopsBetweenRows) {
     EXPECT_LT(nb, 80);
     EXPECT_EQ(static_cast<size_t>(nb), f.view.statuts.size()) << "the row being read when cancelled is finished";
     EXPECT_EQ(f.Ecri().size(), static_cast<size_t>(nb));
-    EXPECT_TRUE(f.db.DataSets().empty());
+    EXPECT_EQ(f.ComposantsOuverts(), 0u);
     EXPECT_EQ(f.view.sablier, 0);
 }
 
@@ -243,7 +243,7 @@ INSERT INTO TRN (htrn, hacct, dt, cs, amt, hcat, grftt, frq) VALUES (20, 9, 3836
     ASSERT_EQ(f.view.erreursAppli.size(), 1u);
     EXPECT_EQ(f.view.erreursAppli[0], "DmDoss/w_TauxChange/10: Taux de change non trouvé entre GBP et EUR");
     EXPECT_TRUE(f.Ecri().empty());
-    EXPECT_TRUE(f.db.DataSets().empty());
+    EXPECT_EQ(f.ComposantsOuverts(), 0u);
     EXPECT_EQ(f.view.sablier, 0);
 }
 

@@ -13,6 +13,7 @@
 
 #include "data/DossierSchema.h"
 #include "data/SourceDatabase.h"
+#include "data/TdmBase.h"
 #include "data/tests/ExportFixture.h"
 #include "engine/access/CollatingKeyComparer.h"
 #include "engine/access/FVDDatabase.h"
@@ -85,9 +86,7 @@ public:
           FDossier(CheminTemporaire("dossier.fvd")),
           FLog(CheminTemporaire("trn_log.txt")) {
         CreeDossierVide(FDossier);
-        db.SetDatabaseName(kBaseDossier);
-        db.SetDatabaseFileName(FDossier);
-        db.Open();
+        DmBase().OuvreBaseFVD(FDossier);
         ctx.fLog = MigrationReport::Cree(FLog);
         ctx.adocSrce = SourceDatabase::Open(FExport.Path());
         AjouteCompte(1, "EUR");
@@ -99,7 +98,7 @@ public:
     }
     ~TransactionsFixture() {
         ctx.adocSrce.reset();
-        if (db.Connected()) db.Close();
+        DmBase().FermeBaseFVD();
         std::error_code ignored;
         std::filesystem::remove(FDossier, ignored);
         std::filesystem::remove(FLog, ignored);
@@ -168,11 +167,18 @@ public:
         return LignesRapport(FLog);
     }
 
+    // The dossier components the stage left open (none once it returned or failed).
+    size_t ComposantsOuverts() {
+        size_t n = 0;
+        for (TFVDDataSet* d : DmBase().dbCible.DataSets()) n += d->Active() ? 1 : 0;
+        return n;
+    }
+
     TfMigration ctx;
     ScriptedView view;
-    TFVDDatabase db{"dbCible"};
 
 private:
+    DataModuleScope FModule;
     ExportFixture FExport;
     std::string FDossier;
     std::string FLog;
