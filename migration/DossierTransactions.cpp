@@ -47,13 +47,4 @@ void InsereLigne(TFVDTable& table, const std::function<void()>& remplit) { Appli
 
 void ModifieLigne(TFVDTable& table, const std::function<void()>& modifie) { Applique(table, &TFVDTable::Edit, modifie); }
 
-bool CodeExiste(TFVDTable& table, int32_t iCode) { return table.FindKey({TFVDVariant::Int32(iCode)}); }
-
-std::string Rogne(const std::string& s) {
-    size_t debut = 0, fin = s.size();
-    while (debut < fin && static_cast<unsigned char>(s[debut]) <= 32) ++debut;
-    while (fin > debut && static_cast<unsigned char>(s[fin - 1]) <= 32) --fin;
-    return s.substr(debut, fin - debut);
-}
-
 }  // namespace fvd

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "engine/access/FVDTable.h"
+#include "migration/TableDossier.h"   // CodeExiste
+#include "migration/TexteRogne.h"
 
 namespace fvd {
 
@@ -25,10 +27,5 @@ void InsereLigne(TFVDTable& table, const std::function<void()>& remplit);
 // Edit, change, Post; on any error the pending edit is cancelled and the error goes on.
 void ModifieLigne(TFVDTable& table, const std::function<void()>& modifie);
 
-// Whether the table has a row with this integer key on its primary index.
-bool CodeExiste(TFVDTable& table, int32_t iCode);
-
-// Trimmed: leading and trailing characters of code 32 or below removed.
-std::string Rogne(const std::string& s);
 
 }  // namespace fvd
