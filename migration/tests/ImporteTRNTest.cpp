@@ -3,6 +3,7 @@
 #include <string>
 
 #include "migration/Echeance.h"
+#include "migration/EcritVentil.h"
 #include "migration/RunView.h"
 #include "migration/Stages.h"
 #include "migration/tests/TransactionsFixture.h"
@@ -172,6 +173,42 @@ INSERT INTO TRN (htrn, hacct, dt, cs, amt, hcat, grftt, mMemo, lHpay, frq) VALUE
     const auto rapport = f.Rapport();
     EXPECT_TRUE(Contient(rapport, "Rejet transaction (40) pour Ecriture 40 en doublon, seule la première est "
                                   "importée, la seconde est rejetée : Transaction du 15/01/2005"));
+}
+
+TEST(ImporteTRN, CounterpartAlreadyInTheDossierIsRejectedAndItsSplitLineStays) {
+    TransactionsFixture f(R"SQL(
+INSERT INTO TRN (htrn, hacct, hacctLink, dt, cs, amt, hcat, grftt, frq) VALUES
+  (90, 1, NULL, 38367, 0, -1000000, NULL, 0, -1), (91, 1, 7, 38367, 0, -1000000, 5, 2, -1);
+INSERT INTO TRN_SPLIT (htrn, htrnParent, iSplit) VALUES (91, 90, 1);
+)SQL");
+    {
+        auto t = OuvreTableTransactions("Ecri");
+        InsereLigne(*t, [&] {
+            t->FieldByName("Code").SetAsInteger(91);
+            t->FieldByName("Nature").SetAsString("Déjà là");
+        });
+    }
+    EXPECT_EQ(ImporteTRN(f.ctx, f.view, *f.ctx.adocSrce), 1);
+    auto ecri = f.Ecri();
+    EXPECT_EQ(ecri[91]["Nature"], "Déjà là");
+    EXPECT_EQ(ecri[90]["Nrventil"] + "/" + ecri[90]["Ventil"], "1/1");
+    EXPECT_EQ(f.ctx.iNbRejets, 1);
+    EXPECT_TRUE(Contient(f.Rapport(), "Rejet transaction (91) pour Ecriture 91 en doublon"));
+}
+
+TEST(EcritVentil, RefusedLineLeavesNoPendingInsert) {
+    TransactionsFixture f("");
+    auto tVentil = OuvreTableTransactions("Ventil");
+    EXPECT_FALSE(EcritVentil(*tVentil, 1, 1, 0, "", 1.0, 10000, -1)) << "no category";
+    EXPECT_FALSE(EcritVentil(*tVentil, 1, 1, 5, "", 0.0, 0, -1)) << "no amount";
+    EXPECT_TRUE(EcritVentil(*tVentil, 1, 1, 5, "a", 1.0, 10000, -1));
+    EXPECT_ANY_THROW(EcritVentil(*tVentil, 1, 1, 6, "b", 2.0, 20000, -1));   // same Code and Nr
+    EXPECT_EQ(tVentil->State(), TDataSetState::dsBrowse);
+    EXPECT_TRUE(EcritVentil(*tVentil, 1, 2, 6, "b", 2.0, 20000, 3));
+    tVentil->Close();
+    const auto lignes = f.Lignes("Ventil");
+    ASSERT_EQ(lignes.size(), 2u);
+    EXPECT_EQ(lignes[0].at("Rubrique") + lignes[1].at("Rubrique") + lignes[1].at("Classe"), "563");
 }
 
 TEST(ImporteTRN, ModelTransactionsOfActiveBillsGetTheirSchedule) {
