@@ -30,7 +30,7 @@ int ImporteSP(TfMigration& ctx, RunView& view, SourceDatabase& src) {
                 tCours->FieldByName("Mtclo").SetAsFloat(tSP.AsFloat("dPrice"));
                 tCours->Post();
             } catch (const std::exception&) {
-                tCours->Cancel();
+                tCours->Cancel();   // browse state again: the prices already written stay
                 ErreurAppli(view, "Migr", "ImporteSP", 50,
                             "Doublon d'historique de cours de titre " + std::to_string(hsec) + " au " +
                                 DateCourte(dt) + " ");

@@ -64,9 +64,10 @@ bool CodeExiste(TFVDTable& table, const std::string& code) {
 }
 
 double DateOuAn2000(double oleDateHeure) {
+    // Compared as numbers: a corrupt far-future value must not overflow a day number.
+    const double an2200 = double(DayNumberFromCivil(2200, 1, 1) - kDayNumberOf18991230);
     const double jour = std::trunc(oleDateHeure);
-    const CivilDate civil = CivilFromDayNumber(int32_t(jour) + kDayNumberOf18991230);
-    if (civil.year >= 2200) return double(DayNumberFromCivil(2000, 1, 1) - kDayNumberOf18991230);
+    if (jour >= an2200) return double(DayNumberFromCivil(2000, 1, 1) - kDayNumberOf18991230);
     return jour;
 }
 

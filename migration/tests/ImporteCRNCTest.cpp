@@ -92,6 +92,7 @@ INSERT INTO CRNC_EXCHG (hcrncFrom, hcrncTo, rate, dt, fHist) VALUES
   (2, 10, 0.8, 38049.5, 0),
   (3, 2, 1.8, 38049.0, 0),
   (3, 10, 1.5, 150000.0, 0),
+  (3, 10, 1.6, 1e15, 1),
   (4, 10, 0.0, 38049.0, 0),
   (10, 8, 7.5, 38000.0, 0);
 )SQL";
@@ -100,7 +101,7 @@ TEST(ImporteCRNC_EXCHG, BothDirectionsOncePerKeyOnlyWithTheDossierCurrency) {
     StageRef s(kTaux);
     // Read in (from, to, fHist) order: USD to EUR twice on 3 March 2004 (the time of day goes),
     // then EUR to USD that day: only the first writes. GBP to USD is between two foreign
-    // currencies; GBP to EUR is dated after 2200; CHF to EUR is zero.
+    // currencies; GBP to EUR is dated after 2200 (again far beyond: nothing); CHF to EUR is zero.
     EXPECT_EQ(ImporteCRNC_EXCHG(s.ctx, s.view, s.Src()), 7);
     const double mars2004 = DateOle(2004, 3, 3);
     const double an2000 = DateOle(2000, 1, 1);
