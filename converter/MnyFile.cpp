@@ -40,8 +40,9 @@ MnyFile MnyFile::FromBytes(std::vector<uint8_t> bytes, const std::string& passwo
     for (uint32_t n = 1; n <= 14; ++n)
         cipher.DecipherPage(n, std::span<uint8_t>(f.FBytes.data() + n * kMnyPageSize, kMnyPageSize));
     if (!LooksLikeCatalogueDefinition(f.page(2))) {
-        // With nothing in the header to check, a wrong password shows only here.
-        if (cipher.needsPageCheck() || f.FHeader.scheme == MnyCipherScheme::StoredPassword)
+        // With nothing in the header to check, a wrong password shows only here; otherwise
+        // the header accepted the password and the page itself is damaged.
+        if (cipher.needsPageCheck())
             throw MnyError(MnyError::Kind::WrongPassword, "wrong Money password");
         ThrowCorrupt("the catalogue definition (page 2) is unreadable");
     }

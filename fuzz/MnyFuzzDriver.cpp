@@ -21,7 +21,7 @@ Bytes HandMadeFile() {
     using namespace fvd::test;
     // A table definition on page 15, its usage map on 16 (with the catalogue's map as its
     // second row), rows on 17, long values on 18, catalogue rows on 19.
-    std::vector<ColumnSpec> columns = {{fvd::kMnyLong, 0, 0, false, 4, u"id"},
+    std::vector<ColumnLayout> columns = {{fvd::kMnyLong, 0, 0, false, 4, u"id"},
                                        {fvd::kMnyMemo, 1, 1, false, 0xFFFF, u"mMemo"},
                                        {fvd::kMnyBoolean, 2, 0, true, 0, u"f"},
                                        {fvd::kMnyText, 3, 2, false, 20, u"sz"}};
@@ -39,7 +39,7 @@ Bytes HandMadeFile() {
     Append32(id, 7);
     Bytes pointer;
     Append32(pointer, RowWord(17, 2));
-    std::vector<RowSpec> rows = {{Row(4, {id, field, Utf16(u"é€")}, {0, 1, 2, 3})}, {pointer, 0x4000},
+    std::vector<RowLayout> rows = {{Row(4, {id, field, Utf16(u"é€")}, {0, 1, 2, 3})}, {pointer, 0x4000},
                                  {Row(4, {id}, {0}), 0x8000}};
     Bytes catalogueMap = {0x00};
     Append32(catalogueMap, 19);

@@ -209,9 +209,12 @@ TEST(TfMigrationWindowTest, RealRunOnAMissingMoneyFileEndsWithTheExportError) {
     window.AppliqueChoix(Choices(dir.path()));
     EXPECT_EQ(ExecWithGuard(window), int(QDialog::Accepted));
     EXPECT_FALSE(window.Resultat().bTrtOK);
-    ASSERT_FALSE(prompts.messages.empty());
+    // The export's own box names the cause; the run's closing box comes last.
+    ASSERT_EQ(prompts.messages.size(), 2u);
     EXPECT_EQ(prompts.messages[0].kind, MessageKind::Error);
     EXPECT_EQ(prompts.messages[0].instruction,
+              QStringLiteral("Mot de passe Money incorrect ou fichier source non reconnu comme un fichier Microsoft Money 2005"));
+    EXPECT_EQ(prompts.messages[1].instruction,
               QStringLiteral("Une erreur est survenue pendant le traitement. Consultez le compte rendu du traitement."));
     EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/Budget_log.txt")));
     EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/Budget.fvd")));

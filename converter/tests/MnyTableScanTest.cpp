@@ -16,7 +16,7 @@ namespace {
 // 17 usage map, 18 and 19 table rows, 20 and 21 long values.
 constexpr uint32_t kTdef = 15, kTdefMore = 16, kMapPage = 17, kRows1 = 18, kRows2 = 19, kLval = 20, kLval2 = 21;
 
-std::vector<ColumnSpec> Columns() {
+std::vector<ColumnLayout> Columns() {
     // Stored in definition order unlike column-number order, as in the system tables.
     return {{kMnyText, 3, 2, false, 40, u"szName"},
             {kMnyLong, 0, 0, false, 4, u"id"},
@@ -212,4 +212,26 @@ TEST(MnyFile, WrongPasswordIsCaughtByTheCatalogueWhenTheHeaderHasNoCheck) {
     } catch (const MnyError& e) {
         EXPECT_EQ(e.kind(), MnyError::Kind::WrongPassword);
     }
+}
+
+// Large files map their pages through usage-map pages (type 0x05) instead of an inline bitmap.
+TEST(MnyTableScan, FollowsAReferenceUsageMap) {
+    Fixture f = MakeFixture();
+    Bytes reference = {0x01};
+    Append32(reference, 22);  // the map page for pages 0..32735
+    Append32(reference, 0);   // no pages in the next range
+    f.pages[2] = DataPage(kTdef, {{reference}});
+    Bytes mapPage(kMnyPageSize, 0);
+    mapPage[0] = 0x05;
+    mapPage[1] = 0x01;
+    mapPage[4 + kRows1 / 8] |= static_cast<uint8_t>(1u << (kRows1 % 8));
+    mapPage[4 + kRows2 / 8] |= static_cast<uint8_t>(1u << (kRows2 % 8));
+    f.pages.push_back(mapPage);  // page 22
+    MnyFile file = MnyFile::FromBytes(f.file(), "");
+    auto rows = ReadAll(file);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[2][0].integer, 3);
+
+    f.pages.back()[0] = 0x01;  // not a usage-map page any more
+    EXPECT_THROW(ReadAll(MnyFile::FromBytes(f.file(), "")), MnyError);
 }

@@ -52,7 +52,7 @@ inline Bytes HeaderPage(uint8_t flags, const Bytes& salt, const Bytes& check = {
 
 // A table definition page (no continuation) for columns described as
 // {type, number, varIndex, fixed, length, name}.
-struct ColumnSpec {
+struct ColumnLayout {
     uint8_t type;
     uint16_t number;
     uint16_t varIndex;
@@ -63,7 +63,7 @@ struct ColumnSpec {
 
 // `realIndexes` blank index counters push the columns further down, across a page; the
 // index definitions that would follow the names are left out, as the reader skips them.
-inline Bytes TableDefinition(uint32_t rowCount, uint32_t usageMap, const std::vector<ColumnSpec>& columns,
+inline Bytes TableDefinition(uint32_t rowCount, uint32_t usageMap, const std::vector<ColumnLayout>& columns,
                              uint32_t realIndexes = 0) {
     Bytes d(63 + 12 * realIndexes, 0);
     d[0] = 0x02;
@@ -98,12 +98,12 @@ inline Bytes TableDefinition(uint32_t rowCount, uint32_t usageMap, const std::ve
 
 // A data page (type 0x01) owned by `owner` (or "LVAL") holding rows; each row may carry
 // slot flags (0x8000 deleted, 0x4000 overflow).
-struct RowSpec {
+struct RowLayout {
     Bytes bytes;
     uint16_t flags = 0;
 };
 
-inline Bytes DataPage(uint32_t owner, const std::vector<RowSpec>& rows, bool longValues = false) {
+inline Bytes DataPage(uint32_t owner, const std::vector<RowLayout>& rows, bool longValues = false) {
     Bytes page(kMnyPageSize, 0);
     page[0] = 0x01;
     page[1] = 0x01;

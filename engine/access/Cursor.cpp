@@ -349,7 +349,6 @@ bool TFVDLocalCursor::NextVisible(bool Forward, TFVDPageItemID& RecordID, uint8_
         if (at < 0) {
             // The current record left the view: continue from where it would stand.
             at = 0;
-            std::vector<uint8_t> cur(size_t(RecordSize()), 0);
             while (at < count && CompareRecordsOrder(FBitmap.At(at), FCurrentRecordID) < 0) ++at;
             p = Forward ? at : at - 1;
         } else {

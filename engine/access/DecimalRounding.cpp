@@ -25,6 +25,8 @@ double RoundDecimal(double x, int digits, TRoundMode mode) {
         y = x / m;
         eps = std::fabs(x * kRelativeError) / m;
     }
+    // Beyond 64-bit integers a double has no digits left at that scale: nothing to round.
+    if (!(std::fabs(y) < 9.2e18)) return x;
     double k;
     switch (mode) {
         case TRoundMode::HALFEVEN: {

@@ -3,6 +3,7 @@
 #include "engine/access/Collation.h"
 #include "engine/access/Cp1252.h"
 #include "engine/access/LikeMatcher.h"
+#include "engine/access/VariantAccess.h"
 #include "engine/storage/FVDException.h"
 
 namespace fvd {
@@ -11,7 +12,7 @@ namespace {
 
 void SetLogical(TFVDVariant& v, int logical) {
     if (logical < 0) v.SetNull(bftLogical);
-    else v = TFVDVariant::Logical(logical != 0);
+    else VariantAccess::SetInt(v, bftLogical, logical != 0);  // in place: evaluated per record
 }
 
 bool Holds(TFVDDataOperator op, TFVDCompareResult r) {
@@ -40,6 +41,7 @@ bool IsText(TFVDBaseFieldType t) { return IsStringType(t) || t == bftClob || t =
 
 int LogicalOf(const TFVDVariant& v) {
     if (v.IsNull()) return -1;
+    if (v.DataType() == bftLogical) return v.RawInt() != 0;
     return v.AsBoolean() ? 1 : 0;
 }
 

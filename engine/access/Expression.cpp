@@ -145,6 +145,12 @@ TFVDBaseFieldType TFVDExpression::GetDataType() const {
 
 bool TFVDExpression::IsField() const { return dynamic_cast<TFVDExprNodeField*>(FRoot.get()) != nullptr; }
 
+const TFVDExprNodeField& TFVDExpression::GetFieldInfo() const {
+    auto* field = dynamic_cast<const TFVDExprNodeField*>(FRoot.get());
+    if (!field) throw EFVDException(30136, "Node is not a field");
+    return *field;
+}
+
 std::vector<TFVDExprNode*> TFVDExpression::AndParts() const {
     std::vector<TFVDExprNode*> parts;
     if (!FRoot) return parts;

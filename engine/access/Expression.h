@@ -60,6 +60,8 @@ public:
     TFVDBaseFieldType GetDataType() const;
     bool IsEmpty() const { return FRoot == nullptr; }
     bool IsField() const;
+    // The field the whole expression is: code 30136 "Node is not a field" otherwise.
+    const TFVDExprNodeField& GetFieldInfo() const;
     TFVDExprNode* Root() const { return FRoot.get(); }
     // The AND-parts of a condition (the root itself when it is no AND).
     std::vector<TFVDExprNode*> AndParts() const;

@@ -25,6 +25,9 @@ public:
     // A value expression at the current token; nullptr when none starts here.
     TFVDExprNodePtr ParseValue();
 
+    // A plain, bracketed or backquoted name (not a reserved word, not an operator).
+    static bool IsNameToken(const TToken& t);
+
     bool AtEnd() const;
     const TToken* Current() const;
     [[noreturn]] void UnexpectedEnd() const;

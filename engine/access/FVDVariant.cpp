@@ -4,6 +4,7 @@
 #include "engine/access/VariantAccess.h"
 #include "engine/storage/FVDException.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace fvd {
@@ -290,9 +291,20 @@ void TFVDVariant::SetAsCurrency(double v) { Store(*this, FloatValue(bftCurrency,
 void TFVDVariant::SetAsFVDDate(int32_t d) { Store(*this, DateTimeValue(bftDate, {d, 0})); }
 void TFVDVariant::SetAsFVDTime(int32_t ms) { Store(*this, DateTimeValue(bftTime, {0, ms})); }
 void TFVDVariant::SetAsFVDDateTime(TFVDDateTime dt) { Store(*this, DateTimeValue(bftDateTime, dt)); }
-void TFVDVariant::SetAsTDate(double x) { SetAsFVDDate(DateTimeFromPlatform(x).Date); }
-void TFVDVariant::SetAsTTime(double x) { SetAsFVDTime(DateTimeFromPlatform(x).Time); }
-void TFVDVariant::SetAsTDateTime(double x) { SetAsFVDDateTime(DateTimeFromPlatform(x)); }
+namespace {
+
+// A platform date number outside the day numbers cannot be a date.
+TFVDDateTime CheckedDateTime(double x, TFVDBaseFieldType target) {
+    if (!(std::fabs(x) < 2147483647.0 - kDayNumberOf18991230))
+        throw EFVDException(30051, "Cannot cast from '%s' to '%s'", BaseTypeName(bftDouble), BaseTypeName(target));
+    return DateTimeFromPlatform(x);
+}
+
+}  // namespace
+
+void TFVDVariant::SetAsTDate(double x) { SetAsFVDDate(CheckedDateTime(x, bftDate).Date); }
+void TFVDVariant::SetAsTTime(double x) { SetAsFVDTime(CheckedDateTime(x, bftTime).Time); }
+void TFVDVariant::SetAsTDateTime(double x) { SetAsFVDDateTime(CheckedDateTime(x, bftDateTime)); }
 
 void TFVDVariant::SetAsAnsiString(std::string_view s) {
     TFVDVariant v;

@@ -1,8 +1,8 @@
 // The engine value: a typed, nullable value moved between fields, expressions, parameters
 // and records. A value created for a type is null; setting an empty string into a string
 // type leaves it null. Conversions that cannot be done raise code 30051 and leave the value
-// as it was; getters convert a copy and raise 30140 on a null value. 8-bit texts are
-// Windows-1252, wide texts UTF-16.
+// as it was; getters convert a copy and raise 30140 on a null value (text getters give an
+// empty text, as an empty field reads). 8-bit texts are Windows-1252, wide texts UTF-16.
 #pragma once
 
 #include "engine/access/DateTimeValues.h"

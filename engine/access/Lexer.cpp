@@ -43,6 +43,15 @@ private:
 
 }  // namespace
 
+std::string QuotedLiteral(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) {
+        if (c == '\'') out += '\'';
+        out += c;
+    }
+    return out + "'";
+}
+
 TFVDLexer::TFVDLexer(const std::string& text, const TFVDSQLParams* params, bool noParameters)
     : FText(text), FParams(params), FNoParameters(noParameters) {
     Tokenize();

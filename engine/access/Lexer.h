@@ -38,6 +38,10 @@ struct TSQLCommand {
     size_t Count() const { return Tokens.size(); }
 };
 
+// A text as a quoted literal of this language ('O''Brien'): callers that build a filter
+// or a statement from data use it so that the data can never change what the text says.
+std::string QuotedLiteral(const std::string& text);
+
 class TFVDLexer {
 public:
     // params may be null; with noParameters set ":" and "?" are ordinary characters.

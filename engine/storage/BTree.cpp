@@ -57,7 +57,7 @@ int TFVDBTree::CompareKeyOnly(int32_t sessionID, const TFVDBTreeSearchKey& k, co
                               const uint8_t* ref) {
     // A tie that cannot be settled would put the entry at a guessed place: refuse instead.
     auto readFull = [&]() -> const uint8_t* {
-        FFullKeyBuffer.assign(FKeyRef.FFullKeySize, 0);
+        FFullKeyBuffer.resize(FKeyRef.FFullKeySize);
         if (!FFullKeys->GetFullKey(sessionID, ref, FFullKeyBuffer.data()))
             throw EFVDException(20170, "Cannot retrieve record for index");
         return FFullKeyBuffer.data();
@@ -499,6 +499,7 @@ void TFVDBTree::TryMerge(int32_t sessionID, TFVDKeyPath& path, int level) {
             } else {
                 std::vector<uint8_t> first;
                 SubtreeFirstEntry(sessionID, TFVDBTreeNodeController(page).GetChildPageNo(0), first);
+                if (first.size() < size_t(keySize)) ThrowIntegrity(pageNo, 0);
                 lowest.assign(first.begin(), first.begin() + keySize);
                 // Entry 0 of a node is about to stand after other entries: give it its key.
                 TFVDBTreeNodeController(page).UpdateKey(0, lowest.data());
@@ -520,6 +521,7 @@ void TFVDBTree::TryMerge(int32_t sessionID, TFVDKeyPath& path, int level) {
             if (!op.IsLeaf() && op.EntryCount() > 0) {
                 std::vector<uint8_t> first;
                 SubtreeFirstEntry(sessionID, TFVDBTreeNodeController(op).GetChildPageNo(0), first);
+                if (first.size() < size_t(keySize)) ThrowIntegrity(side.Items[level].PageNo, 0);
                 TFVDBTreeNodeController(op).UpdateKey(0, first.data());
             }
             op.InsertEntries(0, page.Entries(), count);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/storage/BTreeMemoryPageSource.h"
 #include "engine/storage/BTreePageManagerSource.h"
 #include "engine/storage/DiskRecordManager.h"
 #include "engine/storage/FVDException.h"
@@ -41,18 +42,18 @@ TFVDBTreeRecordIndex* TFVDBaseIndexManager::FindIndex(const std::string& name) c
     return it == FIndexes.end() ? nullptr : it->Index.get();
 }
 
-TFVDBTreeRecordIndex& TFVDBaseIndexManager::Add(const TFVDBTreeIndexDef& def) {
+TFVDBTreeRecordIndex& TFVDBaseIndexManager::Add(const TFVDBTreeIndexDef& def, TFVDBTreePageSource& pages) {
     if (FindIndex(def.Name)) throw EFVDException(20044, "Cannot create index '%s'. Index already exists", def.Name);
     Entry e;
     e.Def = def;
-    e.Index = std::make_unique<TFVDBTreeRecordIndex>(FPages, FRecords, def.Name, def.Columns, def.Primary, def.Unique,
+    e.Index = std::make_unique<TFVDBTreeRecordIndex>(pages, FRecords, def.Name, def.Columns, def.Primary, def.Unique,
                                                      FComparer);
     FIndexes.push_back(std::move(e));
     return *FIndexes.back().Index;
 }
 
 TFVDBTreeRecordIndex& TFVDBaseIndexManager::CreateIndex(int32_t sessionID, const TFVDBTreeIndexDef& def) {
-    TFVDBTreeRecordIndex& index = Add(def);
+    TFVDBTreeRecordIndex& index = Add(def, FPages);
     try {
         index.CreateIndex(sessionID);
     } catch (...) {
@@ -63,7 +64,7 @@ TFVDBTreeRecordIndex& TFVDBaseIndexManager::CreateIndex(int32_t sessionID, const
 }
 
 TFVDBTreeRecordIndex& TFVDBaseIndexManager::OpenIndex(const TFVDBTreeIndexDef& def) {
-    TFVDBTreeRecordIndex& index = Add(def);
+    TFVDBTreeRecordIndex& index = Add(def, FPages);
     try {
         index.OpenIndex(def.RootPageNo);
     } catch (...) {
@@ -71,6 +72,33 @@ TFVDBTreeRecordIndex& TFVDBaseIndexManager::OpenIndex(const TFVDBTreeIndexDef& d
         throw;
     }
     return index;
+}
+
+TFVDBTreeRecordIndex& TFVDBaseIndexManager::CreateTemporaryIndex(int32_t sessionID, const TFVDBTreeIndexDef& def,
+                                                                 TFVDDiskRecordManager& records,
+                                                                 int32_t memoryRecordSize) {
+    if (!FTemporaryPages) FTemporaryPages = std::make_unique<TFVDBTreeMemoryPageSource>(FPages.PageDataSize());
+    TFVDBTreeRecordIndex& index = Add(def, *FTemporaryPages);
+    FIndexes.back().Temporary = true;
+    try {
+        index.CreateIndex(sessionID);
+        FillIndex(sessionID, index, records, memoryRecordSize);
+    } catch (...) {
+        FIndexes.pop_back();
+        throw;
+    }
+    return index;
+}
+
+void TFVDBaseIndexManager::DropTemporaryIndexes(int32_t sessionID) {
+    for (auto it = FIndexes.begin(); it != FIndexes.end();) {
+        if (!it->Temporary) {
+            ++it;
+            continue;
+        }
+        it->Index->DropIndex(sessionID);
+        it = FIndexes.erase(it);
+    }
 }
 
 void TFVDBaseIndexManager::FillIndex(int32_t sessionID, TFVDBTreeRecordIndex& index, TFVDDiskRecordManager& records,
@@ -145,6 +173,7 @@ void TFVDBaseIndexManager::DeleteRecord(int32_t sessionID, const uint8_t* memory
 std::vector<TFVDBTreeIndexDef> TFVDBaseIndexManager::IndexDefs() const {
     std::vector<TFVDBTreeIndexDef> defs;
     for (const auto& e : FIndexes) {
+        if (e.Temporary) continue;
         TFVDBTreeIndexDef d = e.Def;
         d.RootPageNo = e.Index->RootPageNo();
         defs.push_back(d);

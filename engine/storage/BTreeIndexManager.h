@@ -42,6 +42,12 @@ public:
     void FillIndex(int32_t sessionID, TFVDBTreeRecordIndex& index, TFVDDiskRecordManager& records,
                    int32_t memoryRecordSize);
 
+    // An index built for a query: its pages live in memory, outside the database file, it
+    // is never saved, and it follows the rows like the others until dropped.
+    TFVDBTreeRecordIndex& CreateTemporaryIndex(int32_t sessionID, const TFVDBTreeIndexDef& def,
+                                               TFVDDiskRecordManager& records, int32_t memoryRecordSize);
+    void DropTemporaryIndexes(int32_t sessionID);
+
     TFVDBTreeRecordIndex* FindIndex(const std::string& name) const;
     bool IsIndexExists(const std::string& name) const { return FindIndex(name) != nullptr; }
     // Unknown names raise "Cannot delete index '%s'. Index not found".
@@ -60,7 +66,7 @@ public:
                       const TFVDPageItemID& recordID, bool beforeNewRecordIsStored);
     void DeleteRecord(int32_t sessionID, const uint8_t* memoryRecord, const TFVDPageItemID& recordID);
 
-    // The definitions with their current roots, for the table metadata.
+    // The definitions of the stored indexes with their current roots, for the table metadata.
     std::vector<TFVDBTreeIndexDef> IndexDefs() const;
     size_t IndexCount() const { return FIndexes.size(); }
 
@@ -68,12 +74,14 @@ private:
     struct Entry {
         TFVDBTreeIndexDef Def;
         std::unique_ptr<TFVDBTreeRecordIndex> Index;
+        bool Temporary = false;
     };
-    TFVDBTreeRecordIndex& Add(const TFVDBTreeIndexDef& def);
+    TFVDBTreeRecordIndex& Add(const TFVDBTreeIndexDef& def, TFVDBTreePageSource& pages);
     std::vector<Entry>::iterator Find(const std::string& name);
 
     std::unique_ptr<TFVDBTreePageSource> FOwnSource;
     TFVDBTreePageSource& FPages;
+    std::unique_ptr<TFVDBTreePageSource> FTemporaryPages;  // FTemporaryPageManager
     TFVDIndexRecordSource& FRecords;
     const TFVDKeyValueComparer& FComparer;
     std::vector<Entry> FIndexes;

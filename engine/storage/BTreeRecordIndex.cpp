@@ -153,19 +153,49 @@ int64_t TFVDBTreeRecordIndex::GetRecNoByRecordID(int32_t sessionID, const TFVDIn
     TFVDKeyPath target;
     if (!Tree().FindEntry(sessionID, SearchKey(key, ref), target))
         throw EFVDException(20170, "Cannot retrieve record for index");
-    // Entries of the leaves before the record's leaf, then its rank in that leaf.
+    return GetIndexPosition(sessionID, target);
+}
+
+int64_t TFVDBTreeRecordIndex::GetIndexPosition(int32_t sessionID, const TFVDKeyPath& path) {
+    if (path.IsEmpty()) throw EFVDException(20099, "Index error: invalid position");
+    // Entries of the leaves before the path's leaf, then its rank in that leaf.
     int64_t before = 0;
     bool reached = false;
     Tree().ForEachLeaf(sessionID, true, [&](int32_t pageNo, TFVDBTreePage& page, TFVDBTreePin&) {
-        if (pageNo == target.Leaf().PageNo) {
+        if (pageNo == path.Leaf().PageNo) {
             reached = true;
             return false;
         }
         before += page.EntryCount();
         return true;
     });
-    if (!reached) throw EFVDException(20170, "Cannot retrieve record for index");
-    return before + target.Leaf().EntryNo + 1;
+    if (!reached) throw EFVDException(20099, "Index error: invalid position");
+    return before + path.Leaf().EntryNo + 1;
+}
+
+int TFVDBTreeRecordIndex::CompareRecordPositionsInIndex(const TFVDIndexKey& keyA, const TFVDPageItemID& idA,
+                                                        const TFVDIndexKey& keyB, const TFVDPageItemID& idB) const {
+    SearchKey(keyA, nullptr);
+    SearchKey(keyB, nullptr);
+    auto fullOfB = [&]() -> const uint8_t* { return keyB.Full.empty() ? nullptr : keyB.Full.data(); };
+    int c = FKeyRef.CompareKeys(keyA.Short.data(), keyA.Full.empty() ? nullptr : keyA.Full.data(), keyB.Short.data(),
+                                TFVDFullKeyGetter(fullOfB));
+    if (c == TFVDBTreeKeyRef::kUndecided) c = 0;
+    if (c != 0) return c;
+    uint8_t a[TFVDPageItemID::kSize], b[TFVDPageItemID::kSize];
+    idA.Store(a);
+    idB.Store(b);
+    return FKeyRef.CompareReferences(a, b);
+}
+
+int64_t TFVDBTreeRecordIndex::GetApproxRangeRecordCount(int32_t sessionID, const TFVDIndexKey& startKey,
+                                                        const TFVDIndexKey& endKey, int fieldCount) {
+    TFVDKeyPath first, last;
+    if (!Tree().FindByCondition(sessionID, true, first, scNotBelow, SearchKey(startKey, nullptr, fieldCount)) ||
+        !Tree().FindByCondition(sessionID, false, last, scNotAbove, SearchKey(endKey, nullptr, fieldCount)))
+        return 0;
+    int64_t count = GetIndexPosition(sessionID, last) - GetIndexPosition(sessionID, first) + 1;
+    return count > 0 ? count : 0;
 }
 
 TFVDPageItemID TFVDBTreeRecordIndex::GetRecordIDByRecNo(int32_t sessionID, int64_t recNo) {

@@ -73,6 +73,15 @@ public:
     // 1-based position of a record in index order, and the reverse.
     int64_t GetRecNoByRecordID(int32_t sessionID, const TFVDIndexKey& key, const TFVDPageItemID& recordID);
     TFVDPageItemID GetRecordIDByRecNo(int32_t sessionID, int64_t recNo);
+    // The order of two records in this index: by key (full values settle truncated
+    // parts), then by record identifier. <0, 0 or >0.
+    int CompareRecordPositionsInIndex(const TFVDIndexKey& keyA, const TFVDPageItemID& idA, const TFVDIndexKey& keyB,
+                                      const TFVDPageItemID& idB) const;
+    // The 1-based position in index order of the entry at a path.
+    int64_t GetIndexPosition(int32_t sessionID, const TFVDKeyPath& path);
+    // Entries whose key lies between startKey and endKey (both included; fieldCount parts).
+    int64_t GetApproxRangeRecordCount(int32_t sessionID, const TFVDIndexKey& startKey, const TFVDIndexKey& endKey,
+                                      int fieldCount = 0);
     // Page data size div (short key size + 4): an estimate only.
     int32_t GetMaxEntriesPerPage() const;
     void CheckIntegrity(int32_t sessionID);

@@ -4,6 +4,7 @@
 #include "engine/storage/LittleEndian.h"
 
 #include <cstring>
+#include <set>
 
 namespace fvd {
 
@@ -29,6 +30,22 @@ int32_t TFVDSmallBlobPage::EndOfEntries() const {
         offset += kHeaderSize + int32_t(header.StoredSize);
     }
     return offset;
+}
+
+bool TFVDSmallBlobPage::CheckEntries(int32_t& UsedBytes) const {
+    int32_t offset = kCountSize;
+    const uint8_t* data = LPage->Data();
+    std::set<uint16_t> ids;
+    UsedBytes = 0;
+    for (int i = 0; i < BlobCount(); ++i) {
+        if (offset + kHeaderSize > DataSize()) return false;
+        auto header = TFVDBlobHeader::Decode(data + offset);
+        if (header.StoredSize < 0 || header.StoredSize > DataSize() - offset - kHeaderSize) return false;
+        if (uint16_t(header.ID) == kLargeBlobItemNo || !ids.insert(uint16_t(header.ID)).second) return false;
+        offset += kHeaderSize + int32_t(header.StoredSize);
+    }
+    UsedBytes = offset - kCountSize;
+    return true;
 }
 
 int32_t TFVDSmallBlobPage::FindEntry(uint16_t ID, TFVDBlobHeader& header) const {

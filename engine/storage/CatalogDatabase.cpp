@@ -77,9 +77,67 @@ TFVDTableListItem TFVDDatabaseCatalog::CreateTableFiles(const std::string& Table
     return item;
 }
 
-void TFVDDatabaseCatalog::DeleteTableFiles(const std::string& TableName) {
+TFVDTableListItem TFVDDatabaseCatalog::CreateTable(const std::string& TableName, TFVDTableMetadata Metadata,
+                                                   const TableInstaller& Install) {
+    Metadata.Validate(TableName);
+    TFVDTableListItem item;
+    CatalogChange([&] {
+        if (FTableList.TableExists(TableName))
+            throw EFVDException(30395, "Cannot create table. Table '%s' already exists", TableName);
+        item.TableName = TableName;
+        item.TableID = LPageManager.GetNextObjectID();
+        TFVDTableLocksFile locks(LPageManager);
+        locks.CreateFile(kSystemSessionID, FActiveSessions.MaxSessionCount());
+        TFVDInternalDBTransactedAccessFile metadata(LPageManager, ptTableMetaData);
+        metadata.CreateFile(kSystemSessionID);
+        TFVDTableMostUpdatedFile counters(LPageManager);
+        counters.CreateFile(kSystemSessionID);
+        item.LocksFilePageNo = locks.StartPageNo();
+        item.MetaDataFilePageNo = metadata.StartPageNo();
+        item.MostUpdatedFilePageNo = counters.StartPageNo();
+
+        RecalcFieldOffsets(Metadata.Fields);
+        TFVDTableCounters startCounters;
+        startCounters.LastAutoIncValues.assign(Metadata.Fields.size(), 0);
+        for (size_t i = 0; i < Metadata.Fields.size(); ++i)
+            if (IsAutoIncAdvancedType(Metadata.Fields[i].AdvancedFieldType))
+                startCounters.LastAutoIncValues[i] = Metadata.Fields[i].AutoincInitialValue;
+        if (Install) Install(item, Metadata, startCounters);
+
+        auto bytes = Metadata.Encode();
+        metadata.WriteFile(kSystemSessionID, bytes.data(), int32_t(bytes.size()), kMetadataLevel, acaZLIB);
+        counters.Save(kSystemSessionID, startCounters);
+        FTableList.AddTable(item.TableID, TableName, item.LocksFilePageNo, item.MostUpdatedFilePageNo,
+                            item.MetaDataFilePageNo);
+        FTableList.Save();
+        item = FTableList.OpenTable(TableName);
+    });
+    return item;
+}
+
+TFVDTableDefinition TFVDDatabaseCatalog::LoadTable(const std::string& TableName) {
+    TFVDTableDefinition table;
+    table.Files = FTableList.OpenTable(TableName);
+    table.Metadata = TFVDTableMetadata::Decode(ReadTableMetadata(table.Files));
+    TFVDTableMostUpdatedFile counters(LPageManager);
+    counters.OpenFile(table.Files.MostUpdatedFilePageNo);
+    table.Counters = counters.Load(kSystemSessionID);
+    return table;
+}
+
+void TFVDDatabaseCatalog::WriteTableCounters(int32_t SessionID, const TFVDTableListItem& Table,
+                                             const TFVDTableCounters& Counters) {
+    TFVDTableMostUpdatedFile counters(LPageManager);
+    counters.OpenFile(Table.MostUpdatedFilePageNo);
+    counters.Save(SessionID, Counters);
+}
+
+void TFVDDatabaseCatalog::DeleteTableFiles(const std::string& TableName) { DeleteTable(TableName, {}); }
+
+void TFVDDatabaseCatalog::DeleteTable(const std::string& TableName, const TableUninstaller& Uninstall) {
     CatalogChange([&] {
         if (!FTableList.TableExists(TableName)) throw EFVDException(30397, "Table '%s' not exists.", TableName);
+        if (Uninstall) Uninstall(LoadTable(TableName));
         TFVDTableListItem item = FTableList.OpenTable(TableName);
         TFVDTableLocksFile locks(LPageManager);
         locks.OpenFile(item.LocksFilePageNo);

@@ -5,6 +5,7 @@
 #include <bzlib.h>
 #include <zlib.h>
 
+#include <cctype>
 #include <limits>
 
 namespace fvd {
@@ -96,6 +97,15 @@ std::vector<uint8_t> BzipDecompress(const uint8_t* data, size_t size, size_t exp
 }
 
 }  // namespace
+
+TFVDCompressionAlgorithm CompressionAlgorithmFromName(const std::string& name) {
+    std::string up = name;
+    for (char& c : up) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (up == "ZLIB") return acaZLIB;
+    if (up == "BZIP") return acaBZIP;
+    if (up == "PPM") return acaPPM;
+    return acaNone;
+}
 
 std::vector<uint8_t> CompressBuffer(TFVDCompressionAlgorithm algorithm, uint8_t mode,
                                     const uint8_t* data, size_t size) {

@@ -7,11 +7,24 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace fvd {
 
 enum TFVDCompressionAlgorithm : uint8_t { acaNone = 0, acaZLIB = 1, acaBZIP = 2, acaPPM = 3 };
+enum TFVDCompressionLevel : uint8_t { aclNone = 0, aclFastest = 1, aclNormal = 2, aclMaximum = 3 };
+
+// A BLOB field's compression as the component interface carries it.
+struct TFVDCompression {
+    TFVDCompressionAlgorithm CompressionAlgorithm = acaNone;
+    uint8_t CompressionMode = 0;
+    TFVDCompressionLevel CompressionLevel = aclNone;
+};
+
+// "NONE", "ZLIB", "BZIP", "PPM" in any case, as SQL table definitions name them; any other
+// name means acaNone.
+TFVDCompressionAlgorithm CompressionAlgorithmFromName(const std::string& name);
 
 // Compressed bytes of one block. acaZLIB: one zlib stream at level `mode` (deflate,
 // 15 window bits, memory level 8, default strategy). acaBZIP: one bzip2 stream with block

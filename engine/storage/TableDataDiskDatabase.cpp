@@ -12,7 +12,7 @@ TFVDDiskDatabaseData::TFVDDiskDatabaseData(const TFVDKeyValueComparer& Comparer)
 
 TFVDDiskDatabaseData::~TFVDDiskDatabaseData() {
     try {
-        CloseDatabase();
+        ForceClose();
     } catch (const EFVDException&) {
     }
 }
@@ -44,6 +44,13 @@ void TFVDDiskDatabaseData::OpenDatabase(const std::string& FileName, const std::
 
 void TFVDDiskDatabaseData::CloseDatabase() {
     std::lock_guard lock(FLock);
+    if (!FPageManager) return;
+    // Cursors point into the table data: they are closed first.
+    if (HasOpenCursors()) throw EFVDException(10050, "Cannot close database '%s'. Tables are in use", FDatabaseName);
+    ForceClose();
+}
+
+void TFVDDiskDatabaseData::ForceClose() {
     if (!FPageManager) return;
     FOpenTables.clear();
     FCatalog.reset();

@@ -189,10 +189,13 @@ TEST(LanceMigration, FailedExportLeavesHeaderAndFailureLinesOnly) {
         LanceMigration(run.ctx, view);
 
         EXPECT_FALSE(run.ctx.bTrtOK);
-        ASSERT_EQ(view.erreurs.size(), 1u);
+        // The export names the cause in its own box, then the run gives its closing box.
+        ASSERT_EQ(view.erreurs.size(), 2u);
         EXPECT_EQ(view.erreurs[0].sInstruction,
+                  "Mot de passe Money incorrect ou fichier source non reconnu comme un fichier Microsoft Money 2005");
+        EXPECT_EQ(view.erreurs[1].sInstruction,
                   "Une erreur est survenue pendant le traitement. Consultez le compte rendu du traitement.");
-        EXPECT_EQ(view.erreurs[0].sContenu,
+        EXPECT_EQ(view.erreurs[1].sContenu,
                   "Une erreur irrécupérable est survenue pendant la lecture du fichier Microsoft Money à convertir. "
                   "Consultez le compte rendu du traitement.");
         const auto lines = run.Lignes();

@@ -1,10 +1,16 @@
 #include "engine/access/CollatingKeyComparer.h"
+#include "engine/access/Collation.h"
+#include "engine/storage/BTreeMemoryPageSource.h"
+#include "engine/storage/BTreeRecordIndex.h"
 #include "engine/storage/FVDException.h"
 #include "engine/storage/FieldTypes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace fvd {
@@ -74,6 +80,56 @@ TEST(CollatingKeyComparer, OtherTypesAsTheBinaryComparer) {
     EXPECT_EQ(CompareKeyPart(cmp, p, a.data(), b.data(), true), -1);
     TFVDKeyPart bad = Part(TFVDBaseFieldType(99), 4, false);
     EXPECT_THROW(CompareKeyPart(cmp, bad, a.data(), b.data(), true), EFVDException);
+}
+
+// The table behind an index: full keys of the stored records.
+struct FullKeys : TFVDIndexRecordSource {
+    std::map<int32_t, std::vector<uint8_t>> keys;
+    bool GetRecordFullKey(int32_t, const TFVDPageItemID& id, const TFVDRecordKeyRef&, uint8_t* fullKey) override {
+        auto it = keys.find(id.PageNo);
+        if (it == keys.end()) return false;
+        std::memcpy(fullKey, it->second.data(), it->second.size());
+        return true;
+    }
+};
+
+TEST(CollatingKeyComparer, TableIndexWalksNamesInFrenchOrder) {
+    // Names longer than the indexed 20 characters tie on their short keys and are settled
+    // on the full values.
+    std::vector<std::string> names = {
+        "z\xE8" "bre", "\xE9toile", "Eau", "eau", "abc", "Abc", "\xC9" "cole", "ecole", "c\xF4te", "cote",
+        "Compte courant principal 2", "Compte courant principal 1", "Compte-titres", "Compte titres", "\x80uro",
+    };
+    for (bool ci : {false, true}) {
+        TFVDIndexKeyColumn column;
+        column.FieldName = "Lib";
+        column.DataType = uint8_t(bftVarchar);
+        column.MemoryDataSize = 41;
+        column.CaseInsensitive = ci;
+        TFVDBTreeMemoryPageSource pages;
+        FullKeys table;
+        TFVDBTreeRecordIndex index(pages, table, "I_Lib", {column}, false, false, TFVDCollatingKeyComparer::Instance());
+        index.CreateIndex(1);
+        for (size_t i = 0; i < names.size(); ++i) {
+            TFVDKeyValue v;
+            v.Data = reinterpret_cast<const uint8_t*>(names[i].c_str());
+            v.Size = names[i].size() + 1;
+            v.IsNull = false;
+            TFVDIndexKey key = index.MakeKey({v});
+            table.keys[int32_t(i + 1)] = key.Full;
+            index.InsertRecord(1, key, {int32_t(i + 1), 0});
+        }
+        std::vector<std::string> walked;
+        TFVDKeyPath path;
+        for (bool ok = index.Tree().GetFirstPosition(1, path); ok; ok = index.Tree().Next(1, path))
+            walked.push_back(names[size_t(index.RecordIDAt(1, path).PageNo - 1)]);
+        std::vector<std::string> expected = names;
+        // Equal names stay in record order, as the index keeps them.
+        std::stable_sort(expected.begin(), expected.end(), [&](const std::string& a, const std::string& b) {
+            return CompareAnsiText(a, b, ci) < 0;
+        });
+        EXPECT_EQ(walked, expected) << "case-insensitive=" << ci;
+    }
 }
 
 }  // namespace

@@ -190,7 +190,7 @@ TEST(Expression, OperatorAndFunctionFamilies) {
         {"CASE WHEN X > 10 THEN 'grand' END", "NULL"}, {"COALESCE(Code, Nom, 'aucun')", "aucun"},
         {"ROWNUM", "7"}, {"LASTAUTOINC(Ecri, Code)", "41"}, {"LASTAUTOINC(Ecri MEMORY, Code)", "1"},
         {"LASTAUTOINC(Compte, Code)", "NULL"}, {"MIMETOBIN('SGVsbG8=')", "Hello"},
-        {"9999999999", "9999999999"}, {"`X` + [X]", "14"}, {"T.X", "7"},
+        {"9999999999", "9999999999"}, {"`X` + [X]", "14"}, {"T.X", "7"}, {"1. + 1", "2"},
     };
     for (const auto& c : cases) EXPECT_EQ(Eval(r, c.expr), c.expected) << c.expr;
 }
@@ -268,12 +268,15 @@ TEST(Expression, ParseErrorsNameTheTokenAndItsPlace) {
             EXPECT_EQ(e.Message(), c.message) << c.text;
         }
     }
+    TFVDExpression previous;
+    previous.ParseForFilter(&r, "X = 1", true, false);
     try {
-        TFVDExpression e;
-        e.ParseForFilter(&r, "Inconnu = 1", true, false);
+        previous.ParseForFilter(&r, "Inconnu = 1", true, false);
+        ADD_FAILURE();
     } catch (const EFVDException& e) {
         EXPECT_STREQ(e.what(), "Field 'Inconnu' not found - Native error: 30115");
     }
+    EXPECT_TRUE(previous.IsEmpty());  // a failed filter leaves none behind, not the old one
 }
 
 TEST(Expression, SqlConditionsStopBeforeTheRestOfTheStatement) {
@@ -315,6 +318,13 @@ TEST(Expression, LocateDefaultsAndRecordMatches) {
     EXPECT_TRUE(match.GetResult());
     match.ParseForIsAnyRecordMatchCondition(&r, "X", doGT, TFVDVariant::Int32(4));
     EXPECT_FALSE(match.GetResult());
+
+    TFVDLexer fieldText("Nom", nullptr, true);
+    fieldText.NextCommand();
+    TFVDExpression field;
+    field.ParseForValueExpression(&r, fieldText);
+    EXPECT_EQ(field.GetFieldInfo().FieldNo(), r.FindField("", "Nom"));
+    EXPECT_THROW(match.GetFieldInfo(), EFVDException);
 
     TFVDExpression def;
     EXPECT_TRUE(def.ParseForDefaultValueExpression("'EUR'"));
@@ -427,6 +437,18 @@ TEST(Expression, IndexConditionsAndPartsAnsweredByAnIndex) {
 
 namespace fvd {
 namespace {
+
+TEST(Expression, QuotedLiteralsKeepDataOutOfTheCondition) {
+    RecordSource r = Currencies();
+    const char* codes[] = {"US'D", "' or 'a' = 'a", "''", "\\", "x' --"};
+    for (const char* code : codes) {
+        r.Set("Devise1", code).Set("Devise2", "EUR");
+        std::string filter = "Devise1 = " + QuotedLiteral(code) + " and Devise2 = 'EUR'";
+        EXPECT_TRUE(Filter(r, filter)) << filter;
+        r.Set("Devise1", "USD");
+        EXPECT_FALSE(Filter(r, filter)) << filter;
+    }
+}
 
 TEST(Expression, FieldsOfTwoTablesNeedTheirTableName) {
     RecordSource r = Currencies();

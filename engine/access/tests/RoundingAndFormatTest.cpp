@@ -32,6 +32,8 @@ TEST(RoundDecimal, EveryModeOnTiesAndNonTies) {
         {1250, -2, M::HALFEVEN, 1200}, {1350, -2, M::HALFEVEN, 1400},
         {0.1 + 0.2, 1, M::RNDUP, 0.3},      // within the allowance of an integer
         {123.456789, 5, M::HALFEVEN, 123.45679},
+        {1e300, 20, M::HALFUP, 1e300},      // no digits left to round at that scale
+        {-1e19, 0, M::RNDUP, -1e19},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(RoundDecimal(c.x, c.n, c.mode), c.expected) << c.x << " " << c.n << " " << int(c.mode);

@@ -46,6 +46,10 @@ TEST(VariantCast, TextToEveryKindOfValue) {
         {"14:05:09", bftTime, "14:05:09"},
         {"2008-01-31 14:05:09", bftDateTime, "31/01/2008 14:05:09"},
         {"2008-01-31", bftDateTime, "31/01/2008 00:00:00"},
+        {"31/01/2008 14:05", bftDateTime, "31/01/2008 14:05:00"},  // the locale's forms
+        {"7:05", bftTime, "07:05:00"},
+        {"31/01/08", bftDate, "31/01/2008"},
+        {"1234,56789", bftCurrency, "1234,5679"},                   // four decimals kept
         {"D\xE9p\xF4t \x80", bftWideVarchar, "D\xE9p\xF4t \x80"},
     };
     for (const auto& c : cases) {
@@ -98,6 +102,8 @@ TEST(VariantCast, NumbersDatesAndLogicalsBetweenThemselves) {
     EXPECT_EQ(empty.AsAnsiString(), "");
     EXPECT_FALSE(empty.AsBoolean());
     EXPECT_EQ(NativeCode([] { TFVDVariant(bftSignedInt32).AsInteger(); }), 30140);
+    EXPECT_EQ(NativeCode([] { TFVDVariant().SetAsTDateTime(1e300); }), 30051);
+    EXPECT_EQ(NativeCode([] { TFVDVariant().SetAsTDate(NAN); }), 30051);
 }
 
 TEST(VariantCast, PlatformDateNumbers) {

@@ -160,3 +160,49 @@ TEST(BTreeIndexManager, KeepsEveryIndexInStepWithTheRows) {
     pm.ApplyChanges(kSession);
     pm.CloseDatabase();
 }
+
+TEST(BTreeIndexManager, TemporaryIndexesFollowTheRowsButStayOutOfTheFile) {
+    fvd::test::ScratchDir dir;
+    const std::string file = dir.File("temp.fvd");
+    Rows rows;
+    const auto& layout = rows.layout;
+    TFVDDiskPageManager pm;
+    pm.CreateAndOpenDatabase(file, "");
+    TFVDDiskRecordManager rm(&pm, kTableID, RecordPageIndexFactory(pm));
+    rm.Init(layout);
+    rm.CreateRecordPageIndex(kSession);
+    TFVDRecordManagerIndexSource source(rm, layout);
+    TFVDBaseIndexManager indexes(pm, source);
+    indexes.CreateIndex(kSession, {"IdxCode", true, false, {IndexColumnOf(layout, 0, "Code")}});
+    for (int32_t code = 0; code < 500; ++code) {
+        auto rec = rows.Make(code, NomOf(code), double(code % 7));
+        TFVDPageItemID id;
+        ASSERT_TRUE(rm.AddRecord(kSession, rec.data(), id));
+        indexes.InsertRecord(kSession, rec.data(), id);
+    }
+    pm.ApplyChanges(kSession);
+    const int32_t pagesBefore = pm.PageCount();
+
+    TFVDBTreeRecordIndex& byMt = indexes.CreateTemporaryIndex(
+        kSession, {"Tmp", false, false, {IndexColumnOf(layout, 2, "Mt")}}, rm, layout.MemoryRecordSize());
+    EXPECT_FALSE(pm.HasChanges(kSession)) << "no page of the file is touched";
+    EXPECT_EQ(pm.PageCount(), pagesBefore);
+    EXPECT_EQ(indexes.IndexDefs().size(), 1u) << "temporary indexes are not saved";
+    EXPECT_EQ(byMt.GetApproxRangeRecordCount(kSession, byMt.MakeKeyFromRecord(rows.Make(0, "", 0).data()),
+                                             byMt.MakeKeyFromRecord(rows.Make(0, "", 0).data())),
+              72);  // codes 0, 7, ..., 497
+
+    auto extra = rows.Make(1000, "Nouveau", 0);
+    TFVDPageItemID id;
+    ASSERT_TRUE(rm.AddRecord(kSession, extra.data(), id));
+    indexes.InsertRecord(kSession, extra.data(), id);
+    EXPECT_EQ(byMt.GetApproxRangeRecordCount(kSession, byMt.MakeKeyFromRecord(extra.data()),
+                                             byMt.MakeKeyFromRecord(extra.data())),
+              73);
+    EXPECT_NO_THROW(byMt.CheckIntegrity(kSession));
+    indexes.DropTemporaryIndexes(kSession);
+    EXPECT_FALSE(indexes.IsIndexExists("Tmp"));
+    EXPECT_TRUE(indexes.IsIndexExists("IdxCode"));
+    pm.ApplyChanges(kSession);
+    pm.CloseDatabase();
+}

@@ -321,3 +321,29 @@ TEST(BTreeRecordIndex, UnreadableRecordStopsATieInsteadOfGuessing) {
     EXPECT_EQ(t.InOrder(), (std::vector<TFVDPageItemID>{Id(2, 2), Id(2, 0)}));
     EXPECT_NO_THROW(t.index.CheckIntegrity(kSession));
 }
+
+TEST(BTreeRecordIndex, PositionsAndRangeCounts) {
+    Indexed t({Int32Column()}, false, false, 18 + 11 * 5);  // five entries a page: several leaves
+    for (int32_t i = 0; i < 60; ++i) ASSERT_TRUE(t.Insert({Int(i / 3)}, Id(i)));  // keys 0..19, three each
+    struct Range { int32_t from, to; int64_t count; };
+    const Range ranges[] = {{0, 19, 60}, {5, 5, 3}, {5, 7, 9}, {-10, 0, 3}, {19, 40, 3}, {20, 30, 0}, {7, 5, 0}};
+    for (const auto& r : ranges)
+        EXPECT_EQ(t.index.GetApproxRangeRecordCount(kSession, t.Key({Int(r.from)}), t.Key({Int(r.to)})), r.count)
+            << r.from << ".." << r.to;
+    TFVDKeyPath path;
+    ASSERT_TRUE(t.index.Tree().FindByCondition(kSession, false, path, scEqual, {t.Key({Int(12)}).Short.data()}));
+    EXPECT_EQ(t.index.GetIndexPosition(kSession, path), 39);
+
+    Indexed names({Varchar(40)}, false, false);
+    const std::string prefix = "Caisse regionale de credit ";
+    struct Order { std::string a; TFVDPageItemID idA; std::string b; TFVDPageItemID idB; int expected; };
+    const Order orders[] = {
+        {prefix + "Sud", Id(1), prefix + "Nord", Id(2), 1},  // settled on the full names
+        {"Banque", Id(9), "Banque", Id(3), 1},               // equal keys: by record
+        {"Banque", Id(3, 1), "Banque", Id(3, 2), -1},
+        {"Banque", Id(3), "Caisse", Id(1), -1},
+    };
+    for (const auto& o : orders)
+        EXPECT_EQ(names.index.CompareRecordPositionsInIndex(names.Key({o.a}), o.idA, names.Key({o.b}), o.idB), o.expected)
+            << o.a << " / " << o.b;
+}

@@ -119,10 +119,18 @@ TEST(BlobSmallPage, NeverHandsOutId255AndRefusesAFullPage) {
         EXPECT_STREQ(e.what(), "Cannot add blob. Page is full: BlobCount=1, BlobOffset=4024, BlobSize=62, "
                                "PageDataSize=4056, SizeInBlobPageIndex=4022 - Native error: 20290");
     }
+    int32_t used = 0;
+    EXPECT_TRUE(fullView.CheckEntries(used));
+    EXPECT_EQ(used, 4022);
+    EXPECT_TRUE(view.CheckEntries(used));
+    EXPECT_EQ(used, 129 * 23);
     // A damaged entry list (a size running off the page) is neither read nor overwritten.
     PutLE<int64_t>(full.Data() + 2 + 6, 1 << 20);
     EXPECT_EQ(CodeOf([&] { TFVDDiskBLOBCache c; fullView.ReadBlob(c, {0, 0}); }), 20162);
     EXPECT_EQ(CodeOf([&] { fullView.AddBlob(Value(1), ref); }), 20290);
+    EXPECT_FALSE(fullView.CheckEntries(used));
+    PutLE<int16_t>(page.Data() + 2 + 23, 127);  // two entries with ID 127
+    EXPECT_FALSE(view.CheckEntries(used));
 }
 
 TEST(BlobLargeValues, PageLayoutAndPageList) {
@@ -210,5 +218,34 @@ TEST(BlobLargeValues, DamagedLayoutIsRefusedAndReleasesNothing) {
         EXPECT_EQ(CodeOf([&] { s.blobs.DeleteValue(0, ref); }), c.code) << c.what;
         s.file.pm->ApplyChanges(0);
         EXPECT_FALSE(s.file.IsReleased(ref.PageNo)) << c.what;
+    }
+}
+
+TEST(BlobSmallPage, RandomBytesOnAPageNeverEscapeAsAnythingButAnEngineError) {
+    uint32_t seed = 3;
+    for (int round = 0; round < 300; ++round) {
+        TFVDPage page(nullptr, 512, 40);
+        for (size_t i = 0; i < page.DataSize(); ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            page.Data()[i] = uint8_t(round % 2 ? seed >> 24 : (seed >> 24) % 8);
+        }
+        TFVDSmallBlobPage view(&page);
+        for (uint16_t id = 0; id < 6; ++id) {
+            try {
+                TFVDDiskBLOBCache c;
+                view.ReadBlob(c, {0, id});
+            } catch (const EFVDException&) {
+            }
+            try {
+                int64_t size = 0;
+                view.DeleteBlob({0, id}, size);
+            } catch (const EFVDException&) {
+            }
+        }
+        try {
+            TFVDPageItemID ref;
+            view.AddBlob(Value(30), ref);
+        } catch (const EFVDException&) {
+        }
     }
 }

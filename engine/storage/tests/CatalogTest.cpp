@@ -1,3 +1,4 @@
+#include "engine/storage/BlobPageIndexOnBTree.h"
 #include "engine/storage/CatalogDatabase.h"
 #include "engine/storage/CatalogTableLocks.h"
 #include "engine/storage/FVDException.h"
@@ -52,7 +53,7 @@ struct Dossier {
 
 TEST(TFVDDatabaseCatalog, NewDatabaseHasDirectoryOnPage2AndAnEmptyTableList) {
     Dossier d;
-    const auto& files = d.catalog->SystemDirectory().Files();
+    const auto files = d.catalog->SystemDirectory().Files();  // a copy: the catalogue is reopened below
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[0].FileID, dbftActiveSessionsList);
     EXPECT_EQ(files[1].FileID, dbftTablesList);
@@ -68,7 +69,8 @@ TEST(TFVDDatabaseCatalog, NewDatabaseHasDirectoryOnPage2AndAnEmptyTableList) {
         EXPECT_EQ(data[15], 1);
     }
     d.Reopen();
-    EXPECT_EQ(d.catalog->SystemDirectory().GetFileFirstPageNo(dbftTablesList), files.empty() ? -1 : d.catalog->TableList().StartPageNo());
+    EXPECT_EQ(d.catalog->SystemDirectory().GetFileFirstPageNo(dbftTablesList), files[1].FirstPageNo);
+    EXPECT_EQ(d.catalog->TableList().StartPageNo(), files[1].FirstPageNo);
     EXPECT_TRUE(d.catalog->TableList().GetTablesList().empty());
     EXPECT_EQ(d.catalog->ActiveSessions().MaxSessionCount(), 10);
     EXPECT_TRUE(d.catalog->ActiveSessions().SingleUserConnect());
@@ -262,4 +264,72 @@ TEST(TFVDTableCounters, RoundTripAndRefuseOtherLengths) {
     EXPECT_TRUE(AreTableLocksCompatible(ltIS, ltXIRW));
     EXPECT_FALSE(AreTableLocksCompatible(ltRW, ltS));
     EXPECT_FALSE(AreTableLocksCompatible(ltIS, ltX));
+}
+
+TEST(TFVDDatabaseCatalog, CreateTableInstallsIndexesInOneChangeOrNothing) {
+    Dossier d;
+    TFVDTableMetadata m;
+    TFVDFieldDef code;
+    code.Name = "Code";
+    code.BaseFieldType = bftSignedInt32;
+    code.AdvancedFieldType = kFirstAutoIncType;  // an auto-increment integer
+    code.AutoincInitialValue = 1000;
+    TFVDFieldDef memo;
+    memo.Name = "Memo";
+    memo.BaseFieldType = bftClob;
+    memo.AdvancedFieldType = 33;
+    m.Fields = {code, memo};
+
+    // An installer that fails half-way leaves no table behind (its pages are rolled back).
+    int32_t pagesBefore = d.file.pm->PageCount();
+    EXPECT_EQ(CodeOf([&] {
+                  d.catalog->CreateTable("Ecri", m, [&](const TFVDTableListItem&, TFVDTableMetadata&, TFVDTableCounters&) {
+                      d.file.pm->PutPage(d.file.pm->AddPage(kSystemSessionID, ptTableIndex));
+                      throw EFVDException(20128, "Error creating table - no fields were specified");
+                  });
+              }),
+              20128);
+    EXPECT_FALSE(d.catalog->TableList().TableExists("Ecri"));
+    EXPECT_EQ(CodeOf([&] { d.catalog->CreateTable("Vide", TFVDTableMetadata{}, {}); }), 20142);
+
+    int32_t blobRoot = -1;
+    auto item = d.catalog->CreateTable("Ecri", m, [&](const TFVDTableListItem& files, TFVDTableMetadata& meta,
+                                                      TFVDTableCounters& counters) {
+        EXPECT_GT(files.TableID, 0);
+        EXPECT_EQ(counters.LastAutoIncValues, (std::vector<int64_t>{1000, 0}));
+        TFVDBlobPageIndexOnBTree index(*d.file.pm);
+        index.CreateIndex(kSystemSessionID);
+        meta.BlobPageIndexRoot = blobRoot = index.RootPageNo();
+    });
+    d.Reopen();
+    auto table = d.catalog->LoadTable("ECRI");
+    EXPECT_EQ(table.Files.TableID, item.TableID);
+    EXPECT_EQ(table.Metadata.BlobPageIndexRoot, blobRoot);
+    EXPECT_EQ(table.Metadata.Fields[1].MemoryOffset, 5);
+    EXPECT_EQ(table.Counters.LastAutoIncValues, (std::vector<int64_t>{1000, 0}));
+    TFVDBlobPageIndexOnBTree index(*d.file.pm);
+    index.OpenIndex(table.Metadata.BlobPageIndexRoot);
+    index.BTree().CheckIntegrity(kSystemSessionID);
+    EXPECT_GE(d.file.pm->PageCount(), pagesBefore);
+
+    table.Counters.RecordCount = 1;
+    d.catalog->WriteTableCounters(0, table.Files, table.Counters);
+    d.file.pm->ApplyChanges(0);
+    EXPECT_EQ(d.catalog->LoadTable("Ecri").Counters.RecordCount, 1);
+
+    // Deleting drops what the table installed, in the same change.
+    EXPECT_EQ(CodeOf([&] { d.catalog->DeleteTable("Ecri", [](const TFVDTableDefinition&) {
+                  throw EFVDException(20017, "Cannot delete table '%s'. Table is open by another dataset", "Ecri");
+              }); }),
+              20017);
+    EXPECT_TRUE(d.catalog->TableList().TableExists("Ecri"));
+    d.catalog->DeleteTable("Ecri", [&](const TFVDTableDefinition& t) {
+        TFVDBlobPageIndexOnBTree dropped(*d.file.pm);
+        dropped.OpenIndex(t.Metadata.BlobPageIndexRoot);
+        dropped.DropIndex(kSystemSessionID);
+    });
+    d.Reopen();
+    EXPECT_FALSE(d.catalog->TableList().TableExists("Ecri"));
+    EXPECT_TRUE(d.file.IsReleased(blobRoot));
+    EXPECT_TRUE(d.file.IsReleased(item.MetaDataFilePageNo));
 }

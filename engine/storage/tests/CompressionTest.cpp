@@ -103,3 +103,9 @@ TEST(CompressBuffer, FailuresCarryTheirCodes) {
     };
     for (const auto& c : cases) EXPECT_EQ(CodeOf(c.f), c.code) << c.what;
 }
+
+TEST(CompressionAlgorithmFromName, SqlNamesInAnyCase) {
+    struct Case { const char* name; TFVDCompressionAlgorithm alg; };
+    const Case cases[] = {{"zlib", acaZLIB}, {"BZIP", acaBZIP}, {"Ppm", acaPPM}, {"NONE", acaNone}, {"LZMA", acaNone}, {"", acaNone}};
+    for (const auto& c : cases) EXPECT_EQ(CompressionAlgorithmFromName(c.name), c.alg) << c.name;
+}

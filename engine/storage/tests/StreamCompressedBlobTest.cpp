@@ -132,6 +132,16 @@ TEST(TFVDCompressedBLOBStream, StoredFramingByteByByte) {
     }
     EXPECT_EQ(bytes, expected);
 
+    // The 20-byte descriptor temporary tables write ahead of each value.
+    uint8_t partial[20];
+    TFVDPartialTemporaryBLOBDescriptor{3, 5000, 0x0102030405}.Encode(partial);
+    EXPECT_EQ(std::vector<uint8_t>(partial, partial + 20),
+              (std::vector<uint8_t>{3, 0, 0, 0, 0x88, 0x13, 0, 0, 0, 0, 0, 0, 5, 4, 3, 2, 1, 0, 0, 0}));
+    auto decoded = TFVDPartialTemporaryBLOBDescriptor::Decode(partial);
+    EXPECT_EQ(decoded.NumBlocks, 3);
+    EXPECT_EQ(decoded.UncompressedSize, 5000);
+    EXPECT_EQ(decoded.CompressedSize, 0x0102030405);
+
     // And the checksum of a one-block "abc" value lands as D0 98 65 CA.
     TFVDMemoryStream abc;
     Store(abc, Descriptor(acaBZIP, 1, 100), {'a', 'b', 'c'});
@@ -284,4 +294,48 @@ TEST(TFVDCompressedBLOBStream, PpmValuesFailCleanly) {
     d.CompressionAlgorithm = acaPPM;
     TFVDCompressedBLOBStream r(zlibStored, false, false, d);
     EXPECT_EQ(CodeOf([&] { ReadRange(r, 0, 3); }), 10087);
+}
+
+TEST(TFVDCompressedBLOBStream, RandomDamageNeverEscapesAsAnythingButAnEngineError) {
+    auto value = Sample(3000);
+    for (auto alg : {acaZLIB, acaBZIP}) {
+        TFVDMemoryStream pristine;
+        auto d = Store(pristine, Descriptor(alg, 5, 700), value);
+        uint32_t seed = 99;
+        for (int round = 0; round < 300; ++round) {
+            auto bytes = pristine.Bytes();
+            for (int k = 0; k < 1 + round % 4; ++k) {
+                seed = seed * 1664525u + 1013904223u;
+                bytes[(seed >> 8) % bytes.size()] ^= uint8_t(1 + (seed >> 24) % 255);
+            }
+            TFVDMemoryStream stored(bytes);
+            try {
+                TFVDCompressedBLOBStream r(stored, round % 2 == 0, false, d);
+                auto back = ReadRange(r, (round * 37) % 3000, 3000);
+                r.Seek(0, TFVDSeekOrigin::soEnd);
+                r.Write("tail", 4);
+                r.SetSize(r.Size() / 2);
+            } catch (const EFVDException&) {
+                // expected for most damage; anything else fails the test
+            }
+        }
+    }
+}
+
+TEST(TFVDCompressedBLOBStream, SeveralValuesShareOneUnderlyingStream) {
+    // How a temporary table keeps its values: one after another in a single stream.
+    TFVDMemoryStream file;
+    std::vector<TFVDBLOBDescriptor> stored;
+    std::vector<std::vector<uint8_t>> values = {Sample(10, 1), Sample(2500, 2), Sample(1, 3)};
+    for (size_t i = 0; i < values.size(); ++i) {
+        TFVDBLOBDescriptor d = Descriptor(i == 1 ? acaBZIP : acaZLIB, 4, 1000);
+        d.StartPosition = file.Size();
+        TFVDCompressedBLOBStream w(file, false, true, d);
+        w.Write(values[i].data(), int64_t(values[i].size()));
+        stored.push_back(w.BLOBDescriptor());
+    }
+    for (size_t i = values.size(); i-- > 0;) {
+        TFVDCompressedBLOBStream r(file, false, false, stored[i]);
+        EXPECT_EQ(ReadRange(r, 0, 5000), values[i]) << i;
+    }
 }

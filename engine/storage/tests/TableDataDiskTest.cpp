@@ -243,6 +243,7 @@ TEST(TableDataDisk, TablesAreEmptiedRenamedAndDeleted) {
         // A table in use is not deleted from under its cursors.
         std::string message;
         EXPECT_EQ(NativeCodeOf([&] { d.db.DeleteTable("Ecriture"); }, &message), 10049);
+        EXPECT_EQ(NativeCodeOf([&] { d.db.CloseDatabase(); }), 10050) << "nor closed under them";
         d.db.CloseTableData(t);
     }
     d.db.DeleteTable("Ecriture");

@@ -12,6 +12,10 @@ using namespace fvd;
 
 namespace {
 
+// Declared field types by number, as the value layer names them.
+constexpr uint8_t aftString = 2, aftInteger = 7, aftAutoInc = 12, aftAutoIncLargeint = 16, aftAutoIncByte = 17,
+                  aftDate = 25, aftMemo = 33;
+
 int CodeOf(const std::function<void()>& f) {
     try {
         f();
@@ -21,7 +25,7 @@ int CodeOf(const std::function<void()>& f) {
     return 0;
 }
 
-TFVDFieldDef Field(const char* name, int32_t id, TFVDAdvancedFieldType type, int32_t size = 0) {
+TFVDFieldDef Field(const char* name, int32_t id, uint8_t type, int32_t size = 0) {
     TFVDFieldDef f;
     f.Name = name;
     f.ObjectID = id;
@@ -46,6 +50,26 @@ TFVDConstraintDef Constraint(TFVDConstraintType type, const char* name, int32_t 
     return c;
 }
 
+TFVDIndexColumn Column(const char* name, bool descending, bool caseInsensitive, int32_t maxSize) {
+    TFVDIndexColumn c;
+    c.FieldName = name;
+    c.Descending = descending;
+    c.CaseInsensitive = caseInsensitive;
+    c.MaxIndexedSize = maxSize;
+    return c;
+}
+
+TFVDIndexDef Index(const char* name, int32_t id, bool unique, bool primary, int32_t root, std::vector<TFVDIndexColumn> columns) {
+    TFVDIndexDef d;
+    d.Name = name;
+    d.ObjectID = id;
+    d.Unique = unique;
+    d.Primary = primary;
+    d.RootPageNo = root;
+    d.Columns = std::move(columns);
+    return d;
+}
+
 // A table shaped like the dossier's: an auto-increment code, a text, a memo, a date.
 TFVDTableMetadata SampleTable() {
     TFVDTableMetadata m;
@@ -58,9 +82,10 @@ TFVDTableMetadata SampleTable() {
     m.Fields.back().BLOBCompressionMode = 6;
     m.Fields.back().BLOBBlockSize = 65536;
     m.Fields.push_back(Field("Dtope", 4, aftDate));
-    m.Indexes.push_back({"PK_Ecri", 5, 0, true, true, 17, {{"Code", false, false, 20}}});
-    m.Indexes.push_back({"IxLib", 6, 0, false, false, 23, {{"Libelle", true, true, 12}, {"dtope", false, false, 20}}});
-    m.Indexes.push_back({"Tmp", 7, 0, false, false, 40, {{"Code"}}, true});
+    m.Indexes.push_back(Index("PK_Ecri", 5, true, true, 17, {Column("Code", false, false, 20)}));
+    m.Indexes.push_back(Index("IxLib", 6, false, false, 23, {Column("Libelle", true, true, 12), Column("dtope", false, false, 20)}));
+    m.Indexes.push_back(Index("Tmp", 7, false, false, 40, {Column("Code", false, false, 20)}));
+    m.Indexes.back().Temporary = true;
     auto notNull = Constraint(ctNotNull, "NN_Lib", 8, 0, 99, 2, "", "Ecri", "Libelle");
     auto check = Constraint(ctCheck, "CK_Code", 9, 0, 99, 1, "", "Ecri", "Code");
     check.MinValue = {bftSignedInt32, false, {1, 0, 0, 0}};
@@ -183,8 +208,10 @@ TEST(TFVDTableMetadata, ValidationBeforeCreatingATable) {
         EXPECT_EQ(CodeOf([&] { m.Validate("Ecri"); }), c.code) << c.what;
     }
     EXPECT_EQ(FindFieldDef(SampleTable().Fields, "libELLE"), 1);
-    EXPECT_EQ(AdvancedTypeOf(bftBlob), aftBlob);
-    EXPECT_EQ(AdvancedTypeOf(bftSignedInt32), aftInteger);
+    EXPECT_EQ(StoredAdvancedTypeOf(bftBlob), 31);
+    EXPECT_EQ(StoredAdvancedTypeOf(bftSignedInt32), aftInteger);
+    EXPECT_EQ(StoredBaseTypeOf(aftAutoInc), bftSignedInt32);
+    EXPECT_EQ(StoredBaseTypeOf(36), bftChar);
 }
 
 TEST(TFVDTableMetadata, StoredAsOneZlibStreamAtLevelOne) {
@@ -215,5 +242,22 @@ TEST(TFVDTableMetadata, StoredAsOneZlibStreamAtLevelOne) {
     } catch (const EFVDException& e) {
         EXPECT_EQ(e.NativeError(), 20189);
         EXPECT_EQ(std::string(e.what()).rfind("Table file decompression error. Possible table corruption (", 0), 0u);
+    }
+}
+
+TEST(TFVDTableMetadata, RandomDamageNeverEscapesAsAnythingButAnEngineError) {
+    const auto good = SampleTable().Encode();
+    uint32_t seed = 7;
+    for (int round = 0; round < 500; ++round) {
+        auto bytes = good;
+        for (int k = 0; k < 1 + round % 3; ++k) {
+            seed = seed * 1664525u + 1013904223u;
+            bytes[(seed >> 8) % bytes.size()] = uint8_t(seed >> 24);
+        }
+        try {
+            auto m = TFVDTableMetadata::Decode(bytes);
+            m.Encode();
+        } catch (const EFVDException&) {
+        }
     }
 }
