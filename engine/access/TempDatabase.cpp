@@ -21,11 +21,12 @@ void TFVDTemporaryDatabaseData::CreateTable(const std::string& TableName, const 
 void TFVDTemporaryDatabaseData::CreateTemporaryTable(const std::string& TableName,
                                                      const std::vector<TFVDFieldDef>& Fields,
                                                      const std::vector<TFVDIndexDef>& Indexes, bool DisableTempFiles,
-                                                     int64_t MaxCachedRecordCount) {
+                                                     int64_t MaxCachedRecordCount, int64_t MaxMemoryPageCount) {
     std::lock_guard lock(FLock);
     if (FindOpenTableData(TableName)) throw EFVDException(10046, "Table %s already exists", TableName);
     FOpenTables[NameKey(TableName)] =
-        std::make_unique<TFVDTemporaryTableData>(TableName, Fields, Indexes, DisableTempFiles, MaxCachedRecordCount);
+        std::make_unique<TFVDTemporaryTableData>(TableName, Fields, Indexes, DisableTempFiles, MaxCachedRecordCount,
+                                                 MaxMemoryPageCount);
 }
 
 bool TFVDTemporaryDatabaseData::TableExists(const std::string& TableName) {
