@@ -42,8 +42,8 @@ public:
     const std::string& TableName() const { return FTableName; }
 
     // Layout of record and key buffers.
-    const std::vector<TFVDFieldDef>& FieldDefs() const { return FTable->FieldDefs(); }
-    int FieldCount() const { return int(FTable->FieldDefs().size()); }
+    const std::vector<TFVDFieldDef>& FieldDefs() const { return TableData().FieldDefs(); }
+    int FieldCount() const { return int(TableData().FieldDefs().size()); }
     int32_t BookmarkOffset() const { return FBookmarkOffset; }
     int32_t RecordSize() const { return FBookmarkOffset + 7; }
     int32_t KeyBufferSize() const { return FBookmarkOffset + 6; }

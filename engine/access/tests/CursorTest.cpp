@@ -410,3 +410,18 @@ TEST(Cursor, LocateAndMatchConditionsSearchTheView) {
     c.ActivateFilters("Devise1 = 'USD'");
     EXPECT_FALSE(c.IsAnyRecordMatchCondition("Devise2", doEQ, TFVDVariant::Ansi("USD"))) << "only the view counts";
 }
+
+TEST(Cursor, MissingTablesAndClosedCursorsGiveClearErrors) {
+    RatesDossier d;
+    TFVDLocalCursor missing(d.db, "Absent");
+    std::string message;
+    EXPECT_EQ(NativeCodeOf([&] { missing.OpenTable(); }, &message), 10028);
+    EXPECT_EQ(message, "Table not found, table name = Absent");
+    std::vector<uint8_t> buf(64);
+    EXPECT_EQ(NativeCodeOf([&] { missing.GetRecordBuffer(buf.data(), grmNext); }), 10031);
+    EXPECT_EQ(NativeCodeOf([&] { missing.FieldCount(); }), 10031);
+    d.cur->CloseTable();
+    EXPECT_EQ(NativeCodeOf([&] { d.cur->GetRecordCount(); }), 10031);
+    d.cur->OpenTable();
+    EXPECT_EQ(d.cur->GetRecordCount(), 4 * kDays) << "reopened on the same table data";
+}
