@@ -33,6 +33,9 @@ public:
     int32_t GetNewObjectId();
 
 protected:
+    TFVDTemporaryDatabaseData(std::string Name, int) : TFVDDatabaseData(std::move(Name)) {}
+    // Registers a table made by this database ("Table %s already exists").
+    void AddTable(std::unique_ptr<TFVDTableData> Table);
     bool FreesClosedTables() const override { return false; }
     std::unique_ptr<TFVDTableData> LoadTableData(const std::string&) override { return nullptr; }
 

@@ -57,7 +57,6 @@ public:
     void DeleteIndex(const std::string& IndexName) override;
     TFVDTemporaryRecordManager& Records() { return *FRecords; }
     TFVDTemporaryPageManager& Pages() { return *FPages; }
-    void Rename(const std::string& NewName) { SetTableName(NewName); }
 
 private:
     bool GetRecordFullKey(int32_t SessionID, const TFVDPageItemID& RecordID, const TFVDRecordKeyRef& KeyRef,

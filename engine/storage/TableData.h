@@ -98,6 +98,9 @@ public:
     // Removes every record, keeping the definitions.
     virtual void Empty() = 0;
 
+    // The table was renamed in its database.
+    virtual void Renamed(const std::string& NewName) { FTableName = NewName; }
+
     // Cursors open on this table data.
     void RegisterCursor() { ++FCursorCount; }
     void UnregisterCursor() { --FCursorCount; }

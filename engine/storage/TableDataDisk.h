@@ -68,7 +68,7 @@ public:
     // Reads the counters file again (another session may have written rows).
     void RefreshCounters() override;
     const TFVDTableListItem& CatalogItem() const { return FItem; }
-    void Renamed(const std::string& NewName);
+    void Renamed(const std::string& NewName) override;
 
 private:
     // TableRowParts: the steps TableRowWriter runs around the record.

@@ -118,7 +118,7 @@ void TFVDDiskDatabaseData::RenameTable(const std::string& TableName, const std::
     if (it != FOpenTables.end()) {
         auto table = std::move(it->second);
         FOpenTables.erase(it);
-        static_cast<TFVDDiskTableData&>(*table).Renamed(NewTableName);
+        table->Renamed(NewTableName);
         FOpenTables[NameKey(NewTableName)] = std::move(table);
     }
 }
