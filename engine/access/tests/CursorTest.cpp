@@ -425,3 +425,34 @@ TEST(Cursor, MissingTablesAndClosedCursorsGiveClearErrors) {
     d.cur->OpenTable();
     EXPECT_EQ(d.cur->GetRecordCount(), 4 * kDays) << "reopened on the same table data";
 }
+
+TEST(Cursor, DistinctKeepsOneRecordPerGroupOfLeadingIndexColumns) {
+    RatesDossier d;
+    TFVDLocalCursor& c = *d.cur;
+    EXPECT_EQ(NativeCodeOf([&] { c.ApplyDistinct(1); }), 20258) << "needs an active index";
+    c.SetIndexName("idxPrimaryKey");
+    struct Case {
+        int fields;
+        const char* filter;
+        std::vector<std::string> rows;  // first rate of each group
+    };
+    const Case cases[] = {
+        {1, "", {"EUR/USD " + std::to_string(RateOf(1, 0)), "GBP/EUR " + std::to_string(RateOf(2, 0)),
+                 "USD/EUR " + std::to_string(RateOf(0, 0))}},
+        {2, "", {"EUR/USD " + std::to_string(RateOf(1, 0)), "GBP/EUR " + std::to_string(RateOf(2, 0)),
+                 "USD/EUR " + std::to_string(RateOf(0, 0)), "USD/JPY " + std::to_string(RateOf(3, 0))}},
+        {1, "Devise2 = 'JPY' or Devise1 = 'GBP'",
+         {"GBP/EUR " + std::to_string(RateOf(2, 0)), "USD/JPY " + std::to_string(RateOf(3, 0))}},
+    };
+    for (const auto& k : cases) {
+        c.ApplyDistinct(k.fields);
+        if (*k.filter) c.ActivateFilters(k.filter);
+        else c.DeactivateFilters();
+        EXPECT_EQ(Walk(c), k.rows) << k.fields << " " << k.filter;
+        EXPECT_EQ(Walk(c, false), k.rows) << k.fields << " " << k.filter;
+        EXPECT_EQ(c.GetRecordCount(), int64_t(k.rows.size()));
+    }
+    c.ApplyDistinct(0);
+    c.DeactivateFilters();
+    EXPECT_EQ(c.GetRecordCount(), 4 * kDays);
+}
