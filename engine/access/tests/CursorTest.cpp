@@ -3,6 +3,7 @@
 // a refused duplicate key and batch updates undone on cancel.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "engine/access/Cursor.h"
@@ -455,4 +456,68 @@ TEST(Cursor, DistinctKeepsOneRecordPerGroupOfLeadingIndexColumns) {
     c.ApplyDistinct(0);
     c.DeactivateFilters();
     EXPECT_EQ(c.GetRecordCount(), 4 * kDays);
+}
+
+TEST(Cursor, ConstraintsOfTheTableRefuseThePostWithTheirMessages) {
+    ScratchDir dir;
+    TFVDDiskDatabaseData db;
+    db.CreateDatabase(dir.File("constraints.fvd"));
+    auto constraint = [](TFVDConstraintType type, const char* name, const char* target) {
+        TFVDConstraintDef c;
+        c.Type = type;
+        c.Name = name;
+        c.TargetName = target;
+        return c;
+    };
+    TFVDConstraintDef pk = constraint(ctPK, "PK_Changedv", "idxPrimaryKey");
+    for (const char* f : {"Devise1", "Devise2", "Dtcours"}) pk.Columns.push_back({0, f});
+    TFVDConstraintDef check = constraint(ctCheck, "CK_Taux", "Taux");
+    auto stored = [](double v) {
+        SerialisedValue s;
+        s.DataType = bftDouble;
+        s.IsNull = false;
+        s.Data.resize(8);
+        std::memcpy(s.Data.data(), &v, 8);
+        return s;
+    };
+    check.MinValue = stored(0);
+    check.MaxValue = stored(100);
+    db.CreateTable("Changedv", RateFields(), {TestIndex("idxPrimaryKey", {"Devise1", "Devise2", "Dtcours"}, true)},
+                   {pk, constraint(ctNotNull, "NN_Taux", "Taux"), check});
+    TFVDLocalCursor c(db, "Changedv");
+    c.OpenTable();
+
+    struct Case {
+        const char* d1;
+        const char* d2;
+        bool dated;
+        bool hasTaux;
+        double taux;
+        int result;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"USD", "EUR", true, true, 1.1, crOK, ""},
+        {"", "", false, true, 1.1, crConstraintViolated,
+         "Constraint 'PK_Changedv' violated. Value in field 'Devise1,Devise2,Dtcours' cannot be null"},
+        {"USD", "EUR", true, true, 1.2, crConstraintViolated, "Primary Key constraint 'PK_Changedv' violated. Duplicate found."},
+        {"GBP", "EUR", true, false, 0, crConstraintViolated, "Constraint 'NN_Taux' violated. Value in field 'Taux' cannot be null"},
+        {"GBP", "EUR", true, true, -1, crConstraintViolated,
+         "Constraint 'CK_Taux' violated. Value in field 'Taux' cannot be lower than '0'"},
+        {"GBP", "EUR", true, true, 250, crConstraintViolated,
+         "Constraint 'CK_Taux' violated. Value in field 'Taux' cannot be greater than '100'"},
+        {"GBP", "", false, true, 100, crOK, ""},  // part of the key null is allowed
+    };
+    for (const auto& k : cases) {
+        auto buf = c.AllocateRecordBuffer();
+        c.InternalInitRecord(buf.data(), true);
+        c.SetFieldValue(buf.data(), 0, TFVDVariant::Ansi(k.d1));
+        c.SetFieldValue(buf.data(), 1, TFVDVariant::Ansi(k.d2));
+        if (k.dated) c.SetFieldValue(buf.data(), 2, RatesDossier::DayValue(1));
+        if (k.hasTaux) c.SetFieldValue(buf.data(), 3, TFVDVariant::Double(k.taux));
+        EXPECT_EQ(c.InternalPost(buf.data(), true), k.result) << k.message;
+        EXPECT_EQ(c.LastErrorMessage(), k.message);
+        if (k.result != crOK) c.InternalCancel(buf.data(), true);
+    }
+    EXPECT_EQ(c.GetRecordCount(), 2);
 }
