@@ -521,3 +521,27 @@ TEST(Cursor, ConstraintsOfTheTableRefuseThePostWithTheirMessages) {
     }
     EXPECT_EQ(c.GetRecordCount(), 2);
 }
+
+TEST(Cursor, FindKeyOnARepeatedKeyFindsTheFirstInIndexOrder) {
+    RatesDossier d;
+    TFVDLocalCursor& c = *d.cur;
+    c.SetIndexName("I_Lib");
+    // "TAUX 14" labels days 2 and 52 of every pair: eight records, in record order.
+    ASSERT_TRUE(c.FindKey({TFVDVariant::Ansi("taux 14")}));
+    const TFVDPageItemID first = c.CurrentRecordID();
+    auto buf = c.AllocateRecordBuffer();
+    int equal = 0;
+    TFVDPageItemID previous = first;
+    do {
+        ASSERT_EQ(c.GetRecordBuffer(buf.data(), grmCurrent), grrOK);
+        if (Text(c, buf, 4) != "TAUX 14") break;
+        EXPECT_GE(c.CompareRecordsOrder(c.CurrentRecordID(), previous), 0);
+        previous = c.CurrentRecordID();
+        ++equal;
+    } while (c.GetRecordBuffer(buf.data(), grmNext) == grrOK);
+    EXPECT_EQ(equal, 8);
+    ASSERT_TRUE(c.FindKey({TFVDVariant::Ansi("TAUX 14")}));
+    EXPECT_EQ(c.CurrentRecordID(), first);
+    ASSERT_EQ(c.GetRecordBuffer(buf.data(), grmPrior), grrOK);
+    EXPECT_NE(Text(c, buf, 4), "TAUX 14") << "nothing equal lies before the first";
+}
