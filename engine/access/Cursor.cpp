@@ -447,14 +447,7 @@ int64_t TFVDLocalCursor::GetRecNo() {
         if (!ReadByID(FCurrentRecordID, buf.data())) return -1;
         return FTable->Index(FIndexID).GetRecNoByRecordID(kSession, KeyOf(buf.data()), FCurrentRecordID);
     }
-    int64_t n = 0;
-    TFVDPageItemID id;
-    std::vector<uint8_t> buf(size_t(RecordSize()), 0);
-    for (bool ok = StepFrom(true, true, {}, id, buf.data()); ok; ok = StepFrom(true, false, id, id, buf.data())) {
-        ++n;
-        if (id == FCurrentRecordID) return n;
-    }
-    return -1;
+    return FTable->GetRecNo(FCurrentRecordID);
 }
 
 bool TFVDLocalCursor::SetRecNo(int64_t RecNo) {
@@ -473,16 +466,10 @@ bool TFVDLocalCursor::SetRecNo(int64_t RecNo) {
         SetPosition(FTable->Index(FIndexID).GetRecordIDByRecNo(kSession, RecNo));
         return true;
     }
-    TFVDPageItemID id;
-    std::vector<uint8_t> buf(size_t(RecordSize()), 0);
-    int64_t n = 0;
-    for (bool ok = StepFrom(true, true, {}, id, buf.data()); ok; ok = StepFrom(true, false, id, id, buf.data())) {
-        if (++n == RecNo) {
-            SetPosition(id);
-            return true;
-        }
-    }
-    return false;
+    const TFVDPageItemID id = FTable->RecordIDByRecNo(RecNo);
+    if (id.PageNo < 0 && id.PageItemNo == 0) return false;
+    SetPosition(id);
+    return true;
 }
 
 int TFVDLocalCursor::CompareRecordsOrder(const TFVDPageItemID& A, const TFVDPageItemID& B) {

@@ -236,6 +236,21 @@ TEST(Cursor, SwitchingIndexesChangesTheOrderAndBack) {
     EXPECT_EQ(order(0).front(), "USD") << "storage order: the first row inserted";
     c.SetIndexName("NoSuchIndex");
     EXPECT_EQ(c.IndexID(), -1);
+
+    // Record numbers in either order: the n-th record read is record number n.
+    for (const char* index : {"", "I_Lib"}) {
+        c.SetIndexName(index);
+        auto buf = c.AllocateRecordBuffer();
+        c.InternalFirst();
+        std::vector<TFVDPageItemID> ids;
+        while (c.GetRecordBuffer(buf.data(), grmNext) == grrOK) ids.push_back(c.CurrentRecordID());
+        for (int64_t n : {int64_t(1), int64_t(100), int64_t(4 * kDays)}) {
+            ASSERT_TRUE(c.SetRecNo(n)) << index << n;
+            EXPECT_EQ(c.CurrentRecordID(), ids[size_t(n - 1)]) << index << n;
+            EXPECT_EQ(c.GetRecNo(), n) << index << n;
+        }
+        EXPECT_FALSE(c.SetRecNo(4 * kDays + 1));
+    }
 }
 
 TEST(Cursor, PostEditAndDeleteAnswerTheirResultCodes) {
