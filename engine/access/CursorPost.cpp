@@ -11,7 +11,7 @@ namespace fvd {
 namespace {
 
 // A stored minimum or maximum of a CHECK constraint as an engine value.
-TFVDVariant ValueOf(const SerialisedValue& stored) {
+TFVDVariant ValueOf(const TFVDStoredValue& stored) {
     TFVDVariant v(TFVDBaseFieldType(stored.DataType));
     if (!stored.IsNull) v.SetData(stored.Data.data(), stored.Data.size(), TFVDBaseFieldType(stored.DataType));
     return v;

@@ -3,21 +3,13 @@
 // Every lookup takes the first matching row in table order.
 #pragma once
 
+#include "engine/storage/AdvancedFieldTypes.h"
 #include "engine/storage/FieldTypes.h"
 
 #include <cstdint>
 #include <string>
 
 namespace fvd {
-
-enum TFVDAdvancedFieldType : uint8_t {
-    aftUnknown, aftChar, aftString, aftWideChar, aftWideString, aftShortint, aftSmallint, aftInteger,
-    aftLargeint, aftByte, aftWord, aftCardinal, aftAutoInc, aftAutoIncShortint, aftAutoIncSmallint,
-    aftAutoIncInteger, aftAutoIncLargeint, aftAutoIncByte, aftAutoIncWord, aftAutoIncCardinal,
-    aftSingle, aftDouble, aftExtended, aftBoolean, aftCurrency, aftDate, aftTime, aftDateTime,
-    aftTimeStamp, aftBytes, aftVarBytes, aftBlob, aftGraphic, aftMemo, aftFormattedMemo,
-    aftWideMemo, aftGuid,
-};
 
 // The platform dataset layer's field types that the type table names.
 enum class TPlatformFieldType {

@@ -100,7 +100,7 @@ TFVDTableListItem TFVDDatabaseCatalog::CreateTable(const std::string& TableName,
         TFVDTableCounters startCounters;
         startCounters.LastAutoIncValues.assign(Metadata.Fields.size(), 0);
         for (size_t i = 0; i < Metadata.Fields.size(); ++i)
-            if (IsAutoIncAdvancedType(Metadata.Fields[i].AdvancedFieldType))
+            if (IsAutoIncType(Metadata.Fields[i].AdvancedFieldType))
                 startCounters.LastAutoIncValues[i] = Metadata.Fields[i].AutoincInitialValue;
         if (Install) Install(item, Metadata, startCounters);
 

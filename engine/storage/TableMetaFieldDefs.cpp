@@ -23,19 +23,18 @@ const TFVDBaseFieldType kBaseOfAdvanced[] = {
 
 }  // namespace
 
-TFVDBaseFieldType StoredBaseTypeOf(uint8_t type) {
-    if (type < kFirstAdvancedType || type > kLastAdvancedType)
-        throw EFVDException(30007, "Unsupported data type '%s'", std::to_string(int(type)));
+TFVDBaseFieldType StoredBaseTypeOf(TFVDAdvancedFieldType type) {
+    if (type < aftChar || type > aftGuid) throw EFVDException(30007, "Unsupported data type '%s'", std::to_string(int(type)));
     return kBaseOfAdvanced[type];
 }
 
-uint8_t StoredAdvancedTypeOf(TFVDBaseFieldType type) {
-    for (int a = kFirstAdvancedType; a <= kLastAdvancedType; ++a)
-        if (kBaseOfAdvanced[a] == type) return uint8_t(a);
+TFVDAdvancedFieldType AdvancedTypeOf(TFVDBaseFieldType type) {
+    for (int a = aftChar; a <= aftGuid; ++a)
+        if (kBaseOfAdvanced[a] == type) return TFVDAdvancedFieldType(a);
     throw EFVDException(30008, "Unsupported data type '%s'", BaseFieldTypeName(type));
 }
 
-void SerialisedValue::Write(TableMetaWriter& w) const {
+void TFVDStoredValue::Write(TableMetaWriter& w) const {
     w.Put<uint8_t>(DataType);
     w.PutBool(IsNull);
     if (IsNull) return;
@@ -43,8 +42,8 @@ void SerialisedValue::Write(TableMetaWriter& w) const {
     w.PutBytes(Data);
 }
 
-SerialisedValue SerialisedValue::Read(TableMetaReader& r) {
-    SerialisedValue v;
+TFVDStoredValue TFVDStoredValue::Read(TableMetaReader& r) {
+    TFVDStoredValue v;
     v.DataType = r.Get<uint8_t>(kValueReadCode);
     v.IsNull = r.GetBool(kValueReadCode);
     if (v.IsNull) return v;
@@ -78,7 +77,7 @@ TFVDFieldDef TFVDFieldDef::Read(TableMetaReader& r) {
     f.Name = r.GetShortString(kFieldReadCode);
     f.ObjectID = r.Get<int32_t>(kFieldReadCode);
     f.BaseFieldType = TFVDBaseFieldType(r.Get<uint8_t>(kFieldReadCode));
-    f.AdvancedFieldType = r.Get<uint8_t>(kFieldReadCode);
+    f.AdvancedFieldType = TFVDAdvancedFieldType(r.Get<uint8_t>(kFieldReadCode));
     f.FieldSize = r.Get<int32_t>(kFieldReadCode);
     if (f.BaseFieldType < bftChar || f.BaseFieldType > bftVarBytes)
         throw EFVDException(30008, "Unsupported data type '%s'", BaseFieldTypeName(f.BaseFieldType));
@@ -93,7 +92,7 @@ TFVDFieldDef TFVDFieldDef::Read(TableMetaReader& r) {
     f.AutoincMinValue = r.Get<int64_t>(kFieldReadCode);
     f.AutoincMaxValue = r.Get<int64_t>(kFieldReadCode);
     f.AutoincCycled = r.GetBool(kFieldReadCode);
-    f.DefaultValue = SerialisedValue::Read(r);
+    f.DefaultValue = TFVDStoredValue::Read(r);
     return f;
 }
 

@@ -9,41 +9,35 @@
 #include <string>
 #include <vector>
 
+#include "engine/storage/AdvancedFieldTypes.h"
 #include "engine/storage/FieldTypes.h"
 #include "engine/storage/TableMetaStream.h"
 
 namespace fvd {
 
-// Declared ("advanced") field types are stored as their number, 1 to 36 (the value layer
-// names them: aftChar = 1 ... aftGuid = 36); 12 to 19 are the auto-increment types.
-constexpr uint8_t kFirstAdvancedType = 1;
-constexpr uint8_t kLastAdvancedType = 36;
-constexpr uint8_t kFirstAutoIncType = 12;
-constexpr uint8_t kLastAutoIncType = 19;
+// The base type an advanced type is stored as (30007 for an unknown one).
+TFVDBaseFieldType StoredBaseTypeOf(TFVDAdvancedFieldType type);
+// The first advanced type stored as `type` (30008 for an unknown one).
+TFVDAdvancedFieldType AdvancedTypeOf(TFVDBaseFieldType type);
+inline bool IsAutoIncType(TFVDAdvancedFieldType type) { return type >= aftAutoInc && type <= aftAutoIncCardinal; }
 
-// The base type a declared type is stored as (30007 for an unknown one).
-TFVDBaseFieldType StoredBaseTypeOf(uint8_t advancedType);
-// The first declared type stored as `type` (30008 for an unknown one).
-uint8_t StoredAdvancedTypeOf(TFVDBaseFieldType type);
-inline bool IsAutoIncAdvancedType(uint8_t type) { return type >= kFirstAutoIncType && type <= kLastAutoIncType; }
-
-// A serialised value (the stored form of an engine value): base type, null flag, and when not null its bytes in the record
+// A serialised value: base type, null flag, and when not null its bytes in the record
 // encoding (strings with their terminating zero).
-struct SerialisedValue {
+struct TFVDStoredValue {
     uint8_t DataType = 0;
     bool IsNull = true;
     std::vector<uint8_t> Data;
 
     void Write(TableMetaWriter& w) const;
-    static SerialisedValue Read(TableMetaReader& r);
-    bool operator==(const SerialisedValue&) const = default;
+    static TFVDStoredValue Read(TableMetaReader& r);
+    bool operator==(const TFVDStoredValue&) const = default;
 };
 
 struct TFVDFieldDef {
     std::string Name;
     int32_t ObjectID = 0;
     TFVDBaseFieldType BaseFieldType = bftUnknown;
-    uint8_t AdvancedFieldType = 0;
+    TFVDAdvancedFieldType AdvancedFieldType = aftUnknown;
     int32_t FieldSize = 0;
     uint8_t BLOBCompressionAlgorithm = 0;
     uint8_t BLOBCompressionMode = 0;
@@ -53,7 +47,7 @@ struct TFVDFieldDef {
     int64_t AutoincMinValue = 0;
     int64_t AutoincMaxValue = std::numeric_limits<int64_t>::max();
     bool AutoincCycled = false;
-    SerialisedValue DefaultValue;
+    TFVDStoredValue DefaultValue;
 
     // Computed when loaded (RecalcFieldOffsets).
     int32_t DiskOffset = 0;

@@ -32,7 +32,7 @@ int32_t TFVDBaseFieldManager::DiskRecordSize() const {
 void TFVDBaseFieldManager::InitLastAutoIncValues() {
     FLastAutoIncValues.assign(FFieldDefs.size(), 0);
     for (size_t i = 0; i < FFieldDefs.size(); ++i)
-        if (IsAutoIncAdvancedType(FFieldDefs[i].AdvancedFieldType)) FLastAutoIncValues[i] = FFieldDefs[i].AutoincInitialValue;
+        if (IsAutoIncType(FFieldDefs[i].AdvancedFieldType)) FLastAutoIncValues[i] = FFieldDefs[i].AutoincInitialValue;
     FGeneratedAutoIncValues.assign(FFieldDefs.size(), 0);
     FHasGenerated.assign(FFieldDefs.size(), false);
 }
@@ -45,7 +45,7 @@ void TFVDBaseFieldManager::LoadMostUpdated(const TFVDTableCounters& Counters) {
 void TFVDBaseFieldManager::SaveMostUpdated(TFVDTableCounters& Counters) const {
     Counters.LastAutoIncValues.assign(FFieldDefs.size(), 0);
     for (size_t i = 0; i < FFieldDefs.size(); ++i)
-        if (IsAutoIncAdvancedType(FFieldDefs[i].AdvancedFieldType)) Counters.LastAutoIncValues[i] = FLastAutoIncValues[i];
+        if (IsAutoIncType(FFieldDefs[i].AdvancedFieldType)) Counters.LastAutoIncValues[i] = FLastAutoIncValues[i];
 }
 
 int64_t TFVDBaseFieldManager::ReadInteger(const TFVDFieldDef& Field, const uint8_t* RecordBuffer) {
@@ -100,7 +100,7 @@ int64_t TFVDBaseFieldManager::LastAutoincValue(int32_t FieldNo) const {
 void TFVDBaseFieldManager::ApplyAutoincsToRecordBuffer(uint8_t* RecordBuffer) {
     for (int32_t i = 0; i < FieldCount(); ++i) {
         const TFVDFieldDef& f = FFieldDefs[size_t(i)];
-        if (!IsAutoIncAdvancedType(f.AdvancedFieldType)) continue;
+        if (!IsAutoIncType(f.AdvancedFieldType)) continue;
         if (RecordLayout::IsNull(RecordBuffer, i)) {
             WriteInteger(f, RecordBuffer, GetNextAutoinc(i));
             RecordLayout::SetNull(RecordBuffer, i, false);

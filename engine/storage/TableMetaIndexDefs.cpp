@@ -113,8 +113,8 @@ TFVDConstraintDef TFVDConstraintDef::Read(TableMetaReader& r) {
         d.TableName = GetByteLengthName(r);
         d.TargetName = GetByteLengthName(r);
         if (d.Type == ctCheck) {
-            d.MinValue = SerialisedValue::Read(r);
-            d.MaxValue = SerialisedValue::Read(r);
+            d.MinValue = TFVDStoredValue::Read(r);
+            d.MaxValue = TFVDStoredValue::Read(r);
         }
         return d;
     }

@@ -14,8 +14,6 @@
 
 namespace fvd {
 
-// One indexed column as stored; the B-tree's key column (TFVDIndexKeyColumn) is built from
-// it and the field definitions when the index is opened.
 struct TFVDIndexColumn {
     std::string FieldName;
     bool Descending = false;
@@ -54,8 +52,8 @@ struct TFVDConstraintDef {
     std::string SchemaName;
     std::string TableName;
     std::string TargetName;
-    SerialisedValue MinValue;  // CHECK only
-    SerialisedValue MaxValue;
+    TFVDStoredValue MinValue;  // CHECK only
+    TFVDStoredValue MaxValue;
     std::vector<TFVDConstraintColumn> Columns;  // PK and UNIQUE only
 
     void Write(TableMetaWriter& w) const;

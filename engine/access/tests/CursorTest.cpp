@@ -19,9 +19,9 @@ namespace {
 // Exchange rates shaped like the dossier's Changedv: a primary key over two currencies and
 // a date, a label index.
 std::vector<TFVDFieldDef> RateFields() {
-    return {TestFieldDef("Devise1", kDeclString, bftVarchar, 3), TestFieldDef("Devise2", kDeclString, bftVarchar, 3),
-            TestFieldDef("Dtcours", kDeclDate, bftDate), TestFieldDef("Taux", kDeclDouble, bftDouble),
-            TestFieldDef("Lib", kDeclString, bftVarchar, 30), TestFieldDef("Memo", kDeclMemo, bftClob)};
+    return {TestFieldDef("Devise1", aftString, bftVarchar, 3), TestFieldDef("Devise2", aftString, bftVarchar, 3),
+            TestFieldDef("Dtcours", aftDate, bftDate), TestFieldDef("Taux", aftDouble, bftDouble),
+            TestFieldDef("Lib", aftString, bftVarchar, 30), TestFieldDef("Memo", aftMemo, bftClob)};
 }
 
 const char* const kPairs[][2] = {{"USD", "EUR"}, {"EUR", "USD"}, {"GBP", "EUR"}, {"USD", "JPY"}};
@@ -488,7 +488,7 @@ TEST(Cursor, ConstraintsOfTheTableRefuseThePostWithTheirMessages) {
     for (const char* f : {"Devise1", "Devise2", "Dtcours"}) pk.Columns.push_back({0, f});
     TFVDConstraintDef check = constraint(ctCheck, "CK_Taux", "Taux");
     auto stored = [](double v) {
-        SerialisedValue s;
+        TFVDStoredValue s;
         s.DataType = bftDouble;
         s.IsNull = false;
         s.Data.resize(8);

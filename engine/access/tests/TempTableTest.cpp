@@ -18,8 +18,8 @@ using namespace fvd::test;
 namespace {
 
 std::vector<TFVDFieldDef> ResultFields() {
-    return {TestFieldDef("Compte", kDeclInteger, bftSignedInt32), TestFieldDef("Lib", kDeclString, bftVarchar, 20),
-            TestFieldDef("Total", kDeclDouble, bftDouble), TestFieldDef("Memo", kDeclMemo, bftClob)};
+    return {TestFieldDef("Compte", aftInteger, bftSignedInt32), TestFieldDef("Lib", aftString, bftVarchar, 20),
+            TestFieldDef("Total", aftDouble, bftDouble), TestFieldDef("Memo", aftMemo, bftClob)};
 }
 
 std::string LibOf(int i) { return "compte " + std::to_string((i * 7919) % 1000); }

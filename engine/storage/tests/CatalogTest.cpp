@@ -272,12 +272,12 @@ TEST(TFVDDatabaseCatalog, CreateTableInstallsIndexesInOneChangeOrNothing) {
     TFVDFieldDef code;
     code.Name = "Code";
     code.BaseFieldType = bftSignedInt32;
-    code.AdvancedFieldType = kFirstAutoIncType;  // an auto-increment integer
+    code.AdvancedFieldType = aftAutoInc;  // an auto-increment integer
     code.AutoincInitialValue = 1000;
     TFVDFieldDef memo;
     memo.Name = "Memo";
     memo.BaseFieldType = bftClob;
-    memo.AdvancedFieldType = 33;
+    memo.AdvancedFieldType = aftMemo;
     m.Fields = {code, memo};
 
     // An installer that fails half-way leaves no table behind (its pages are rolled back).

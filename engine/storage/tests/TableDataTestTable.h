@@ -17,27 +17,22 @@ namespace fvd::test {
 
 enum TestField { fCode, fNum, fSmall, fMt, fLib, fMemo, fDt, fDth, kTestFieldCount };
 
-// Declared types as the metadata stores them (the value layer's aft... numbers).
-enum TestDeclaredType : uint8_t {
-    kDeclString = 2, kDeclSmallint = 6, kDeclInteger = 7, kDeclAutoInc = 12, kDeclDouble = 21, kDeclDate = 25,
-    kDeclDateTime = 27, kDeclMemo = 33,
-};
-
-inline TFVDFieldDef TestFieldDef(const std::string& name, uint8_t type, TFVDBaseFieldType base,
+inline TFVDFieldDef TestFieldDef(const std::string& name, TFVDAdvancedFieldType type, TFVDBaseFieldType base,
                                  int32_t size = 0) {
     TFVDFieldDef f;
     f.Name = name;
     f.AdvancedFieldType = type;
     f.BaseFieldType = base;
     f.FieldSize = size;
+    if (IsAutoIncType(type)) f.AutoincInitialValue = 0;
     return f;
 }
 
 inline std::vector<TFVDFieldDef> TestFields() {
-    return {TestFieldDef("Code", kDeclAutoInc, bftSignedInt32),      TestFieldDef("Num", kDeclInteger, bftSignedInt32),
-            TestFieldDef("Small", kDeclSmallint, bftSignedInt16),    TestFieldDef("Mt", kDeclDouble, bftDouble),
-            TestFieldDef("Lib", kDeclString, bftVarchar, 40),        TestFieldDef("Memo", kDeclMemo, bftClob),
-            TestFieldDef("Dt", kDeclDate, bftDate),                  TestFieldDef("Dth", kDeclDateTime, bftDateTime)};
+    return {TestFieldDef("Code", aftAutoInc, bftSignedInt32),      TestFieldDef("Num", aftInteger, bftSignedInt32),
+            TestFieldDef("Small", aftSmallint, bftSignedInt16),    TestFieldDef("Mt", aftDouble, bftDouble),
+            TestFieldDef("Lib", aftString, bftVarchar, 40),        TestFieldDef("Memo", aftMemo, bftClob),
+            TestFieldDef("Dt", aftDate, bftDate),                  TestFieldDef("Dth", aftDateTime, bftDateTime)};
 }
 
 inline TFVDIndexDef TestIndex(const std::string& name, std::vector<std::string> fields, bool primary,

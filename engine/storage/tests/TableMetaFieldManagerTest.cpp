@@ -10,11 +10,7 @@ using namespace fvd;
 
 namespace {
 
-// Declared field types by number, as the value layer names them.
-constexpr uint8_t aftString = 2, aftInteger = 7, aftAutoInc = 12, aftAutoIncLargeint = 16, aftAutoIncByte = 17,
-                  aftDate = 25, aftMemo = 33;
-
-TFVDFieldDef Field(const char* name, uint8_t type, int32_t size = 0) {
+TFVDFieldDef Field(const char* name, TFVDAdvancedFieldType type, int32_t size = 0) {
     TFVDFieldDef f;
     f.Name = name;
     f.AdvancedFieldType = type;
@@ -44,7 +40,7 @@ TEST(TFVDBaseFieldManager, AutoIncrementValuesOnInsert) {
     // Each insert is either null (generate) or an explicit value; -1 in `expect` = 20160.
     struct Insert { bool explicitValue; int64_t value; int64_t expect; };
     struct Case {
-        const char* what; uint8_t type; int64_t initial, increment, min, max; bool cycled;
+        const char* what; TFVDAdvancedFieldType type; int64_t initial, increment, min, max; bool cycled;
         std::vector<Insert> inserts;
     };
     const Case cases[] = {

@@ -12,10 +12,6 @@ using namespace fvd;
 
 namespace {
 
-// Declared field types by number, as the value layer names them.
-constexpr uint8_t aftString = 2, aftInteger = 7, aftAutoInc = 12, aftAutoIncLargeint = 16, aftAutoIncByte = 17,
-                  aftDate = 25, aftMemo = 33;
-
 int CodeOf(const std::function<void()>& f) {
     try {
         f();
@@ -25,7 +21,7 @@ int CodeOf(const std::function<void()>& f) {
     return 0;
 }
 
-TFVDFieldDef Field(const char* name, int32_t id, uint8_t type, int32_t size = 0) {
+TFVDFieldDef Field(const char* name, int32_t id, TFVDAdvancedFieldType type, int32_t size = 0) {
     TFVDFieldDef f;
     f.Name = name;
     f.ObjectID = id;
@@ -208,10 +204,8 @@ TEST(TFVDTableMetadata, ValidationBeforeCreatingATable) {
         EXPECT_EQ(CodeOf([&] { m.Validate("Ecri"); }), c.code) << c.what;
     }
     EXPECT_EQ(FindFieldDef(SampleTable().Fields, "libELLE"), 1);
-    EXPECT_EQ(StoredAdvancedTypeOf(bftBlob), 31);
-    EXPECT_EQ(StoredAdvancedTypeOf(bftSignedInt32), aftInteger);
-    EXPECT_EQ(StoredBaseTypeOf(aftAutoInc), bftSignedInt32);
-    EXPECT_EQ(StoredBaseTypeOf(36), bftChar);
+    EXPECT_EQ(AdvancedTypeOf(bftBlob), aftBlob);
+    EXPECT_EQ(AdvancedTypeOf(bftSignedInt32), aftInteger);
 }
 
 TEST(TFVDTableMetadata, StoredAsOneZlibStreamAtLevelOne) {

@@ -1,0 +1,11 @@
+#include "engine/access/FVDDatabaseOpener.h"
+
+#include "engine/access/FVDDatabaseDisk.h"
+
+namespace fvd {
+
+std::unique_ptr<DatasetDatabaseHandle> OpenEngineDatabase(const DatasetOpenParams& params) {
+    return std::make_unique<FVDDatabaseDisk>(params);
+}
+
+}  // namespace fvd
