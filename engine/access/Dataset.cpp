@@ -1,5 +1,6 @@
 #include "engine/access/Dataset.h"
 
+#include "engine/access/Cp1252.h"
 #include "engine/access/DatasetError.h"
 #include "engine/access/EngineError.h"
 #include "engine/access/FVDDatabase.h"
@@ -426,10 +427,20 @@ void TFVDDataSet::Delete() {
 
 // Filters ----------------------------------------------------------------------------------
 
+std::string TFVDDataSet::QuotedText(const std::string& value) {
+    std::string out = "'";
+    for (char c : value) {
+        if (c == '\'') out += '\'';
+        out += c;
+    }
+    return out + "'";
+}
+
 void TFVDDataSet::ApplyFilter() {
     bool hasText = FFilter.find_first_not_of(" \t\r\n") != std::string::npos;
     if (FFiltered && hasText)
-        FCursor->ActivateFilter(FFilter, FFilterOptions.CaseInsensitive, !FFilterOptions.NoPartialCompare);
+        FCursor->ActivateFilter(Cp1252::FromUtf8(FFilter), FFilterOptions.CaseInsensitive,
+                                !FFilterOptions.NoPartialCompare);
     else
         FCursor->DeactivateFilter();
 }

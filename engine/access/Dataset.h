@@ -78,7 +78,9 @@ public:
     // Posts pending edits of an edit or insert state.
     void CheckBrowseMode();
 
-    // Filters.
+    // Filters. The text is UTF-8, like every text crossing the dataset boundary; a value
+    // placed in it goes through QuotedText so that its quotes cannot end the literal.
+    static std::string QuotedText(const std::string& value);
     const std::string& Filter() const { return FFilter; }
     void SetFilter(const std::string& text);
     bool Filtered() const { return FFiltered; }

@@ -1,5 +1,6 @@
 #include "engine/access/FVDQuery.h"
 
+#include "engine/access/Cp1252.h"
 #include "engine/access/DatasetError.h"
 #include "engine/access/FVDDatabase.h"
 #include "engine/storage/FVDException.h"
@@ -63,7 +64,7 @@ void TFVDQuery::Prepare() {
     try {
         std::string text = SQLText();
         if (text.size() < 2) throw EFVDException(30142, "No SQL statement available");
-        FStatement = Database()->Handle()->Prepare(text);
+        FStatement = Database()->Handle()->Prepare(Cp1252::FromUtf8(text));
         FRowsAffected = -1;
     } catch (...) {
         FStatement.reset();
@@ -84,7 +85,7 @@ void TFVDQuery::EnsurePrepared() {
     if (FStatement) return;
     std::string text = SQLText();
     if (text.size() < 2) throw EFVDException(30142, "No SQL statement available");
-    FStatement = Database()->Handle()->Prepare(text);
+    FStatement = Database()->Handle()->Prepare(Cp1252::FromUtf8(text));
     FRowsAffected = -1;
 }
 

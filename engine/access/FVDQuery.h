@@ -1,4 +1,4 @@
-// The query component: one SQL statement with its parameters (markers ":name" in the text).
+// The query component: one SQL statement (UTF-8 text) with its parameters (markers ":name").
 // ExecSQL runs a statement that returns no rows and leaves the count in RowsAffected; Open
 // runs a SELECT and reads its rows like a table. The statement is prepared for each run and
 // unprepared when the last open reason goes, so a second ExecSQL parses the text again.

@@ -78,18 +78,13 @@ void FVDTableCursor::FromRecord(const DatasetRecord& record, uint8_t* native, co
     const auto& defs = FCursor->FieldDefs();
     for (size_t i = 0; i < defs.size() && i < record.Values.size(); ++i) {
         const TFVDVariant& v = record.Values[i];
+        // BLOB values are handed over only when they changed, so an update does not write
+        // the unchanged memos again.
         if (defs[i].IsBlob()) {
             if (before && i < before->Values.size() && SameValue(before->Values[i], v)) continue;
             if (!before && v.IsNull()) continue;
-            std::string bytes;
-            if (!v.IsNull())
-                bytes = v.DataType() == bftWideClob || v.IsWideStringDataType()
-                            ? std::string(reinterpret_cast<const char*>(v.AsWideString().data()), v.AsWideString().size() * 2)
-                            : v.AsAnsiString();
-            FCursor->SetBlobValue(native, int(i), std::vector<uint8_t>(bytes.begin(), bytes.end()));
-        } else {
-            FCursor->SetFieldValue(native, int(i), v);
         }
+        FCursor->SetFieldValue(native, int(i), v);
     }
 }
 

@@ -6,6 +6,8 @@
 
 namespace fvd {
 
+TFVDVariant TextValue(const std::string& utf8) { return TFVDVariant::Ansi(Cp1252::FromUtf8(utf8)); }
+
 TField::TField(TFVDDataSet& dataSet, int fieldNo, DatasetFieldDef def)
     : FDataSet(dataSet), FFieldNo(fieldNo), FDef(std::move(def)), FRequired(FDef.Required) {}
 

@@ -16,6 +16,9 @@ namespace fvd {
 
 class TFVDDataSet;
 
+// An engine text value from UTF-8, for key searches and Locate (FindKey({TextValue(code)})).
+TFVDVariant TextValue(const std::string& utf8);
+
 class TField {
 public:
     TField(TFVDDataSet& dataSet, int fieldNo, DatasetFieldDef def);

@@ -38,6 +38,11 @@ const TFVDSQLFieldDef& TFVDSQLFieldSource::FieldDef(int field) const {
     return e.Table->Fields()[size_t(field - e.FirstField)];
 }
 
+const std::string& TFVDSQLFieldSource::TableNameOf(int field) const {
+    const Entry& e = EntryOf(field);
+    return e.Alias.empty() ? e.Table->TableName() : e.Alias;
+}
+
 TFVDBaseFieldType TFVDSQLFieldSource::FieldType(int field) const { return FieldDef(field).Type; }
 
 void TFVDSQLFieldSource::GetFieldValue(int field, TFVDVariant& value) const {

@@ -23,6 +23,8 @@ public:
 
     // The table and its own field number behind a field number.
     const TFVDSQLFieldDef& FieldDef(int field) const;
+    // The alias of the field's table, or its name when it has none.
+    const std::string& TableNameOf(int field) const;
     void SetRowNumber(int64_t n) { FRowNumber = n; }
     // An outer join's missing side: every field of that table reads as null.
     void SetNullRow(size_t table, bool isNull) { FEntries[table].NullRow = isNull; }

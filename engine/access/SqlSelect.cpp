@@ -282,8 +282,8 @@ std::vector<TFVDSQLSelect::OutputColumn> TFVDSQLSelect::ExpandSelectList() {
                     !SameName(item.TableName, ref.TableName))
                     continue;
                 any = true;
-                int first = FSource.FindField(ref.Alias.empty() ? ref.TableName : ref.Alias,
-                                              FTables[t]->Fields().empty() ? "" : FTables[t]->Fields()[0].Name);
+                int first = 0;
+                for (size_t p = 0; p < t; ++p) first += int(FTables[p]->Fields().size());
                 for (size_t f = 0; f < FTables[t]->Fields().size(); ++f) {
                     OutputColumn c;
                     c.Def = FTables[t]->Fields()[f];
@@ -383,22 +383,46 @@ void TFVDSQLSelect::RunGrouped(std::vector<OutputColumn>& columns) {
                             def.TableName.empty() ? firstTable : def.TableName, c.Def.Name, int(i), def.Name);
     }
 
-    // The input, with its group values appended, in group order.
+    // The input holds only the source fields the expressions read, then the group values,
+    // so that a large table costs a few values per row.
+    std::vector<int> used;
+    auto addUsed = [&](int field) {
+        if (field >= 0 && std::find(used.begin(), used.end(), field) == used.end()) used.push_back(field);
+    };
+    std::vector<TFVDExprNode*> stack;
+    for (OutputColumn& c : columns) {
+        addUsed(c.SourceField);
+        if (c.Expr) stack.push_back(c.Expr);
+    }
+    for (const GroupKey& k : keys) addUsed(k.SourceField);
+    if (FHaving) {
+        FHaving->AssignCursor(&FSource);
+        stack.push_back(FHaving.get());
+    }
+    while (!stack.empty()) {
+        TFVDExprNode* n = stack.back();
+        stack.pop_back();
+        if (auto* f = dynamic_cast<TFVDExprNodeField*>(n)) addUsed(f->FieldNo());
+        for (auto& child : n->Children) stack.push_back(child.get());
+    }
     std::vector<TFVDSQLFieldDef> inputFields;
-    for (size_t t = 0; t < FTables.size(); ++t)
-        for (TFVDSQLFieldDef def : FTables[t]->Fields()) {
-            def.TableName = FReferences[t].Alias.empty() ? FReferences[t].TableName : FReferences[t].Alias;
-            inputFields.push_back(def);
-        }
+    for (int field : used) {
+        TFVDSQLFieldDef def = FSource.FieldDef(field);
+        def.TableName = FSource.TableNameOf(field);
+        inputFields.push_back(def);
+    }
+    auto inputColumn = [&](int sourceField) { return int(std::find(used.begin(), used.end(), sourceField) - used.begin()); };
+    for (OutputColumn& c : columns)
+        if (c.SourceField >= 0) c.SourceField = inputColumn(c.SourceField);
     const int sourceCount = int(inputFields.size());
     for (size_t k = 0; k < keys.size(); ++k) inputFields.push_back({"", bftUnknown, 0, "\x01group"});
     TFVDSQLRowSet input("TEMPORARY_TABLE_" + NewGuidText(), inputFields);
     auto collect = [&]() {
         TFVDSQLRow row(inputFields.size());
-        for (int f = 0; f < sourceCount; ++f) FSource.GetFieldValue(f, row[size_t(f)]);
+        for (int f = 0; f < sourceCount; ++f) FSource.GetFieldValue(used[size_t(f)], row[size_t(f)]);
         for (size_t k = 0; k < keys.size(); ++k) {
             if (keys[k].Expr) row[size_t(sourceCount) + k] = keys[k].Expr->GetDataValue();
-            else row[size_t(sourceCount) + k] = row[size_t(keys[k].SourceField)];
+            else row[size_t(sourceCount) + k] = row[size_t(inputColumn(keys[k].SourceField))];
         }
         input.AddRow(std::move(row));
     };

@@ -2,6 +2,8 @@
 // migration relies on (key lookups, index switching, filters as the exchange-rate lookup
 // uses them, insert/edit/post/cancel, refused rows, statements with parameters).
 #include "engine/access/DatasetError.h"
+#include "engine/access/DatasetScope.h"
+#include "engine/access/FVDTableIndexSwitch.h"
 #include "engine/access/EngineError.h"
 #include "engine/access/FVDDatabase.h"
 #include "engine/access/FVDQuery.h"
@@ -246,6 +248,30 @@ TEST_F(ComponentsTest, FindKeyAndIndexSwitching) {
     EXPECT_THROW(t->FindKey({Int(1)}), EDatabaseError);
 }
 
+// The stages' name search: switch to I_Lib, look up, and be back on idxPrimaryKey however
+// the scope ends; a stage's table is closed with its pending insert cancelled.
+TEST_F(ComponentsTest, ScopesRestoreTheIndexAndCloseTheTable) {
+    auto t = Table("tCompte", "Compte");
+    {
+        DatasetScope open(*t);
+        AddCompte(*t, 1, "Courant");
+        try {
+            TableIndexSwitch byName(*t, "I_Lib");
+            EXPECT_TRUE(t->FindKey({TextValue("Courant")}));
+            t->Insert();
+            t->FieldByName("Code").SetAsInteger(2);
+            throw std::runtime_error("stage error");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(t->IndexName(), "idxPrimaryKey");
+        EXPECT_EQ(t->RecordCount(), 1);  // the pending insert was not posted
+        t->Insert();
+        t->FieldByName("Code").SetAsInteger(3);
+    }
+    EXPECT_FALSE(t->Active());
+    EXPECT_EQ(mem.Find("Compte")->rows.size(), 1u);
+}
+
 TEST_F(ComponentsTest, OpeningWithAnIndexTheTableLacksFails) {
     auto t = Table("tCompte", "Compte");
     t->SetIndexName("I_Inconnu");
@@ -349,6 +375,9 @@ TEST_F(ComponentsTest, FilterOnChangedvAsTheRateLookupUsesIt) {
             EXPECT_TRUE(t->Eof() && t->Bof()) << c.d1;
         }
     }
+    // A value with a quote stays inside its literal.
+    t->SetFilter("Devise1 = " + TFVDDataSet::QuotedText("U'S") + " or Devise1 = " + TFVDDataSet::QuotedText("x' or 'a' = 'a"));
+    EXPECT_TRUE(t->IsEmpty());
     t->SetFilterOptions({true, false});  // case-insensitive: "usd" now matches
     t->SetFilter("Devise1 = 'usd' and Devise2 = 'eur'");
     EXPECT_EQ(t->RecordCount(), 2);

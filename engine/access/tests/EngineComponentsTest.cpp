@@ -99,6 +99,14 @@ TEST(EngineComponentsTest, RowsWrittenThroughTablesSurviveClosingTheDossier) {
         ASSERT_TRUE(t->FindKey({Int(3)}));
         t->Edit();
         t->FieldByName("Lib").SetAsString("Livret Bleu");
+        t->FieldByName("Rmq").SetAsString("provisoire");
+        t->Post();
+        t->Edit();
+        t->FieldByName("Rmq").Clear();  // a cleared memo is null again
+        t->Post();
+        ASSERT_TRUE(t->FindKey({Int(7)}));
+        t->Edit();
+        t->FieldByName("Rmq").SetAsString("court");
         t->Post();
     }
     DossierComponents c(file);
@@ -114,6 +122,17 @@ TEST(EngineComponentsTest, RowsWrittenThroughTablesSurviveClosingTheDossier) {
     ASSERT_TRUE(t->FindKey({Int(3)}));
     EXPECT_EQ(t->FieldByName("Lib").AsString(), "Livret Bleu");
     EXPECT_TRUE(t->FieldByName("Rmq").IsNull());
+    ASSERT_TRUE(t->FindKey({Int(7)}));
+    EXPECT_EQ(t->FieldByName("Rmq").AsString(), "court");
+
+    // Accented texts in keys and filters are the stored Windows-1252 texts.
+    t->SetIndexName("I_Lib");
+    ASSERT_TRUE(t->FindKey({TextValue("Compte chèques")}));
+    EXPECT_EQ(t->FieldByName("Code").AsInteger(), 12);
+    t->SetFilter("Lib = " + TFVDDataSet::QuotedText("Compte chèques"));
+    t->SetFiltered(true);
+    EXPECT_EQ(t->RecordCount(), 1);
+    EXPECT_EQ(t->FieldByName("Code").AsInteger(), 12);
 }
 
 TEST(EngineComponentsTest, FindKeyIndexSwitchingAndRefusedRows) {

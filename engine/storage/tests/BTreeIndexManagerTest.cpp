@@ -110,7 +110,7 @@ TEST(BTreeIndexManager, KeepsEveryIndexInStepWithTheRows) {
     }
 
     TFVDDiskPageManager pm;
-    bool readOnly, repair, multiUser;
+    bool readOnly = false, repair = false, multiUser = false;
     pm.OpenDatabase(file, "", readOnly, repair, false, multiUser);
     TFVDDiskRecordManager rm(&pm, kTableID, RecordPageIndexFactory(pm));
     rm.Init(layout);

@@ -186,7 +186,7 @@ TEST(BTreePageIndex, SurvivesCommitReopenAndForgetsRolledBackChanges) {
         pm.CloseDatabase();
     }
     TFVDDiskPageManager pm;
-    bool readOnly, repair, multiUser;
+    bool readOnly = false, repair = false, multiUser = false;
     pm.OpenDatabase(file, "", readOnly, repair, false, multiUser);
     TFVDBTreeRecordPageIndex index(pm, 50);
     index.OpenIndex(root);

@@ -78,7 +78,7 @@ TEST(BTreeRecordSource, IndexesStoredRecordsAndReadsThemBackForTies) {
     }
 
     TFVDDiskPageManager pm;
-    bool readOnly, repair, multiUser;
+    bool readOnly = false, repair = false, multiUser = false;
     pm.OpenDatabase(file, "", readOnly, repair, false, multiUser);
     TFVDDiskRecordManager rm(&pm, kTableID, RecordPageIndexFactory(pm));
     rm.Init(layout);

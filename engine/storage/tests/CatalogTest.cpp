@@ -277,7 +277,7 @@ TEST(TFVDDatabaseCatalog, CreateTableInstallsIndexesInOneChangeOrNothing) {
     TFVDFieldDef memo;
     memo.Name = "Memo";
     memo.BaseFieldType = bftClob;
-    memo.AdvancedFieldType = 33;
+    memo.AdvancedFieldType = aftMemo;
     m.Fields = {code, memo};
 
     // An installer that fails half-way leaves no table behind (its pages are rolled back).

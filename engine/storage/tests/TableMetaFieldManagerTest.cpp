@@ -14,7 +14,7 @@ TFVDFieldDef Field(const char* name, TFVDAdvancedFieldType type, int32_t size = 
     TFVDFieldDef f;
     f.Name = name;
     f.AdvancedFieldType = type;
-    f.BaseFieldType = BaseTypeOf(type);
+    f.BaseFieldType = StoredBaseTypeOf(type);
     f.FieldSize = size;
     return f;
 }

@@ -26,7 +26,7 @@ TFVDFieldDef Field(const char* name, int32_t id, TFVDAdvancedFieldType type, int
     f.Name = name;
     f.ObjectID = id;
     f.AdvancedFieldType = type;
-    f.BaseFieldType = BaseTypeOf(type);
+    f.BaseFieldType = StoredBaseTypeOf(type);
     f.FieldSize = size;
     return f;
 }
