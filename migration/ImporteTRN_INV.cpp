@@ -1,11 +1,199 @@
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "data/JetQueryTexts.h"
+#include "data/SourceDatabase.h"
+#include "data/SourceQuery.h"
+#include "engine/access/FVDVariant.h"
+#include "migration/ComposantsCible.h"
+#include "migration/EcheanceTitre.h"
+#include "migration/EcritureTitre.h"
+#include "migration/LettreActivite.h"
+#include "migration/MigrationReport.h"
+#include "migration/RunProgress.h"
 #include "migration/Stages.h"
+#include "migration/TexteRogne.h"
+#include "migration/TfMigration.h"
 
 namespace fvd {
 
-// Waits for the dossier engine: nothing is read or written yet, and no count line is claimed.
-int ImporteTRN_INV(TfMigration& ctx, RunView&, SourceDatabase&) {
-    SignaleNonDisponible(ctx, "ImporteTRN_INV");
-    return 0;
+namespace {
+
+constexpr int kTransactionMasquee = 0x40000;  // Money's internal rows: never carried over
+
+std::string Format(const char* format, int a) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, format, a);
+    return buffer;
+}
+
+// The payee's name as stored, or an empty text when the handle names no payee.
+std::string NomTiers(const SourceDatabase& src, int hpay) {
+    SourceQuery q(src, kQRechPay);
+    q.SetParam("hpay", hpay);
+    q.Open();
+    return q.Eof() ? std::string() : q.AsString("szFull");
+}
+
+// The cash account of the row, or the reason to reject it (step order: the
+// portfolio's own link first, then the account ACCT relates to the portfolio).
+struct CompteTreso {
+    int iCode = 0;
+    std::string sRejet;
+};
+
+CompteTreso CompteTresorerie(const SourceDatabase& src, const SourceRows& trn) {
+    const int hacct = trn.AsInteger("hacct");
+    if (!trn.IsNull("hacctLink") && trn.AsInteger("hacctLink") != 0) return {trn.AsInteger("hacctLink"), {}};
+    SourceQuery q(src, kQCpteTresoACCT);
+    q.SetParam("hacct", hacct);
+    q.Open();
+    if (q.Eof()) return {0, Format("Compte portefeuille %d non trouvé", hacct)};
+    if (q.IsNull("hacctRel") || q.AsInteger("hacctRel") <= 0)
+        return {0, Format("Compte de trésorerie non associé au compte portefeuille %d", hacct)};
+    return {q.AsInteger("hacctRel"), {}};
+}
+
+// The cash-side transaction a transfer links to the row, when there is one.
+struct Parent {
+    bool bExiste = false;
+    int htrn = 0;
+    int frq = -1;
+};
+
+Parent TransactionParente(const SourceDatabase& src, int htrn) {
+    SourceQuery q(src, kQTrnParent);
+    q.SetParam("htrn", htrn);
+    q.Open();
+    if (q.Eof()) return {};
+    return {true, q.AsInteger("htrn"), q.IsNull("frq") ? -1 : q.AsInteger("frq")};
+}
+
+void AjouteLignePortefeuille(TFVDTable& tPorteftitr, int portef, int titre) {
+    if (tPorteftitr.FindKey({TFVDVariant::Int32(portef), TFVDVariant::Int32(titre)})) return;
+    tPorteftitr.Insert();
+    tPorteftitr.FieldByName("Portef").SetAsInteger(portef);
+    tPorteftitr.FieldByName("Titre").SetAsInteger(titre);
+    for (const char* champ :
+         {"Mtfrais", "Pourcfrais", "Nbpartsinit", "Prixrevinit", "Nbparts", "Mtcfrais", "Mtcrev", "Mtcdep", "Mtcdiv",
+          "Mtccpn", "Nbpartsaj", "Nbpartsdim", "Nbpartsach", "Nbpartsven", "Mtcach", "Mtcven", "Mtcpmvrea"})
+        tPorteftitr.FieldByName(champ).SetAsFloat(0);
+    tPorteftitr.FieldByName("Nboper").SetAsInteger(0);
+    const double maintenant = MaintenantDateHeure();
+    tPorteftitr.FieldByName("Dtcreat").SetAsDateTime(maintenant);
+    tPorteftitr.FieldByName("Dtmodif").SetAsDateTime(maintenant);
+    tPorteftitr.Post();
+}
+
+// The open dossier tables of the stage, closed together on every way out.
+struct TablesStage {
+    std::unique_ptr<TFVDTable> tCompte = OuvreTableCible("Compte");
+    std::unique_ptr<TFVDTable> tEcri = OuvreTableCible("Ecri");
+    std::unique_ptr<TFVDTable> tEcheanc = OuvreTableCible("Echeanc");
+    std::unique_ptr<TFVDTable> tTitrehist = OuvreTableCible("Titrehist");
+    std::unique_ptr<TFVDTable> tPorteftitr = OuvreTableCible("Porteftitr");
+};
+
+// The currency of the cash account, or the dossier's with a warning.
+std::string DeviseCompte(TfMigration& ctx, TFVDTable& tCompte, int cpte, const SourceRows& trn) {
+    std::string devise;
+    if (tCompte.FindKey({TFVDVariant::Int32(cpte)})) devise = Rogne(tCompte.FieldByName("Devise").AsString());
+    if (!devise.empty()) return devise;
+    ++ctx.iNbWarnings;
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, "Code devise %d non trouvé, %s forcé", trn.AsInteger("lHcrncUser"),
+                  ctx.sDeviseDossier.c_str());
+    EcritRejet(ctx, trn.AsInteger("htrn"), buffer, false);
+    return ctx.sDeviseDossier;
+}
+
+// The latest rate stored for the pair (Devise1, Devise2), if any: the primary
+// index orders a pair's rows by date, so the last row of the pair's range is
+// the latest.
+std::optional<double> DernierCours(TFVDTable& tChangedv, const std::string& d1, const std::string& d2) {
+    std::optional<double> cours;
+    tChangedv.FindNearest({TFVDVariant::Ansi(d1), TFVDVariant::Ansi(d2)});
+    for (; !tChangedv.Eof(); tChangedv.Next()) {
+        if (tChangedv.FieldByName("Devise1").AsString() != d1 || tChangedv.FieldByName("Devise2").AsString() != d2)
+            break;
+        cours = tChangedv.FieldByName("Cours").AsFloat();
+    }
+    return cours;
+}
+
+// The factor from the currency to the dossier currency: the latest direct rate,
+// else the inverse of the latest reverse rate when that is not zero; none is
+// fatal.
+double TauxVersDossier(TfMigration& ctx, RunView& view, const std::string& devise) {
+    if (devise == ctx.sDeviseDossier) return 1.0;
+    auto tChangedv = OuvreTableCible("Changedv");
+    if (auto direct = DernierCours(*tChangedv, devise, ctx.sDeviseDossier)) return *direct;
+    if (auto inverse = DernierCours(*tChangedv, ctx.sDeviseDossier, devise); inverse && *inverse != 0)
+        return 1.0 / *inverse;
+    tChangedv.reset();
+    ErreurAppli(view, "DmDoss", "w_TauxChange", 10,
+                "Taux de change non trouvé entre " + devise + " et " + ctx.sDeviseDossier);
+}
+
+// One qTRNt row: true when its Ecri row was written.
+bool ImporteOperationTitre(TfMigration& ctx, RunView& view, const SourceDatabase& src, const SourceRows& trn,
+                           TablesStage& t) {
+    const int htrn = trn.AsInteger("htrn");
+    AjouteLignePortefeuille(*t.tPorteftitr, trn.AsInteger("hacct"), trn.AsInteger("hsec"));
+    if (!ctx.bImportOperTitres) return false;
+
+    const std::string sTiers = trn.AsInteger("lHpay") > 0 ? NomTiers(src, trn.AsInteger("lHpay")) : std::string();
+    const CompteTreso treso = CompteTresorerie(src, trn);
+    const ActiviteTitre activite = ActiviteDe(trn.AsInteger("act"));
+    std::string sRejet = treso.sRejet;
+    if (activite.sLettre.empty()) sRejet = Format("Activité %d non prise en charge par Fintrove", trn.AsInteger("act"));
+
+    if (trn.AsInteger("grftt") & kTransactionMasquee) return false;
+    const Parent parent = TransactionParente(src, htrn);
+    if (parent.bExiste && parent.frq != -1 && !TrouveEcheanceTitre(ctx, parent.htrn)) return false;
+    // A second row with the same code would break Ecri's key and end the run for one transaction.
+    if (sRejet.empty() && t.tEcri->FindKey({TFVDVariant::Int32(htrn)}))
+        sRejet = Format("Ecriture %d en doublon, seule la première est importée, la seconde est rejetée", htrn);
+    if (!sRejet.empty()) {
+        ++ctx.iNbRejets;
+        EcritRejet(ctx, htrn, sRejet, true);
+        return false;
+    }
+
+    const std::string devise = DeviseCompte(ctx, *t.tCompte, treso.iCode, trn);
+    const double taux = TauxVersDossier(ctx, view, devise);
+    const EcritureTitre e = EcritureDe(trn, activite, treso.iCode, devise, taux, sTiers);
+    EcritEcriTitre(*t.tEcri, e);
+    EcritHistoriqueTitre(*t.tTitrehist, e, trn, taux);
+    if (parent.bExiste && parent.frq >= 0) EcritEcheanceTitre(ctx, *t.tEcri, *t.tEcheanc, *t.tTitrehist, e);
+    if (htrn > ctx.iDerCodeEcri) ctx.iDerCodeEcri = htrn;
+    return true;
+}
+
+}  // namespace
+
+// Investment transactions: a portfolio line for every (portfolio, security) met, then, when
+// the transactions are asked for, the cash account's Ecri row and the security's history row.
+int ImporteTRN_INV(TfMigration& ctx, RunView& view, SourceDatabase& src) {
+    SablierActif sablier(view);
+    int nbEcri = 0;
+    {
+        SourceQuery qTRNt(src, kQTRNt);
+        qTRNt.Open();
+        TablesStage t;
+        for (; !qTRNt.Eof() && !ctx.bAnnulation; qTRNt.Next()) {
+            view.Status(Format(ctx.bImportOperTitres ? "Récupération des opérations sur titres: %d opérations"
+                                                     : "Association des titres aux portefeuilles: %d associations",
+                               nbEcri));
+            PompeParfois(view);
+            if (ImporteOperationTitre(ctx, view, src, qTRNt, t)) ++nbEcri;
+        }
+    }   // tables and query closed before the count line
+    EcritLog(ctx, Format("%d transactions titres importées", nbEcri));
+    return nbEcri;
 }
 
 }  // namespace fvd
