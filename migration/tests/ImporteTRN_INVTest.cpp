@@ -272,6 +272,32 @@ TEST_F(ImporteTRN_INVTest, TransactionAlreadyInTheDossierIsRejectedNotFatal) {
     EXPECT_TRUE(Ecri(100)["Mt"].IsNull()) << "the row already there is left as it was";
 }
 
+TEST_F(ImporteTRN_INVTest, MissingRateEndsTheRunWithEverythingClosed) {
+    d.Ajoute("Compte", {{"Code", Ent(7)}, {"Devise", Txt("CHF")}});   // no rate to EUR
+    EXPECT_THROW(ImporteTRN_INV(ctx, view, *ctx.adocSrce), SilentAbort);
+    ASSERT_EQ(view.erreursAppli.size(), 1u);
+    EXPECT_EQ(view.erreursAppli[0], "DmDoss/w_TauxChange/10: Taux de change non trouvé entre CHF et EUR");
+    EXPECT_EQ(d.Base().RefCount(), 0) << "tables closed on the way out";
+    EXPECT_EQ(view.sablier, 0);
+    EXPECT_TRUE(Ecri(110).empty());
+}
+
+TEST_F(ImporteTRN_INVTest, FailedPostGoesOnToTheDriverAndLeavesNothingPending) {
+    // A history row already naming transaction 100 makes the stage's own one break the unique key.
+    d.Ajoute("Titrehist", {{"Ecri", Ent(100)}, {"Portef", Ent(3)}, {"Titre", Ent(1)}});
+    EXPECT_ANY_THROW(ImporteTRN_INV(ctx, view, *ctx.adocSrce));
+    EXPECT_EQ(d.Base().RefCount(), 0);
+    EXPECT_EQ(d.NbLignes("Titrehist"), 1);
+    EXPECT_FALSE(Ecri(100).empty()) << "rows posted before the error stay";
+}
+
+TEST_F(ImporteTRN_INVTest, StatusShowsTheRunningCount) {
+    Lance();
+    ASSERT_FALSE(view.statuts.empty());
+    EXPECT_EQ(view.statuts.front(), "Récupération des opérations sur titres: 0 opérations");
+    EXPECT_EQ(view.statuts.size(), 13u) << "one per row";
+}
+
 // 120 is the model of an active monthly bill through its cash side 121, void; 122's cash side
 // 123 models a bill that is no longer active; 124's cash side 125 is an ordinary transaction.
 constexpr const char* kLignesEcheances = R"SQL(
