@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "engine/access/CollatingKeyComparer.h"
 #include "engine/access/Cp1252.h"
 #include "engine/storage/Compression.h"
 #include "engine/storage/FVDException.h"
-#include "engine/access/CollatingKeyComparer.h"
 #include "engine/storage/TableDataDiskDatabase.h"
 #include "tools/RecordValues.h"
 #include "tools/TableHandle.h"

@@ -26,9 +26,8 @@ struct Walk {
             Problem(pageNo, "lies deeper than any index can grow");
             return;
         }
-        if (!pages.Claim(pageNo, ptTableIndex, owner)) return;
         std::vector<uint8_t> raw;
-        if (!pages.ReadPage(pageNo, raw)) return;
+        if (!pages.Claim(pageNo, ptTableIndex, owner, &raw)) return;
         TFVDBTreePage page(raw.data() + kDiskPageHeaderSize, uint16_t(raw.size() - kDiskPageHeaderSize),
                            leafReferenceSize);
         if (page.IsMalformed()) {

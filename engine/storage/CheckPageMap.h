@@ -18,13 +18,14 @@ class TFVDCheckPageMap {
 public:
     TFVDCheckPageMap(TFVDDiskPageManager& pageManager, std::vector<std::string>& problems);
 
-    bool Claim(int32_t pageNo, uint16_t pageType, const std::string& owner);
+    // `page`, when given, receives the page's bytes on success (saves reading it again).
+    bool Claim(int32_t pageNo, uint16_t pageType, const std::string& owner, std::vector<uint8_t>* page = nullptr);
     // The whole page (header then data) straight from the file; false when it cannot be read.
     bool ReadPage(int32_t pageNo, std::vector<uint8_t>& page);
     // Claims every page of a chain linked by NextPageNo from startPageNo.
     void ClaimChain(int32_t startPageNo, uint16_t pageType, const std::string& owner);
     // Pages referred to but marked free, pages marked in use that nothing refers to, and
-    // pages in use past the header's last used page.
+    // pages in use past the header's last used page, extents marked full that have free pages.
     void CompareWithFreeSpace();
 
     // Pages the walks may visit: the header's count, cut to what the file holds.
@@ -33,6 +34,7 @@ public:
 
 private:
     void Problem(const std::string& text) { LProblems.push_back(text); }
+    void CompareExtentMaps(const std::vector<bool>& used);
 
     TFVDDiskPageManager& LPageManager;
     std::vector<std::string>& LProblems;

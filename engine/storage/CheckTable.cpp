@@ -1,6 +1,7 @@
 #include "engine/storage/CheckTable.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -18,6 +19,7 @@
 #include "engine/storage/SmallRecordPage.h"
 #include "engine/storage/StreamCompressedBlob.h"
 #include "engine/storage/StreamMemory.h"
+#include "engine/storage/TableMetaFieldManager.h"
 #include "engine/storage/TableMetadata.h"
 
 namespace fvd {
@@ -81,6 +83,7 @@ public:
 
         Guard("record pages", [&] { CheckRecords(); });
         CheckRequiredFields();
+        CheckAutoIncrements();
         for (const auto& index : meta.Indexes)
             Guard("index '" + index.Name + "'", [&] { CheckIndex(index); });
         Guard("BLOB values", [&] { CheckBlobs(); });
@@ -115,7 +118,7 @@ private:
             const int32_t listed = GetLE<uint16_t>(e.Reference.data());
             if (pageNo <= previous) Problem("record page index is out of order at page " + std::to_string(pageNo));
             previous = pageNo;
-            if (!pages.Claim(pageNo, ptTableRecord, owner + " records") || !pages.ReadPage(pageNo, raw)) continue;
+            if (!pages.Claim(pageNo, ptTableRecord, owner + " records", &raw)) continue;
             const int32_t objectID = GetLE<int32_t>(raw.data() + TFVDDiskPageHeader::kObjectID);
             if (objectID != table.TableID) {
                 Problem("record page " + std::to_string(pageNo) + " belongs to object " + std::to_string(objectID) +
@@ -156,6 +159,21 @@ private:
             for (const auto& [id, rec] : records)
                 if (RecordLayout::IsNull(rec.data(), field))
                     Problem("record " + IdText(id) + " has no value in required field '" + c.TargetName + "'");
+        }
+    }
+
+    // A stored value past the counter would be handed out again by the next insert.
+    void CheckAutoIncrements() {
+        for (size_t f = 0; f < meta.Fields.size() && f < counters.LastAutoIncValues.size(); ++f) {
+            const auto& field = meta.Fields[f];
+            if (!IsAutoIncType(field.AdvancedFieldType)) continue;
+            int64_t highest = std::numeric_limits<int64_t>::min();
+            for (const auto& [id, rec] : records)
+                if (!RecordLayout::IsNull(rec.data(), int32_t(f)))
+                    highest = std::max(highest, TFVDBaseFieldManager::ReadInteger(field, rec.data()));
+            if (highest > counters.LastAutoIncValues[f])
+                Problem("field '" + field.Name + "' holds " + std::to_string(highest) +
+                        ", past the last auto-increment value " + std::to_string(counters.LastAutoIncValues[f]));
         }
     }
 
@@ -205,11 +223,14 @@ private:
             if (meta.BlobPageIndexRoot >= 0) Problem("has a BLOB page index but no BLOB field");
             return;
         }
-        std::set<int32_t> sharedPages;
+        std::map<int32_t, std::set<uint16_t>> sharedPages;  // listed pages and their entry IDs
+        std::vector<uint8_t> raw;
         for (const auto& e : WalkBTree(pages, meta.BlobPageIndexRoot, 2, owner + " BLOB page index", problems)) {
             int32_t pageNo = GetLE<int32_t>(e.Key.data());
-            if (pages.Claim(pageNo, ptTableBlob, owner + " BLOB values")) sharedPages.insert(pageNo);
+            if (pages.Claim(pageNo, ptTableBlob, owner + " BLOB values", &raw))
+                sharedPages[pageNo] = SharedPageEntries(pageNo, GetLE<uint16_t>(e.Reference.data()), raw);
         }
+        std::map<std::pair<int32_t, uint16_t>, std::string> referenced;
         TFVDBlobPageIndexOnBTree index(pm);
         index.OpenIndex(meta.BlobPageIndexRoot);
         TFVDDiskBlobManager blobs(pm, &index, meta.BlobFields());
@@ -234,6 +255,9 @@ private:
                         Problem(what + " refers to page " + std::to_string(ref.PageNo) +
                                 ", which the BLOB page index does not list");
                         continue;
+                    } else {
+                        auto [it, added] = referenced.emplace(std::make_pair(ref.PageNo, ref.PageItemNo), what);
+                        if (!added) Problem(what + " shares its stored value with " + it->second);
                     }
                     TFVDDiskBLOBCache value;
                     blobs.LoadValue(kCheckSession, ref, value);
@@ -243,6 +267,40 @@ private:
                 }
             }
         }
+        for (const auto& [pageNo, ids] : sharedPages)
+            for (uint16_t id : ids)
+                if (!referenced.count({pageNo, id}))
+                    Problem("BLOB page " + std::to_string(pageNo) + " holds value " + std::to_string(id) +
+                            ", which no record refers to");
+    }
+
+    // The entry IDs of a shared BLOB page, after checking that its entries fit on the page
+    // and take the room its BLOB page index counter says.
+    std::set<uint16_t> SharedPageEntries(int32_t pageNo, int32_t counted, const std::vector<uint8_t>& raw) {
+        std::set<uint16_t> ids;
+        const uint8_t* data = raw.data() + kDiskPageHeaderSize;
+        const int64_t D = int64_t(raw.size()) - kDiskPageHeaderSize;
+        const std::string what = "BLOB page " + std::to_string(pageNo);
+        const uint16_t count = GetLE<uint16_t>(data);
+        int64_t at = 2, taken = 0;
+        for (uint16_t k = 0; k < count; ++k) {
+            if (at + TFVDBlobHeader::kSize > D) {
+                Problem(what + ": its entries run past the end of the page");
+                return ids;
+            }
+            TFVDBlobHeader h = TFVDBlobHeader::Decode(data + at);
+            if (h.StoredSize < 0 || at + TFVDBlobHeader::kSize + h.StoredSize > D) {
+                Problem(what + ": its entries run past the end of the page");
+                return ids;
+            }
+            if (!ids.insert(uint16_t(h.ID)).second) Problem(what + ": holds value " + std::to_string(h.ID) + " twice");
+            taken += TFVDBlobHeader::kSize + h.StoredSize;
+            at += TFVDBlobHeader::kSize + h.StoredSize;
+        }
+        if (taken != counted)
+            Problem(what + ": its values take " + std::to_string(taken) + " bytes, its BLOB page index counts " +
+                    std::to_string(counted));
+        return ids;
     }
 
     // Decompresses every block, so that damaged stored bytes (block headers, checksums,

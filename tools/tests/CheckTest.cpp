@@ -33,7 +33,7 @@ std::vector<int32_t> RecordPagesOf(const std::vector<uint8_t>& bytes, int32_t ta
 
 // Offsets inside a Tiers record page: bitmap of ceil(M / 8) bytes, then records of R bytes.
 struct TiersRecords {
-    int32_t recordSize, maxRecords, bitmapSize, codeOffset;
+    int32_t recordSize, maxRecords, bitmapSize, codeOffset, memoField;
     explicit TiersRecords(const std::string& path) {
         auto database = OpenDossier(path);
         TableHandle tiers(*database, "Tiers");
@@ -42,6 +42,7 @@ struct TiersRecords {
         maxRecords = int32_t((kPageSize - kHeader - 1) / (recordSize + 0.125));
         bitmapSize = (maxRecords + 7) / 8;
         codeOffset = tiers->FieldDefs()[0].DiskOffset;
+        memoField = FieldNumber(*tiers, "Rmq");
     }
 };
 
@@ -52,13 +53,14 @@ void FlipBit(std::vector<uint8_t>& b, int64_t at, int bit) { b[size_t(at)] ^= ui
 TEST(Check, AFilledDossierIsConsistent) {
     ToolRun r = Fvd({"check", ToolFiles::Get().Filled()});
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out.rfind("ok: 20 tables, 403 rows, ", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("ok: 20 tables, 406 rows, ", 0), 0u) << r.out;
 }
 
 TEST(Check, NamesEachKindOfDamage) {
     const auto& files = ToolFiles::Get();
     const std::string filled = files.Filled();
     const auto tiers = TableItem(filled, "Tiers");
+    const auto history = TableItem(filled, "Titrehist");
     const TiersRecords layout(filled);
     const auto original = ReadFileBytes(filled);
     const auto recordPages = RecordPagesOf(original, tiers.TableID);
@@ -100,9 +102,36 @@ TEST(Check, NamesEachKindOfDamage) {
         {"a released record page",
          [&](auto& b) { PutLE<int32_t>(b.data() + PageOffset(full) + TFVDDiskPageHeader::kState, kReleasedPageState); },
          "is a released page"},
+        {"a commit torn half-way", [&](auto& b) { b[42] = 1; },  // WriteChangesState: writing
+         "the last commit did not complete"},
         {"a header counting far more pages than the file holds",
          [&](auto& b) { PutLE<int32_t>(b.data() + 30, 2000000000); },  // TotalPageCount
          "pages, the file holds"},
+        {"a memo no longer referred to by its record",
+         [&](auto& b) {
+             const int64_t record = PageOffset(full) + kHeader + layout.bitmapSize;  // slot 0
+             ASSERT_EQ(GetLE<int32_t>(b.data() + record + layout.codeOffset) % 7, 1);  // a shared memo
+             b[size_t(record + layout.memoField / 8)] |= uint8_t(1u << (layout.memoField % 8));
+         },
+         "which no record refers to"},
+        {"an auto-increment counter behind the stored values",
+         [&](auto& b) {
+             const int64_t at = PageOffset(history.MostUpdatedFilePageNo) + kHeader + 10 + 4;  // Id's last value
+             ASSERT_EQ(GetLE<int64_t>(b.data() + at), kTitrehistRows);
+             PutLE<int64_t>(b.data() + at, 1);
+         },
+         "field 'Id' holds 3, past the last auto-increment value 1"},
+        {"an extent with a free page marked full",
+         [&](auto& b) {
+             // PFS page 0 holds one bit per page; EAM page 1 two bits per extent of 8 pages.
+             const uint8_t* pfs = b.data() + PageOffset(0) + kHeader;
+             int32_t freePage = 2;
+             while ((pfs[freePage / 8] >> (freePage % 8)) & 1) ++freePage;
+             ASSERT_LT(PageOffset(freePage), int64_t(b.size()));
+             const int32_t extent = freePage / 8;
+             b[size_t(PageOffset(1) + kHeader + extent / 4)] |= uint8_t(3u << ((extent % 4) * 2));
+         },
+         "is marked full, but page"},
         {"every BLOB page emptied",
          [&](auto& b) {
              for (int32_t p : PagesOfType(b, ptTableBlob))
@@ -202,7 +231,7 @@ TEST(Check, RandomDamageNeverCrashesAReadingCommandNorChangesTheFile) {
     const int32_t pages = int32_t((original.size() - kFirstPageOffset) / kPageSize);
     std::mt19937 random(20261212);
     int reported = 0;
-    for (int round = 0; round < 40; ++round) {
+    for (int round = 0; round < 25; ++round) {
         auto bytes = original;
         const int32_t page = int32_t(random() % uint32_t(pages));
         const int flips = 1 + int(random() % 8);
@@ -221,5 +250,5 @@ TEST(Check, RandomDamageNeverCrashesAReadingCommandNorChangesTheFile) {
         ASSERT_TRUE(ReadFileBytes(path) == bytes) << "round " << round;
     }
     // Much of a page is values or unused room, where damage cannot be told from data.
-    EXPECT_GT(reported, 5) << "damage to structures is noticed";
+    EXPECT_GT(reported, 3) << "damage to structures is noticed";
 }

@@ -70,5 +70,5 @@ TEST(Sql, WideChangesKeepEveryStructureConsistent) {
     EXPECT_EQ(count.out, "{\"N\":200}\n");
     ToolRun check = Fvd({"check", path});
     EXPECT_EQ(check.status, 0) << check.out;
-    EXPECT_EQ(check.out.rfind("ok: 20 tables, 253 rows", 0), 0u) << check.out;
+    EXPECT_EQ(check.out.rfind("ok: 20 tables, 256 rows", 0), 0u) << check.out;
 }

@@ -15,9 +15,18 @@
 namespace fvd::test {
 
 std::string TiersMemo(int code) {
+    // Letters drawn at random compress to about two thirds, so the longest memos need pages
+    // of their own while the others share pages.
+    static const std::vector<std::string> letters = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l",
+                                                     "m", "n", "o", "p", "q", "r", "s", "t", "u", "v", "w", "x",
+                                                     "y", "z", "é", "è", "à", "ç", " ", ",", "."};
     std::string memo;
-    for (int k = 0; memo.size() < size_t(code % 7) * 1500; ++k) memo += "ligne " + std::to_string(k) + " é\r\n";
-    return memo.substr(0, size_t(code % 7) * 1500);
+    uint32_t seed = uint32_t(code) * 2654435761u;
+    while (memo.size() < size_t(code % 7) * 1500) {
+        seed = seed * 1103515245u + 12345u;
+        memo += letters[(seed >> 16) % letters.size()];
+    }
+    return memo;
 }
 
 namespace {
@@ -35,6 +44,15 @@ void FillTiers(const std::string& path) {
         if (!memo.empty()) tiers->WriteBlob(rec.data(), rmq, std::vector<uint8_t>(memo.begin(), memo.end()));
         TFVDPageItemID id;
         if (!tiers->InsertRecord(rec.data(), id)) throw std::runtime_error("Tiers row not stored");
+    }
+    TableHandle history(*database, "Titrehist");
+    for (int titre = 1; titre <= kTitrehistRows; ++titre) {
+        auto rec = NewRecord(*history);
+        SetIntegerValue(history->FieldDefs(), rec.data(), FieldNumber(*history, "Titre"), titre);
+        SetIntegerValue(history->FieldDefs(), rec.data(), FieldNumber(*history, "Ecri"), titre);  // unique
+        history->ApplyAutoincs(rec.data());
+        TFVDPageItemID id;
+        if (!history->InsertRecord(rec.data(), id)) throw std::runtime_error("Titrehist row not stored");
     }
 }
 

@@ -32,9 +32,11 @@ inline ToolRun Fvd(const std::vector<std::string>& args) {
     return r;
 }
 
-// Rows of the filled Tiers table: code i has Lib "Tiers <i>" and a memo of i % 7 * 1500
-// characters (none when 0), so some memos share pages and some need pages of their own.
+// Rows of the filled Tiers table: code i has Lib "Tiers <i>" and a memo of about i % 7 * 1500
+// random characters (none when 0).
 constexpr int kTiersRows = 400;
+// Titrehist rows 1 to 3 (Id from the auto-increment counter, Titre = Ecri = Id).
+constexpr int kTitrehistRows = 3;
 std::string TiersMemo(int code);
 
 class ToolFiles {

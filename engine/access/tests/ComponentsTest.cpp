@@ -7,6 +7,7 @@
 #include "engine/access/EngineError.h"
 #include "engine/access/FVDDatabase.h"
 #include "engine/access/FVDQuery.h"
+#include "engine/access/FVDSession.h"
 #include "engine/access/FVDTable.h"
 #include "engine/access/tests/DatasetTestBackend.h"
 
@@ -270,6 +271,83 @@ TEST_F(ComponentsTest, ScopesRestoreTheIndexAndCloseTheTable) {
     }
     EXPECT_FALSE(t->Active());
     EXPECT_EQ(mem.Find("Compte")->rows.size(), 1u);
+}
+
+TEST_F(ComponentsTest, SessionsByName) {
+    EXPECT_EQ(&TFVDSession::Named(""), &TFVDSession::Default());
+    EXPECT_EQ(&TFVDSession::Named("DEFAULT"), &TFVDSession::Default());
+    try {
+        TFVDSession::Named("Autre");
+        FAIL();
+    } catch (const EFVDException& e) {
+        EXPECT_EQ(e.NativeError(), 20002);
+        EXPECT_EQ(e.Message(), "Invalid session name 'Autre'");
+    }
+    // A table naming an unknown session fails to open and stays closed.
+    auto t = Table("tCompte", "Compte");
+    t->SetSessionName("Autre");
+    EXPECT_THROW(t->Open(), EFVDException);
+    EXPECT_FALSE(t->Active());
+
+    TFVDSession a("Session1"), b("Session2");
+    a.SetSessionName("Lot");
+    EXPECT_THROW(b.SetSessionName("LOT"), EDatabaseError);
+    b.SetAutoSessionName(true);
+    EXPECT_EQ(b.SessionName().rfind("Session2_", 0), 0u);
+    EXPECT_THROW(b.SetSessionName("X"), EDatabaseError);
+    EXPECT_EQ(&TFVDSession::Named("lot"), &a);
+}
+
+TEST_F(ComponentsTest, OperationsOnAClosedTable) {
+    auto t = Table("tCompte", "Compte");
+    try {
+        t->Locate("Code", {Int(1)});
+        FAIL();
+    } catch (const EFVDException& e) {
+        EXPECT_EQ(e.NativeError(), 10271);
+    }
+    EXPECT_THROW(t->Insert(), EDatabaseError);
+    EXPECT_THROW(t->FindKey({Int(1)}), EDatabaseError);
+    EXPECT_THROW(t->FieldByName("Code"), EDatabaseError);
+    auto noDatabase = std::make_unique<TFVDTable>("tSansBase");
+    noDatabase->SetTableName("Compte");
+    try {
+        noDatabase->Open();
+        FAIL();
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "tSansBase: DatabaseName property is blank");
+    }
+}
+
+// Components go away in any order: a database freed under its tables closes them first,
+// and a table freed with a pending insert stores nothing.
+TEST_F(ComponentsTest, ComponentsFreedInAnyOrder) {
+    auto t = Table("tCompte", "Compte");
+    auto q = std::make_unique<TFVDQuery>("qMaj");
+    q->SetDatabaseName("dbnCible");
+    q->SetSQLText("UPDATE Compte SET Solde = 0");
+    q->Prepare();
+    t->Open();
+    t->Insert();
+    t->FieldByName("Code").SetAsInteger(1);
+    db.reset();
+    EXPECT_FALSE(t->Active());
+    EXPECT_FALSE(q->Prepared());
+    t.reset();
+    q.reset();
+    EXPECT_TRUE(mem.Find("Compte")->rows.empty());
+    EXPECT_EQ(mem.openCursors, 0);
+
+    db = std::make_unique<TFVDDatabase>("dbCible");
+    db->SetDatabaseName("dbnCible");
+    db->SetDatabaseFileName(fileName);
+    auto t2 = Table("tCompte", "Compte");
+    t2->Open();
+    t2->Insert();
+    t2->FieldByName("Code").SetAsInteger(2);
+    t2.reset();
+    EXPECT_TRUE(mem.Find("Compte")->rows.empty());
+    EXPECT_EQ(db->RefCount(), 0);
 }
 
 TEST_F(ComponentsTest, OpeningWithAnIndexTheTableLacksFails) {
