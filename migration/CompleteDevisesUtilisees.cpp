@@ -1,6 +1,8 @@
+#include "data/TdmBase.h"
+#include "engine/access/DatasetScope.h"
 #include "engine/access/DateTimeValues.h"
 #include "engine/access/FVDVariant.h"
-#include "migration/ComposantsCible.h"
+#include "migration/Maintenant.h"
 #include "migration/RunProgress.h"
 #include "migration/Stages.h"
 #include "migration/TexteRogne.h"
@@ -9,18 +11,6 @@
 namespace fvd {
 
 namespace {
-
-// Every currency a dossier row names; the union keeps each value once.
-constexpr const char* kQDeviseUtil =
-    "select devise from compte\n"
-    "union\n"
-    "select devise from portef\n"
-    "union\n"
-    "select devise from ecri\n"
-    "union\n"
-    "select devise from titre\n"
-    "union\n"
-    "select devise from ecri \n";
 
 // A rate already stored for the same pair and day is kept: a second one would
 // break the table's unique key and end the run for nothing.
@@ -43,26 +33,27 @@ void AjouteTaux(TFVDTable& tChangedv, const std::string& sDevise1, const std::st
 // rates to and from the dossier currency, so that every amount of the dossier
 // can be converted.
 void CompleteDevisesUtilisees(TfMigration& ctx, RunView& view) {
-    auto tDevise = OuvreTableCible("Devise");
-    auto tChangedv = OuvreTableCible("Changedv");
-    auto qDeviseUtil = RequeteCible("qDeviseUtil", kQDeviseUtil);
-    qDeviseUtil->Open();
+    TdmBase& dm = DmBase();
+    DatasetScope devises(dm.tDevise);
+    DatasetScope taux(dm.tChangedv);
+    DatasetScope requete(dm.qDeviseUtil);
+    TFVDTable& tDevise = dm.tDevise;
     const double dtJour = DateDuJour();
-    TField& devise = qDeviseUtil->FieldByName("Devise");
-    for (qDeviseUtil->First(); !qDeviseUtil->Eof(); qDeviseUtil->Next()) {
+    TField& devise = dm.qDeviseUtil.FieldByName("Devise");
+    for (dm.qDeviseUtil.First(); !dm.qDeviseUtil.Eof(); dm.qDeviseUtil.Next()) {
         PompeParfois(view);
         const std::string sCode = Rogne(devise.AsString());
-        if (sCode.empty() || tDevise->FindKey({TFVDVariant::Ansi(sCode)})) continue;
-        tDevise->Insert();
-        tDevise->FieldByName("Code").SetAsString(sCode);
-        tDevise->FieldByName("Lib").SetAsString("Devise " + sCode);
-        tDevise->FieldByName("Symb").SetAsString(sCode == "USD" ? "$" : sCode.substr(0, 1));
-        tDevise->FieldByName("Zoneuro").SetAsString("O");
-        tDevise->FieldByName("Nbdec").SetAsInteger(2);
-        tDevise->FieldByName("CodeISO").SetAsString(sCode);
-        tDevise->Post();
-        AjouteTaux(*tChangedv, sCode, ctx.sDeviseDossier, dtJour);
-        AjouteTaux(*tChangedv, ctx.sDeviseDossier, sCode, dtJour);
+        if (sCode.empty() || tDevise.FindKey({TFVDVariant::Ansi(sCode)})) continue;
+        tDevise.Insert();
+        tDevise.FieldByName("Code").SetAsString(sCode);
+        tDevise.FieldByName("Lib").SetAsString("Devise " + sCode);
+        tDevise.FieldByName("Symb").SetAsString(sCode == "USD" ? "$" : sCode.substr(0, 1));
+        tDevise.FieldByName("Zoneuro").SetAsString("O");
+        tDevise.FieldByName("Nbdec").SetAsInteger(2);
+        tDevise.FieldByName("CodeISO").SetAsString(sCode);
+        tDevise.Post();
+        AjouteTaux(dm.tChangedv, sCode, ctx.sDeviseDossier, dtJour);
+        AjouteTaux(dm.tChangedv, ctx.sDeviseDossier, sCode, dtJour);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "data/SourceQuery.h"
 #include "engine/access/FVDTable.h"
+#include "engine/access/FVDTableIndexSwitch.h"
 #include "engine/access/FVDVariant.h"
 #include "migration/Echeance.h"
 #include "migration/EcritureTitre.h"
@@ -29,23 +30,6 @@ void Modifie(TFVDTable& t, F change) {
         throw;
     }
 }
-
-// Sets an index for a key search and puts idxPrimaryKey back on every way out.
-class IndexTemporaire {
-public:
-    IndexTemporaire(TFVDTable& t, const char* index) : FTable(t) { FTable.SetIndexName(index); }
-    ~IndexTemporaire() {
-        try {
-            FTable.SetIndexName("idxPrimaryKey");
-        } catch (...) {
-        }
-    }
-    IndexTemporaire(const IndexTemporaire&) = delete;
-    IndexTemporaire& operator=(const IndexTemporaire&) = delete;
-
-private:
-    TFVDTable& FTable;
-};
 
 }  // namespace
 
@@ -90,7 +74,7 @@ void EcritEcheanceTitre(TfMigration& ctx, TFVDTable& tEcri, TFVDTable& tEcheanc,
 
     if (!tEcri.FindKey({TFVDVariant::Int32(e.iCode)})) return;
     Modifie(tEcri, [&] { tEcri.FieldByName("Dt").SetAsDateTime(dtech); });
-    IndexTemporaire parEcri(tTitrehist, "I_Ecri");
+    TableIndexSwitch parEcri(tTitrehist, "I_Ecri");
     if (tTitrehist.FindKey({TFVDVariant::Int32(e.iCode)}))
         Modifie(tTitrehist, [&] { tTitrehist.FieldByName("Dt").SetAsDateTime(dtech); });
 }

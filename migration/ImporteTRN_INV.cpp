@@ -1,17 +1,19 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "data/JetQueryTexts.h"
 #include "data/SourceDatabase.h"
 #include "data/SourceQuery.h"
+#include "data/TauxChange.h"
+#include "data/TdmBase.h"
+#include "engine/access/DatasetScope.h"
 #include "engine/access/FVDVariant.h"
-#include "migration/ComposantsCible.h"
 #include "migration/EcheanceTitre.h"
 #include "migration/EcritureTitre.h"
 #include "migration/LettreActivite.h"
+#include "migration/Maintenant.h"
 #include "migration/MigrationReport.h"
 #include "migration/RunProgress.h"
 #include "migration/Stages.h"
@@ -88,13 +90,14 @@ void AjouteLignePortefeuille(TFVDTable& tPorteftitr, int portef, int titre) {
     tPorteftitr.Post();
 }
 
-// The open dossier tables of the stage, closed together on every way out.
+// The dossier tables of the stage, open for its length and closed together on every way out.
 struct TablesStage {
-    std::unique_ptr<TFVDTable> tCompte = OuvreTableCible("Compte");
-    std::unique_ptr<TFVDTable> tEcri = OuvreTableCible("Ecri");
-    std::unique_ptr<TFVDTable> tEcheanc = OuvreTableCible("Echeanc");
-    std::unique_ptr<TFVDTable> tTitrehist = OuvreTableCible("Titrehist");
-    std::unique_ptr<TFVDTable> tPorteftitr = OuvreTableCible("Porteftitr");
+    TdmBase& dm = DmBase();
+    DatasetScope compte{dm.tCompte};
+    DatasetScope ecri{dm.tEcri};
+    DatasetScope echeanc{dm.tEcheanc};
+    DatasetScope titrehist{dm.tTitrehist};
+    DatasetScope porteftitr{dm.tPorteftitr};
 };
 
 // The currency of the cash account, or the dossier's with a warning.
@@ -110,39 +113,11 @@ std::string DeviseCompte(TfMigration& ctx, TFVDTable& tCompte, int cpte, const S
     return ctx.sDeviseDossier;
 }
 
-// The latest rate stored for the pair (Devise1, Devise2), if any: the primary
-// index orders a pair's rows by date, so the last row of the pair's range is
-// the latest.
-std::optional<double> DernierCours(TFVDTable& tChangedv, const std::string& d1, const std::string& d2) {
-    std::optional<double> cours;
-    tChangedv.FindNearest({TFVDVariant::Ansi(d1), TFVDVariant::Ansi(d2)});
-    for (; !tChangedv.Eof(); tChangedv.Next()) {
-        if (tChangedv.FieldByName("Devise1").AsString() != d1 || tChangedv.FieldByName("Devise2").AsString() != d2)
-            break;
-        cours = tChangedv.FieldByName("Cours").AsFloat();
-    }
-    return cours;
-}
-
-// The factor from the currency to the dossier currency: the latest direct rate,
-// else the inverse of the latest reverse rate when that is not zero; none is
-// fatal.
-double TauxVersDossier(TfMigration& ctx, RunView& view, const std::string& devise) {
-    if (devise == ctx.sDeviseDossier) return 1.0;
-    auto tChangedv = OuvreTableCible("Changedv");
-    if (auto direct = DernierCours(*tChangedv, devise, ctx.sDeviseDossier)) return *direct;
-    if (auto inverse = DernierCours(*tChangedv, ctx.sDeviseDossier, devise); inverse && *inverse != 0)
-        return 1.0 / *inverse;
-    tChangedv.reset();
-    ErreurAppli(view, "DmDoss", "w_TauxChange", 10,
-                "Taux de change non trouvé entre " + devise + " et " + ctx.sDeviseDossier);
-}
-
 // One qTRNt row: true when its Ecri row was written.
 bool ImporteOperationTitre(TfMigration& ctx, RunView& view, const SourceDatabase& src, const SourceRows& trn,
                            TablesStage& t) {
     const int htrn = trn.AsInteger("htrn");
-    AjouteLignePortefeuille(*t.tPorteftitr, trn.AsInteger("hacct"), trn.AsInteger("hsec"));
+    AjouteLignePortefeuille(t.dm.tPorteftitr, trn.AsInteger("hacct"), trn.AsInteger("hsec"));
     if (!ctx.bImportOperTitres) return false;
 
     const std::string sTiers = trn.AsInteger("lHpay") > 0 ? NomTiers(src, trn.AsInteger("lHpay")) : std::string();
@@ -155,7 +130,7 @@ bool ImporteOperationTitre(TfMigration& ctx, RunView& view, const SourceDatabase
     const Parent parent = TransactionParente(src, htrn);
     if (parent.bExiste && parent.frq != -1 && !TrouveEcheanceTitre(ctx, parent.htrn)) return false;
     // A second row with the same code would break Ecri's key and end the run for one transaction.
-    if (sRejet.empty() && t.tEcri->FindKey({TFVDVariant::Int32(htrn)}))
+    if (sRejet.empty() && t.dm.tEcri.FindKey({TFVDVariant::Int32(htrn)}))
         sRejet = Format("Ecriture %d en doublon, seule la première est importée, la seconde est rejetée", htrn);
     if (!sRejet.empty()) {
         ++ctx.iNbRejets;
@@ -163,12 +138,12 @@ bool ImporteOperationTitre(TfMigration& ctx, RunView& view, const SourceDatabase
         return false;
     }
 
-    const std::string devise = DeviseCompte(ctx, *t.tCompte, treso.iCode, trn);
-    const double taux = TauxVersDossier(ctx, view, devise);
+    const std::string devise = DeviseCompte(ctx, t.dm.tCompte, treso.iCode, trn);
+    const double taux = TauxChange(devise, ctx.sDeviseDossier, view);
     const EcritureTitre e = EcritureDe(trn, activite, treso.iCode, devise, taux, sTiers);
-    EcritEcriTitre(*t.tEcri, e);
-    EcritHistoriqueTitre(*t.tTitrehist, e, trn, taux);
-    if (parent.bExiste && parent.frq >= 0) EcritEcheanceTitre(ctx, *t.tEcri, *t.tEcheanc, *t.tTitrehist, e);
+    EcritEcriTitre(t.dm.tEcri, e);
+    EcritHistoriqueTitre(t.dm.tTitrehist, e, trn, taux);
+    if (parent.bExiste && parent.frq >= 0) EcritEcheanceTitre(ctx, t.dm.tEcri, t.dm.tEcheanc, t.dm.tTitrehist, e);
     if (htrn > ctx.iDerCodeEcri) ctx.iDerCodeEcri = htrn;
     return true;
 }

@@ -1,7 +1,7 @@
-// A real dossier for the investment, totals and currency steps: a copy of the
-// template written beside the programs, opened as the run opens it
-// ("dbnCible"), with helpers to add rows and to read them back through the
-// engine. The copy is removed with the fixture.
+// A real dossier for the investment, totals and currency steps: a copy of the template written
+// beside the programs, opened as the run opens it (through the data module, "dbnCible"), with
+// helpers to add rows and to read them back through the engine. The copy is removed with the
+// fixture.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "data/TdmBase.h"
 #include "engine/access/FVDDatabase.h"
 #include "engine/access/FVDQuery.h"
 #include "engine/access/FVDTable.h"
@@ -37,21 +38,17 @@ public:
         if (!std::filesystem::exists(modele))
             throw std::runtime_error("template missing (build the fvd target): " + modele);
         std::filesystem::copy_file(modele, FChemin, std::filesystem::copy_options::overwrite_existing);
-        FBase.SetDatabaseName("dbnCible");
-        FBase.HandleShared = true;
-        FBase.MaxConnections = 10;
-        FBase.SetDatabaseFileName(FChemin);
-        FBase.Open();
+        DmBase().OuvreBaseFVD(FChemin);
     }
     ~DossierInv() {
-        FBase.Close();
+        DmBase().FermeBaseFVD();
         std::error_code ignored;
         std::filesystem::remove(FChemin, ignored);
     }
     DossierInv(const DossierInv&) = delete;
     DossierInv& operator=(const DossierInv&) = delete;
 
-    TFVDDatabase& Base() { return FBase; }
+    TFVDDatabase& Base() { return DmBase().dbCible; }
 
     void Ajoute(const std::string& table, const Valeurs& valeurs) {
         TFVDTable t;
@@ -115,8 +112,8 @@ private:
         t.Open();
     }
 
+    DataModuleScope FModule;   // the run's data module, which holds the dossier connection
     std::string FChemin;
-    TFVDDatabase FBase{"dbCible"};
 };
 
 }  // namespace fvd::test

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "migration/ComposantsCible.h"
+#include "migration/Maintenant.h"
 #include "migration/Stages.h"
 #include "migration/TfMigration.h"
 #include "migration/tests/DossierInvFixture.h"

@@ -71,9 +71,10 @@ protected:
                               {"Cours", Flt(0.8)}});
         ctx.sNomFicLog = test::CheminTemporaire("inv_log.txt");
         ctx.fLog = MigrationReport::Cree(ctx.sNomFicLog);
-        ctx.adocSrce = SourceDatabase::Open(export_.Path());
+        OuvreBaseMNY(ctx, export_.Path());
     }
     ~ImporteTRN_INVTest() override {
+        FermeBaseMNY(ctx);
         ctx.fLog.reset();
         std::remove(ctx.sNomFicLog.c_str());
     }
