@@ -31,7 +31,7 @@ void NumeroEtPaiement(const std::string& szId, std::string& sNumchq, std::string
     sNumchq.clear();
     sPaimnt.clear();
     if (szId.size() <= 1) return;
-    const std::string reste = Rogne(szId.substr(1));
+    const std::string reste = TexteRogne(szId.substr(1));
     if (szId[0] == '0') {
         sNumchq = reste;
         sPaimnt = "Chèque";
@@ -63,7 +63,7 @@ EcritureTitre EcritureDe(const SourceRows& trn, const ActiviteTitre& activite, i
     e.dMt = double(montant) / 1e4;
     const double converti = ArrondiMontant(montant, taux);
     e.dMtdvd = activite.cSens == 'D' ? -converti : converti;
-    e.sNature = Rogne(trn.AsMemo("mMemo"));
+    e.sNature = TexteRogne(trn.AsMemo("mMemo"));
     NumeroEtPaiement(trn.AsString("szId"), e.sNumchq, e.sPaimnt);
     return e;
 }

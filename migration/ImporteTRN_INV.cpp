@@ -103,7 +103,7 @@ struct TablesStage {
 // The currency of the cash account, or the dossier's with a warning.
 std::string DeviseCompte(TfMigration& ctx, TFVDTable& tCompte, int cpte, const SourceRows& trn) {
     std::string devise;
-    if (tCompte.FindKey({TFVDVariant::Int32(cpte)})) devise = Rogne(tCompte.FieldByName("Devise").AsString());
+    if (tCompte.FindKey({TFVDVariant::Int32(cpte)})) devise = TexteRogne(tCompte.FieldByName("Devise").AsString());
     if (!devise.empty()) return devise;
     ++ctx.iNbWarnings;
     char buffer[256];
