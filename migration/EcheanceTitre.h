@@ -1,24 +1,18 @@
-// Bills whose model is the cash side of an investment transaction: finding the
-// active bill in the open query of active schedules, writing its Echeanc row
-// for the transaction's Ecri row (which takes that row's state) and moving the
-// Ecri and Titrehist dates to the next due date.
+// The bill of an investment transaction whose cash side models it: the shared schedule writer
+// makes the Echeanc row for the transaction's Ecri row and moves that row's date to the next
+// due date; here the schedule takes the Ecri row's state (a void model gives a void schedule)
+// and the Titrehist row follows the date.
 #pragma once
 
 namespace fvd {
 
+class SourceRows;
 class TFVDTable;
 struct TfMigration;
-struct EcritureTitre;
+struct EcritureBancaire;
 
-// Whether an active bill has htrn as its model; when it has, that bill stays
-// current.
-bool TrouveEcheanceTitre(TfMigration& ctx, int htrn);
-
-// Writes the Echeanc row of the bill left current by TrouveEcheanceTitre for
-// the Ecri row `e` (current in tEcri, just posted), then moves that row's Dt,
-// and the Dt of its Titrehist row, to the next due date. Pending changes are
-// cancelled before an error goes on.
-void EcritEcheanceTitre(TfMigration& ctx, TFVDTable& tEcri, TFVDTable& tEcheanc, TFVDTable& tTitrehist,
-                        const EcritureTitre& e);
+// Expects the Ecri row of `e` current in tEcri (just posted) and the bill current in qBILL.
+void EcritEcheanceTitre(TfMigration& ctx, const SourceRows& qBILL, TFVDTable& tEcri, TFVDTable& tEcheanc,
+                        TFVDTable& tTitrehist, const EcritureBancaire& e);
 
 }  // namespace fvd

@@ -11,6 +11,8 @@
 #include "engine/access/DatasetScope.h"
 #include "engine/access/FVDVariant.h"
 #include "migration/EcheanceTitre.h"
+#include "migration/EcritEcheance.h"
+#include "migration/EcritureBancaire.h"
 #include "migration/EcritureTitre.h"
 #include "migration/LettreActivite.h"
 #include "migration/Maintenant.h"
@@ -18,26 +20,17 @@
 #include "migration/RunProgress.h"
 #include "migration/Stages.h"
 #include "migration/TexteRogne.h"
+#include "migration/TiersTransaction.h"
 #include "migration/TfMigration.h"
 
 namespace fvd {
 
 namespace {
 
-constexpr int kTransactionMasquee = 0x40000;  // Money's internal rows: never carried over
-
 std::string Format(const char* format, int a) {
     char buffer[256];
     std::snprintf(buffer, sizeof buffer, format, a);
     return buffer;
-}
-
-// The payee's name as stored, or an empty text when the handle names no payee.
-std::string NomTiers(const SourceDatabase& src, int hpay) {
-    SourceQuery q(src, kQRechPay);
-    q.SetParam("hpay", hpay);
-    q.Open();
-    return q.Eof() ? std::string() : q.AsString("szFull");
 }
 
 // The cash account of the row, or the reason to reject it (step order: the
@@ -90,14 +83,21 @@ void AjouteLignePortefeuille(TFVDTable& tPorteftitr, int portef, int titre) {
     tPorteftitr.Post();
 }
 
-// The dossier tables of the stage, open for its length and closed together on every way out.
-struct TablesStage {
+// What the stage holds open for its length: the dossier tables (closed together, a pending row
+// cancelled, on every way out), the payee lookup and the active bills.
+struct EtapeTitres {
+    explicit EtapeTitres(TfMigration& ctx, SourceDatabase& src)
+        : tiers(src), qBILL(EcheancesActives(ctx, src, qBILLPropre)) {}
+
     TdmBase& dm = DmBase();
     DatasetScope compte{dm.tCompte};
     DatasetScope ecri{dm.tEcri};
     DatasetScope echeanc{dm.tEcheanc};
     DatasetScope titrehist{dm.tTitrehist};
     DatasetScope porteftitr{dm.tPorteftitr};
+    TiersTransaction tiers;
+    std::unique_ptr<SourceQuery> qBILLPropre;   // only when the run has none open
+    SourceQuery& qBILL;
 };
 
 // The currency of the cash account, or the dossier's with a warning.
@@ -115,20 +115,20 @@ std::string DeviseCompte(TfMigration& ctx, TFVDTable& tCompte, int cpte, const S
 
 // One qTRNt row: true when its Ecri row was written.
 bool ImporteOperationTitre(TfMigration& ctx, RunView& view, const SourceDatabase& src, const SourceRows& trn,
-                           TablesStage& t) {
+                           EtapeTitres& t) {
     const int htrn = trn.AsInteger("htrn");
     AjouteLignePortefeuille(t.dm.tPorteftitr, trn.AsInteger("hacct"), trn.AsInteger("hsec"));
     if (!ctx.bImportOperTitres) return false;
 
-    const std::string sTiers = trn.AsInteger("lHpay") > 0 ? NomTiers(src, trn.AsInteger("lHpay")) : std::string();
+    const std::string sTiers = trn.AsInteger("lHpay") > 0 ? t.tiers.Nom(trn.AsInteger("lHpay")) : std::string();
     const CompteTreso treso = CompteTresorerie(src, trn);
     const ActiviteTitre activite = ActiviteDe(trn.AsInteger("act"));
     std::string sRejet = treso.sRejet;
     if (activite.sLettre.empty()) sRejet = Format("Activité %d non prise en charge par Fintrove", trn.AsInteger("act"));
 
-    if (trn.AsInteger("grftt") & kTransactionMasquee) return false;
+    if (trn.AsInteger("grftt") & kGrfttIgnoree) return false;
     const Parent parent = TransactionParente(src, htrn);
-    if (parent.bExiste && parent.frq != -1 && !TrouveEcheanceTitre(ctx, parent.htrn)) return false;
+    if (parent.bExiste && parent.frq != -1 && !TrouveEcheance(t.qBILL, parent.htrn)) return false;
     // A second row with the same code would break Ecri's key and end the run for one transaction.
     if (sRejet.empty() && t.dm.tEcri.FindKey({TFVDVariant::Int32(htrn)}))
         sRejet = Format("Ecriture %d en doublon, seule la première est importée, la seconde est rejetée", htrn);
@@ -140,10 +140,10 @@ bool ImporteOperationTitre(TfMigration& ctx, RunView& view, const SourceDatabase
 
     const std::string devise = DeviseCompte(ctx, t.dm.tCompte, treso.iCode, trn);
     const double taux = TauxChange(devise, ctx.sDeviseDossier, view);
-    const EcritureTitre e = EcritureDe(trn, activite, treso.iCode, devise, taux, sTiers);
-    EcritEcriTitre(t.dm.tEcri, e);
-    EcritHistoriqueTitre(t.dm.tTitrehist, e, trn, taux);
-    if (parent.bExiste && parent.frq >= 0) EcritEcheanceTitre(ctx, t.dm.tEcri, t.dm.tEcheanc, t.dm.tTitrehist, e);
+    const EcritureBancaire e = EcritureDe(trn, activite, treso.iCode, devise, taux, sTiers);
+    EcritEcri(t.dm.tEcri, e);
+    EcritHistoriqueTitre(t.dm.tTitrehist, e, activite, trn, taux);
+    if (parent.bExiste && parent.frq >= 0) EcritEcheanceTitre(ctx, t.qBILL, t.dm.tEcri, t.dm.tEcheanc, t.dm.tTitrehist, e);
     if (htrn > ctx.iDerCodeEcri) ctx.iDerCodeEcri = htrn;
     return true;
 }
@@ -158,7 +158,7 @@ int ImporteTRN_INV(TfMigration& ctx, RunView& view, SourceDatabase& src) {
     {
         SourceQuery qTRNt(src, kQTRNt);
         qTRNt.Open();
-        TablesStage t;
+        EtapeTitres t(ctx, src);
         for (; !qTRNt.Eof() && !ctx.bAnnulation; qTRNt.Next()) {
             view.Status(Format(ctx.bImportOperTitres ? "Récupération des opérations sur titres: %d opérations"
                                                      : "Association des titres aux portefeuilles: %d associations",
