@@ -273,6 +273,15 @@ TEST_F(ImporteTRN_INVTest, TransactionAlreadyInTheDossierIsRejectedNotFatal) {
     EXPECT_TRUE(Ecri(100)["Mt"].IsNull()) << "the row already there is left as it was";
 }
 
+TEST_F(ImporteTRN_INVTest, AccountTotalsCountTheInvestmentRowsOfTheCashAccounts) {
+    Lance();
+    MajTotauxComptes(ctx, view);
+    EXPECT_EQ(d.Valeur("Compte", {Ent(1)}, "Nboper").AsInteger(), 5);   // 100, 102, 108, 109, 112
+    EXPECT_EQ(d.Valeur("Compte", {Ent(1)}, "Dernecr").AsInteger(), 112);
+    EXPECT_EQ(d.Valeur("Compte", {Ent(2)}, "Nboper").AsInteger(), 1);
+    EXPECT_EQ(d.Valeur("Compte", {Ent(2)}, "Dernecr").AsInteger(), 101);
+}
+
 TEST_F(ImporteTRN_INVTest, MissingRateEndsTheRunWithEverythingClosed) {
     d.Ajoute("Compte", {{"Code", Ent(7)}, {"Devise", Txt("CHF")}});   // no rate to EUR
     EXPECT_THROW(ImporteTRN_INV(ctx, view, *ctx.adocSrce), SilentAbort);
