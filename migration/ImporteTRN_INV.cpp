@@ -1,4 +1,3 @@
-#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -96,14 +95,13 @@ struct EtapeTitres {
     DatasetScope titrehist{dm.tTitrehist};
     DatasetScope porteftitr{dm.tPorteftitr};
     TiersTransaction tiers;
-    std::unique_ptr<SourceQuery> qBILLPropre;   // only when the run has none open
+    std::unique_ptr<SourceQuery> qBILLPropre;  // only when the run has none open
     SourceQuery& qBILL;
 };
 
 // The currency of the cash account, or the dossier's with a warning.
 std::string DeviseCompte(TfMigration& ctx, TFVDTable& tCompte, int cpte, const SourceRows& trn) {
-    std::string devise;
-    if (tCompte.FindKey({TFVDVariant::Int32(cpte)})) devise = TexteRogne(tCompte.FieldByName("Devise").AsString());
+    const std::string devise = TexteRogne(DeviseDuCompte(tCompte, cpte));
     if (!devise.empty()) return devise;
     ++ctx.iNbWarnings;
     char buffer[256];
@@ -143,7 +141,8 @@ bool ImporteOperationTitre(TfMigration& ctx, RunView& view, const SourceDatabase
     const EcritureBancaire e = EcritureDe(trn, activite, treso.iCode, devise, taux, sTiers);
     EcritEcri(t.dm.tEcri, e);
     EcritHistoriqueTitre(t.dm.tTitrehist, e, activite, trn, taux);
-    if (parent.bExiste && parent.frq >= 0) EcritEcheanceTitre(ctx, t.qBILL, t.dm.tEcri, t.dm.tEcheanc, t.dm.tTitrehist, e);
+    if (parent.bExiste && parent.frq >= 0)
+        EcritEcheanceTitre(ctx, t.qBILL, t.dm.tEcri, t.dm.tEcheanc, t.dm.tTitrehist, e);
     if (htrn > ctx.iDerCodeEcri) ctx.iDerCodeEcri = htrn;
     return true;
 }
@@ -166,7 +165,7 @@ int ImporteTRN_INV(TfMigration& ctx, RunView& view, SourceDatabase& src) {
             PompeParfois(view);
             if (ImporteOperationTitre(ctx, view, src, qTRNt, t)) ++nbEcri;
         }
-    }   // tables and query closed before the count line
+    }  // tables and query closed before the count line
     EcritLog(ctx, Format("%d transactions titres importées", nbEcri));
     return nbEcri;
 }

@@ -112,7 +112,7 @@ private:
         t.Open();
     }
 
-    DataModuleScope FModule;   // the run's data module, which holds the dossier connection
+    DataModuleScope FModule;  // the run's data module, which holds the dossier connection
     std::string FChemin;
 };
 

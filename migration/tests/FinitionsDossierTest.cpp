@@ -114,8 +114,8 @@ protected:
         for (t.First(); !t.Eof(); t.Next()) {
             char cours[32];
             std::snprintf(cours, sizeof cours, "%g", t.FieldByName("Cours").AsFloat());
-            out.push_back(t.FieldByName("Devise1").AsString() + ">" + t.FieldByName("Devise2").AsString() + " " + cours +
-                          (t.FieldByName("Dtmaj").AsDateTime() == DateDuJour() ? " today" : " other"));
+            out.push_back(t.FieldByName("Devise1").AsString() + ">" + t.FieldByName("Devise2").AsString() + " " +
+                          cours + (t.FieldByName("Dtmaj").AsDateTime() == DateDuJour() ? " today" : " other"));
         }
         return out;
     }

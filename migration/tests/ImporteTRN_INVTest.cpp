@@ -276,14 +276,14 @@ TEST_F(ImporteTRN_INVTest, TransactionAlreadyInTheDossierIsRejectedNotFatal) {
 TEST_F(ImporteTRN_INVTest, AccountTotalsCountTheInvestmentRowsOfTheCashAccounts) {
     Lance();
     MajTotauxComptes(ctx, view);
-    EXPECT_EQ(d.Valeur("Compte", {Ent(1)}, "Nboper").AsInteger(), 5);   // 100, 102, 108, 109, 112
+    EXPECT_EQ(d.Valeur("Compte", {Ent(1)}, "Nboper").AsInteger(), 5);  // 100, 102, 108, 109, 112
     EXPECT_EQ(d.Valeur("Compte", {Ent(1)}, "Dernecr").AsInteger(), 112);
     EXPECT_EQ(d.Valeur("Compte", {Ent(2)}, "Nboper").AsInteger(), 1);
     EXPECT_EQ(d.Valeur("Compte", {Ent(2)}, "Dernecr").AsInteger(), 101);
 }
 
 TEST_F(ImporteTRN_INVTest, MissingRateEndsTheRunWithEverythingClosed) {
-    d.Ajoute("Compte", {{"Code", Ent(7)}, {"Devise", Txt("CHF")}});   // no rate to EUR
+    d.Ajoute("Compte", {{"Code", Ent(7)}, {"Devise", Txt("CHF")}});  // no rate to EUR
     EXPECT_THROW(ImporteTRN_INV(ctx, view, *ctx.adocSrce), SilentAbort);
     ASSERT_EQ(view.erreursAppli.size(), 1u);
     EXPECT_EQ(view.erreursAppli[0], "DmDoss/w_TauxChange/10: Taux de change non trouvé entre CHF et EUR");
@@ -333,7 +333,7 @@ TEST_F(EcheancesTitresTest, ModelOfAnActiveBillGetsItsScheduleAndMovesToTheNextD
     EXPECT_EQ(Lance(), 2);
     auto e = Ecri(120);
     ASSERT_FALSE(e.empty());
-    const double fevrier15 = 38398;   // one month after the series' latest transaction
+    const double fevrier15 = 38398;  // one month after the series' latest transaction
     EXPECT_DOUBLE_EQ(e["Dt"].AsTDateTime(), fevrier15);
     EXPECT_DOUBLE_EQ(e["Dtdeb"].AsTDateTime(), 38367) << "the value date stays the transaction's";
     EXPECT_DOUBLE_EQ(Hist(120)["Dt"].AsTDateTime(), fevrier15);
