@@ -14,7 +14,7 @@ std::string CodeDevise(const SourceDatabase& src, int32_t hcrnc) {
     std::string iso = qRechCRNC.AsString("szIsoCode");
     qRechCRNC.Next();
     if (!qRechCRNC.Eof()) return std::string();   // an ambiguous handle is no currency either
-    if (TexteRogne(iso).empty()) return std::to_string(hcrnc);
+    if (Rogne(iso).empty()) return std::to_string(hcrnc);
     return iso;
 }
 

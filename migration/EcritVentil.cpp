@@ -18,7 +18,7 @@ bool EcritVentil(TFVDTable& tVentil, int32_t iCodeVentil, int32_t iNr, int32_t i
         tVentil.FieldByName("Sens").SetAsString(iMtDixMillieme < 0 ? "D" : "C");
         tVentil.FieldByName("Mt").SetAsFloat(static_cast<double>(std::llabs(iMtDixMillieme)) / 10000.0);
         tVentil.FieldByName("Mtdvd").SetAsFloat(fMtdvd);
-        tVentil.FieldByName("Nature").SetAsString(TexteRogne(sMemo));
+        tVentil.FieldByName("Nature").SetAsString(Rogne(sMemo));
     });
     return true;
 }

@@ -9,7 +9,7 @@ namespace fvd {
 
 Paiement PaiementDepuisSzId(const std::string& szId) {
     if (szId.size() <= 1) return {};
-    const std::string reste = TexteRogne(szId.substr(1));
+    const std::string reste = Rogne(szId.substr(1));
     if (szId[0] == '0') return {reste, "Chèque"};
     return {"", reste};
 }
@@ -32,7 +32,7 @@ void EcritEcri(TFVDTable& tEcri, const EcritureBancaire& e) {
         tEcri.FieldByName("Sens").SetAsString(e.bDebit ? "D" : "C");
         tEcri.FieldByName("Mt").SetAsFloat(static_cast<double>(std::llabs(e.iMtDixMillieme)) / 10000.0);
         tEcri.FieldByName("Mtdvd").SetAsFloat(e.fMtdvd);
-        tEcri.FieldByName("Nature").SetAsString(TexteRogne(e.sNature));
+        tEcri.FieldByName("Nature").SetAsString(Rogne(e.sNature));
         tEcri.FieldByName("Numchq").SetAsString(p.sNumchq);
         tEcri.FieldByName("Paimnt").SetAsString(p.sPaimnt);
         tEcri.FieldByName("Nrventil").SetAsInteger(e.iNrventil);

@@ -26,7 +26,7 @@ double Montant(int64_t dixMilliemes) { return double(dixMilliemes) / 10000.0; }
 
 void InsereCompte(TFVDTable& tCompte, TFVDTable& tBanque, const SourceRows& acct, int32_t hacct,
                   const std::string& devise, int& compteurFavoris) {
-    const std::string lib = NomLibreOuSuffixe(tCompte, "I_Lib", TexteRogne(acct.AsString("szFull")), hacct);
+    const std::string lib = NomLibreOuSuffixe(tCompte, "I_Lib", Rogne(acct.AsString("szFull")), hacct);
     // The bank name is read before the insert starts: the row is then built in one go.
     std::string nomBqe;
     if (!acct.IsNull("hfi") && CodeExiste(tBanque, acct.AsInteger("hfi"))) nomBqe = tBanque.FieldByName("Nom").AsString();
@@ -47,7 +47,7 @@ void InsereCompte(TFVDTable& tCompte, TFVDTable& tBanque, const SourceRows& acct
     tCompte.FieldByName("Soldeinit").SetAsFloat(Montant(acct.AsAmount("amtOpen")));
     for (const char* zero : {"Soldereel", "Soldebqe", "Soldediff"}) tCompte.FieldByName(zero).SetAsFloat(0);
     if (!acct.IsNull("amtLimit")) tCompte.FieldByName("Soldemax").SetAsFloat(Montant(acct.AsAmount("amtLimit")));
-    tCompte.FieldByName("Rmq").SetAsString(TexteRogne(acct.AsMemo("mComment")));
+    tCompte.FieldByName("Rmq").SetAsString(Rogne(acct.AsMemo("mComment")));
     tCompte.FieldByName("Debitdiff").SetAsInteger(0);
     tCompte.FieldByName("Classeur").SetAsInteger(0);
     tCompte.FieldByName("Nrfavori").SetAsInteger(acct.AsBoolean("fFavorite") ? ++compteurFavoris : 0);
@@ -57,7 +57,7 @@ void InsereCompte(TFVDTable& tCompte, TFVDTable& tBanque, const SourceRows& acct
 
 void InserePortef(TFVDTable& tPortef, const SourceRows& acct, int32_t hacct, const std::string& devise,
                   int& compteurFavoris) {
-    const std::string lib = NomLibreOuSuffixe(tPortef, "I_Lib", TexteRogne(acct.AsString("szFull")), hacct);
+    const std::string lib = NomLibreOuSuffixe(tPortef, "I_Lib", Rogne(acct.AsString("szFull")), hacct);
     const double maintenant = MaintenantLocal();
 
     tPortef.Insert();
@@ -67,7 +67,7 @@ void InserePortef(TFVDTable& tPortef, const SourceRows& acct, int32_t hacct, con
     tPortef.FieldByName("Verrouille").SetAsInteger(0);
     tPortef.FieldByName("Devise").SetAsString(devise);
     tPortef.FieldByName("Aff").SetAsInteger(1);
-    tPortef.FieldByName("Rmq").SetAsString(TexteRogne(acct.AsMemo("mComment")));
+    tPortef.FieldByName("Rmq").SetAsString(Rogne(acct.AsMemo("mComment")));
     tPortef.FieldByName("WebIdCpte").SetAsInteger(0);
     tPortef.FieldByName("Dtcreat").SetAsDateTime(maintenant);
     tPortef.FieldByName("Dtmodif").SetAsDateTime(maintenant);

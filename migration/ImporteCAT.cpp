@@ -77,12 +77,12 @@ int ImporteCAT(TfMigration& ctx, RunView& view, SourceDatabase& src) {
             PompeParfois(view);
             const int32_t hcat = tCAT.AsInteger("hcat");
             const int32_t hct = tCAT.AsInteger("hct");
-            const std::string nom = TexteRogne(tCAT.AsString("szFull"));
+            const std::string nom = Rogne(tCAT.AsString("szFull"));
             if (hct == 0) {
                 const std::string lib = NomRubrique(*tRubrique, nom, tCAT, hcat);
                 if (CodeExiste(*tRubrique, hcat)) continue;
                 InsereRubrique(*tRubrique, hcat, lib, CategRubrique(src, hcat, tCAT, rec),
-                               TexteRogne(tCAT.AsMemo("mComment")), tCAT.AsInteger("hcatParent"));
+                               Rogne(tCAT.AsMemo("mComment")), tCAT.AsInteger("hcatParent"));
                 if (hcat > derCodeRub) derCodeRub = hcat;
                 ++nb;
             } else if (hct == ctx.hctClasse) {
@@ -91,7 +91,7 @@ int ImporteCAT(TfMigration& ctx, RunView& view, SourceDatabase& src) {
                 tClasse->Insert();
                 tClasse->FieldByName("Code").SetAsInteger(hcat);
                 tClasse->FieldByName("Lib").SetAsString(lib);
-                tClasse->FieldByName("Rmq").SetAsString(TexteRogne(tCAT.AsMemo("mComment")));
+                tClasse->FieldByName("Rmq").SetAsString(Rogne(tCAT.AsMemo("mComment")));
                 tClasse->Post();
                 if (hcat > derCodeClasse) derCodeClasse = hcat;
                 ++nb;

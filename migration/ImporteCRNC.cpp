@@ -19,7 +19,7 @@ int ImporteCRNC(TfMigration& ctx, RunView& view, SourceDatabase& src) {
         for (qCRNC.Open(); !qCRNC.Eof() && !ctx.bAnnulation; qCRNC.Next()) {
             const int32_t hcrnc = qCRNC.AsInteger("hcrnc");
             const std::string iso = qCRNC.AsString("szIsoCode");
-            const std::string isoRogne = TexteRogne(iso);
+            const std::string isoRogne = Rogne(iso);
             const std::string code = isoRogne.empty() ? std::to_string(hcrnc) : isoRogne;
             // The code about to be written decides: a padded ISO code or a second currency with
             // the same code would otherwise be refused by the key and end the run.
@@ -28,11 +28,11 @@ int ImporteCRNC(TfMigration& ctx, RunView& view, SourceDatabase& src) {
             view.Status("Récupération des devises: " + std::to_string(nb) + " devises");
             PompeParfois(view);
 
-            const std::string nom = TexteRogne(qCRNC.AsString("szName"));
+            const std::string nom = Rogne(qCRNC.AsString("szName"));
             tDevise->Insert();
             tDevise->FieldByName("Code").SetAsString(code);
             tDevise->FieldByName("Lib").SetAsString(nom.empty() ? "Devise " + std::to_string(hcrnc) : nom);
-            tDevise->FieldByName("Symb").SetAsString(iso == "USD" ? std::string("$") : TexteRogne(iso.substr(0, 1)));
+            tDevise->FieldByName("Symb").SetAsString(iso == "USD" ? std::string("$") : Rogne(iso.substr(0, 1)));
             tDevise->FieldByName("Zoneuro").SetAsString(qCRNC.AsBoolean("fHidden") ? "I" : "O");
             tDevise->FieldByName("Nbdec").SetAsInteger(2);
             tDevise->FieldByName("CodeISO").SetAsString(code);

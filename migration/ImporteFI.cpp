@@ -26,12 +26,12 @@ int ImporteFI(TfMigration& ctx, RunView& view, SourceDatabase& src) {
             PompeParfois(view);
             const int32_t hfi = tFI.AsInteger("hfi");
             if (CodeExiste(*tBanque, hfi)) continue;
-            const std::string nom = NomLibreOuSuffixe(*tBanque, "I_Nom", TexteRogne(tFI.AsString("szFull")), hfi);
+            const std::string nom = NomLibreOuSuffixe(*tBanque, "I_Nom", Rogne(tFI.AsString("szFull")), hfi);
             tBanque->Insert();
             tBanque->FieldByName("Code").SetAsInteger(hfi);
             tBanque->FieldByName("Nom").SetAsString(nom);
-            tBanque->FieldByName("Rmq").SetAsString(TexteRogne(tFI.AsMemo("mComment")));
-            tBanque->FieldByName("URL").SetAsString(TexteRogne(tFI.AsMemo("mActiveStmtURL")));
+            tBanque->FieldByName("Rmq").SetAsString(Rogne(tFI.AsMemo("mComment")));
+            tBanque->FieldByName("URL").SetAsString(Rogne(tFI.AsMemo("mActiveStmtURL")));
             tBanque->FieldByName("WebIdCpte").SetAsInteger(0);
             tBanque->Post();
             if (hfi > derCodeBanque) derCodeBanque = hfi;

@@ -28,16 +28,16 @@ int ImportePAY(TfMigration& ctx, RunView& view, SourceDatabase& src) {
             PompeParfois(view);
             const int32_t hpay = qPay.AsInteger("hpay");
             if (CodeExiste(*tTiers, hpay)) continue;
-            const std::string nom = TexteRogne(qPay.AsString("szFull"));
+            const std::string nom = Rogne(qPay.AsString("szFull"));
             if (nom.empty()) continue;   // the transactions naming it still go in, without payee row
             const std::string lib = NomLibreOuSuffixe(*tTiers, "I_Lib", nom, hpay);
             tTiers->Insert();
             tTiers->FieldByName("Code").SetAsInteger(hpay);
             tTiers->FieldByName("Lib").SetAsString(lib);
-            tTiers->FieldByName("Rmq").SetAsString(TexteRogne(qPay.AsMemo("mComment")));
-            tTiers->FieldByName("Codebqe").SetAsString(TexteRogne(qPay.AsMemo("mBankId")));
-            tTiers->FieldByName("Guichetbqe").SetAsString(TexteRogne(qPay.AsMemo("mBranchId")));
-            tTiers->FieldByName("NumCpte").SetAsString(TexteRogne(qPay.AsMemo("mAcctNum")));
+            tTiers->FieldByName("Rmq").SetAsString(Rogne(qPay.AsMemo("mComment")));
+            tTiers->FieldByName("Codebqe").SetAsString(Rogne(qPay.AsMemo("mBankId")));
+            tTiers->FieldByName("Guichetbqe").SetAsString(Rogne(qPay.AsMemo("mBranchId")));
+            tTiers->FieldByName("NumCpte").SetAsString(Rogne(qPay.AsMemo("mAcctNum")));
             tTiers->Post();
             if (hpay > derCodeTiers) derCodeTiers = hpay;
             ++nb;

@@ -21,7 +21,7 @@ constexpr const char* kInsDerCodeTitre =
 
 // Money's cash pseudo-security, whatever its case and padding.
 bool EstLiquidite(const std::string& nom) {
-    std::string s = TexteRogne(nom);
+    std::string s = Rogne(nom);
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
     return s == "*CASH*";
 }
@@ -48,13 +48,13 @@ int ImporteSEC(TfMigration& ctx, RunView& view, SourceDatabase& src) {
                             "Erreur handle devise " + std::to_string(hcrnc) + " non trouvé pour le titre '" + szFull +
                                 "'");
             }
-            const std::string lib = NomLibreOuSuffixe(*tTitre, "I_Lib", TexteRogne(szFull), hsec);
+            const std::string lib = NomLibreOuSuffixe(*tTitre, "I_Lib", Rogne(szFull), hsec);
             tTitre->Insert();
             tTitre->FieldByName("Code").SetAsInteger(hsec);
             tTitre->FieldByName("Lib").SetAsString(lib);
             tTitre->FieldByName("Type").SetAsInteger(0);
             tTitre->FieldByName("Devise").SetAsString(devise);
-            tTitre->FieldByName("Rmq").SetAsString(TexteRogne(tSEC.AsMemo("mComment")));
+            tTitre->FieldByName("Rmq").SetAsString(Rogne(tSEC.AsMemo("mComment")));
             tTitre->FieldByName("Modemaj").SetAsInteger(0);
             tTitre->FieldByName("Typerechmaj").SetAsInteger(0);
             tTitre->FieldByName("Devisemaj").SetAsString(devise);

@@ -1,15 +1,14 @@
 #include "migration/TexteRogne.h"
 
+#include <algorithm>
+
 namespace fvd {
 
-std::string TexteRogne(std::string_view text) {
-    // Unsigned: UTF-8 continuation bytes are above 127 and must stay.
+std::string Rogne(const std::string& s) {
     auto blanc = [](char c) { return static_cast<unsigned char>(c) <= 32; };
-    size_t debut = 0;
-    size_t fin = text.size();
-    while (debut < fin && blanc(text[debut])) ++debut;
-    while (fin > debut && blanc(text[fin - 1])) --fin;
-    return std::string(text.substr(debut, fin - debut));
+    auto debut = std::find_if_not(s.begin(), s.end(), blanc);
+    auto fin = std::find_if_not(s.rbegin(), s.rend(), blanc).base();
+    return debut < fin ? std::string(debut, fin) : std::string();
 }
 
 }  // namespace fvd

@@ -1,12 +1,12 @@
-// Trimming as the Money names and memos need it: leading and trailing characters whose code is
-// 32 or below (blanks, tabs, line ends and other control characters) go; nothing inside moves.
+// Trimming as the platform does it: leading and trailing characters whose code
+// is 32 or below (blanks and control characters) go; what is between stays as
+// it is.
 #pragma once
 
 #include <string>
-#include <string_view>
 
 namespace fvd {
 
-std::string TexteRogne(std::string_view text);
+std::string Rogne(const std::string& s);
 
 }  // namespace fvd

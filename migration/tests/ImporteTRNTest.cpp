@@ -94,6 +94,9 @@ INSERT INTO TRN (htrn, hacct, dt, cs, amt, hcat, grftt, szId, mMemo, lHcrncUser,
     const auto rapport = f.Rapport();
     EXPECT_TRUE(Contient(rapport, "Avertissement transaction (16) pour Code devise 4 non trouvé, EUR forcé"));
     EXPECT_EQ(rapport.back(), "6 transactions importées");
+    ASSERT_EQ(f.view.statuts.size(), 7u) << "one status per row read, skipped rows included";
+    EXPECT_EQ(f.view.statuts[0], "Récupération des opérations: 0 opérations");
+    EXPECT_EQ(f.view.statuts[6], "Récupération des opérations: 5 opérations");
     EXPECT_EQ(f.view.sablier, 0);
     EXPECT_EQ(f.ComposantsOuverts(), 0u) << "every table closed";
 }

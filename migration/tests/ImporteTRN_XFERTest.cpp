@@ -74,6 +74,7 @@ INSERT INTO TRN_XFER (htrnFrom, htrnLink) VALUES
     EXPECT_EQ(f.ctx.iDerCodeEcri, 77) << "raised by the side left out too";
     EXPECT_EQ(f.ctx.iNbRejets + f.ctx.iNbWarnings, 0);
     EXPECT_EQ(f.Rapport().back(), "13 transactions virements importées");
+    EXPECT_EQ(f.view.statuts.back(), "Récupération des virements: 12 opérations");
     EXPECT_EQ(f.ComposantsOuverts(), 0u);
 }
 
