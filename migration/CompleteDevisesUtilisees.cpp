@@ -42,7 +42,7 @@ void CompleteDevisesUtilisees(TfMigration& ctx, RunView& view) {
     TField& devise = dm.qDeviseUtil.FieldByName("Devise");
     for (dm.qDeviseUtil.First(); !dm.qDeviseUtil.Eof(); dm.qDeviseUtil.Next()) {
         PompeParfois(view);
-        const std::string sCode = TexteRogne(devise.AsString());
+        const std::string sCode = Rogne(devise.AsString());
         if (sCode.empty() || tDevise.FindKey({TFVDVariant::Ansi(sCode)})) continue;
         tDevise.Insert();
         tDevise.FieldByName("Code").SetAsString(sCode);

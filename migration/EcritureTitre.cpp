@@ -54,7 +54,7 @@ void EcritHistoriqueTitre(TFVDTable& tTitrehist, const EcritureBancaire& e, cons
         tTitrehist.FieldByName("Mtpartdvt").SetAsFloat(prix);
         tTitrehist.FieldByName("Mtpartdvd").SetAsFloat(Arrondi(5, prix * taux));
         tTitrehist.FieldByName("Verrnbpart").SetAsInteger(0);
-        tTitrehist.FieldByName("Nature").SetAsString(TexteRogne(e.sNature));
+        tTitrehist.FieldByName("Nature").SetAsString(Rogne(e.sNature));
         tTitrehist.Post();
     } catch (...) {
         tTitrehist.Cancel();

@@ -101,7 +101,7 @@ struct EtapeTitres {
 
 // The currency of the cash account, or the dossier's with a warning.
 std::string DeviseCompte(TfMigration& ctx, TFVDTable& tCompte, int cpte, const SourceRows& trn) {
-    const std::string devise = TexteRogne(DeviseDuCompte(tCompte, cpte));
+    const std::string devise = Rogne(DeviseDuCompte(tCompte, cpte));
     if (!devise.empty()) return devise;
     ++ctx.iNbWarnings;
     char buffer[256];
