@@ -10,6 +10,13 @@
 
 namespace fvd {
 
+namespace {
+
+// The opposite amount, with no negative zero stored for a zero amount.
+double Oppose(double x) { return x == 0 ? 0.0 : -x; }
+
+}  // namespace
+
 EcritureBancaire EcritureDe(const SourceRows& trn, const ActiviteTitre& activite, int cpte, const std::string& devise,
                             double taux, const std::string& sTiers) {
     EcritureBancaire e;
@@ -24,7 +31,7 @@ EcritureBancaire EcritureDe(const SourceRows& trn, const ActiviteTitre& activite
     e.bDebit = activite.cSens == 'D';
     e.iMtDixMillieme = std::llabs(trn.AsAmount(activite.bMontantFrais ? "amtCmn" : "amt"));
     const double converti = ArrondiMontant(e.iMtDixMillieme, taux);
-    e.fMtdvd = e.bDebit ? -converti : converti;
+    e.fMtdvd = e.bDebit ? Oppose(converti) : converti;
     e.sTiers = sTiers;
     e.iCodeTiers = trn.AsInteger("lHpay");
     e.sNature = trn.AsMemo("mMemo");
@@ -48,7 +55,7 @@ void EcritHistoriqueTitre(TFVDTable& tTitrehist, const EcritureBancaire& e, cons
         tTitrehist.FieldByName("Sens").SetAsString(e.bDebit ? "D" : "C");
         tTitrehist.FieldByName("Mtfrais").SetAsFloat(double(frais) / 1e4);
         tTitrehist.FieldByName("Mtfraisdvt").SetAsFloat(double(frais) / 1e4);
-        tTitrehist.FieldByName("Mtfraisdvd").SetAsFloat(-ArrondiMontant(frais, taux));
+        tTitrehist.FieldByName("Mtfraisdvd").SetAsFloat(Oppose(ArrondiMontant(frais, taux)));
         tTitrehist.FieldByName("Nbpart").SetAsFloat(trn.AsFloat("qty"));
         tTitrehist.FieldByName("Mtpart").SetAsFloat(prix);
         tTitrehist.FieldByName("Mtpartdvt").SetAsFloat(prix);
