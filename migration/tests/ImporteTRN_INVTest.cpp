@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -183,6 +184,7 @@ TEST_F(ImporteTRN_INVTest, EachActivityGivesItsDirectionAndAmount) {
     EXPECT_DOUBLE_EQ(Hist(101)["Mtpartdvd"].AsDouble(), 10) << "12.5 at 0.8";
     EXPECT_DOUBLE_EQ(Hist(101)["Mtpart"].AsDouble(), 12.5);
     EXPECT_DOUBLE_EQ(Hist(109)["Nbpart"].AsDouble(), 0);
+    EXPECT_FALSE(std::signbit(Hist(101)["Mtfraisdvd"].AsDouble())) << "no commission: 0, not -0";
     EXPECT_TRUE(Ecri(101)["Tiers"].IsNull()) << "no payee";
     EXPECT_TRUE(Ecri(101)["CodeTiers"].IsNull());
     EXPECT_TRUE(Ecri(101)["Dtpoint"].IsNull()) << "not reconciled";
