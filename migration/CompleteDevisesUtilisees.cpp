@@ -1,8 +1,60 @@
+#include "data/TdmBase.h"
+#include "engine/access/DatasetScope.h"
+#include "engine/access/DateTimeValues.h"
+#include "engine/access/FVDVariant.h"
+#include "migration/Maintenant.h"
+#include "migration/RunProgress.h"
 #include "migration/Stages.h"
+#include "migration/TexteRogne.h"
+#include "migration/TfMigration.h"
 
 namespace fvd {
 
-// Waits for the dossier engine.
-void CompleteDevisesUtilisees(TfMigration& ctx, RunView&) { SignaleNonDisponible(ctx, "CompleteDevisesUtilisees"); }
+namespace {
+
+// A rate already stored for the same pair and day is kept: a second one would
+// break the table's unique key and end the run for nothing.
+void AjouteTaux(TFVDTable& tChangedv, const std::string& sDevise1, const std::string& sDevise2, double dtJour) {
+    const CivilDate jour = CivilFromDayNumber(DateTimeFromPlatform(dtJour).Date);
+    if (tChangedv.FindKey({TFVDVariant::Ansi(sDevise1), TFVDVariant::Ansi(sDevise2),
+                           TFVDVariant::Date(jour.year, jour.month, jour.day)}))
+        return;
+    tChangedv.Insert();
+    tChangedv.FieldByName("Devise1").SetAsString(sDevise1);
+    tChangedv.FieldByName("Devise2").SetAsString(sDevise2);
+    tChangedv.FieldByName("Dtmaj").SetAsDateTime(dtJour);
+    tChangedv.FieldByName("Cours").SetAsFloat(1);
+    tChangedv.Post();
+}
+
+}  // namespace
+
+// A currency that a dossier row uses but Devise lacks gets its row and unit
+// rates to and from the dossier currency, so that every amount of the dossier
+// can be converted.
+void CompleteDevisesUtilisees(TfMigration& ctx, RunView& view) {
+    TdmBase& dm = DmBase();
+    DatasetScope devises(dm.tDevise);
+    DatasetScope taux(dm.tChangedv);
+    DatasetScope requete(dm.qDeviseUtil);
+    TFVDTable& tDevise = dm.tDevise;
+    const double dtJour = DateDuJour();
+    TField& devise = dm.qDeviseUtil.FieldByName("Devise");
+    for (dm.qDeviseUtil.First(); !dm.qDeviseUtil.Eof(); dm.qDeviseUtil.Next()) {
+        PompeParfois(view);
+        const std::string sCode = Rogne(devise.AsString());
+        if (sCode.empty() || tDevise.FindKey({TFVDVariant::Ansi(sCode)})) continue;
+        tDevise.Insert();
+        tDevise.FieldByName("Code").SetAsString(sCode);
+        tDevise.FieldByName("Lib").SetAsString("Devise " + sCode);
+        tDevise.FieldByName("Symb").SetAsString(sCode == "USD" ? "$" : sCode.substr(0, 1));
+        tDevise.FieldByName("Zoneuro").SetAsString("O");
+        tDevise.FieldByName("Nbdec").SetAsInteger(2);
+        tDevise.FieldByName("CodeISO").SetAsString(sCode);
+        tDevise.Post();
+        AjouteTaux(dm.tChangedv, sCode, ctx.sDeviseDossier, dtJour);
+        AjouteTaux(dm.tChangedv, ctx.sDeviseDossier, sCode, dtJour);
+    }
+}
 
 }  // namespace fvd

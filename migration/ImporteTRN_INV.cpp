@@ -1,11 +1,173 @@
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "data/JetQueryTexts.h"
+#include "data/SourceDatabase.h"
+#include "data/SourceQuery.h"
+#include "data/TauxChange.h"
+#include "data/TdmBase.h"
+#include "engine/access/DatasetScope.h"
+#include "engine/access/FVDVariant.h"
+#include "migration/EcheanceTitre.h"
+#include "migration/EcritEcheance.h"
+#include "migration/EcritureBancaire.h"
+#include "migration/EcritureTitre.h"
+#include "migration/LettreActivite.h"
+#include "migration/Maintenant.h"
+#include "migration/MigrationReport.h"
+#include "migration/RunProgress.h"
 #include "migration/Stages.h"
+#include "migration/TexteRogne.h"
+#include "migration/TiersTransaction.h"
+#include "migration/TfMigration.h"
 
 namespace fvd {
 
-// Waits for the dossier engine: nothing is read or written yet, and no count line is claimed.
-int ImporteTRN_INV(TfMigration& ctx, RunView&, SourceDatabase&) {
-    SignaleNonDisponible(ctx, "ImporteTRN_INV");
-    return 0;
+namespace {
+
+std::string Format(const char* format, int a) {
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, format, a);
+    return buffer;
+}
+
+// The cash account of the row, or the reason to reject it (step order: the
+// portfolio's own link first, then the account ACCT relates to the portfolio).
+struct CompteTreso {
+    int iCode = 0;
+    std::string sRejet;
+};
+
+CompteTreso CompteTresorerie(const SourceDatabase& src, const SourceRows& trn) {
+    const int hacct = trn.AsInteger("hacct");
+    if (!trn.IsNull("hacctLink") && trn.AsInteger("hacctLink") != 0) return {trn.AsInteger("hacctLink"), {}};
+    SourceQuery q(src, kQCpteTresoACCT);
+    q.SetParam("hacct", hacct);
+    q.Open();
+    if (q.Eof()) return {0, Format("Compte portefeuille %d non trouvé", hacct)};
+    if (q.IsNull("hacctRel") || q.AsInteger("hacctRel") <= 0)
+        return {0, Format("Compte de trésorerie non associé au compte portefeuille %d", hacct)};
+    return {q.AsInteger("hacctRel"), {}};
+}
+
+// The cash-side transaction a transfer links to the row, when there is one.
+struct Parent {
+    bool bExiste = false;
+    int htrn = 0;
+    int frq = -1;
+};
+
+Parent TransactionParente(const SourceDatabase& src, int htrn) {
+    SourceQuery q(src, kQTrnParent);
+    q.SetParam("htrn", htrn);
+    q.Open();
+    if (q.Eof()) return {};
+    return {true, q.AsInteger("htrn"), q.IsNull("frq") ? -1 : q.AsInteger("frq")};
+}
+
+void AjouteLignePortefeuille(TFVDTable& tPorteftitr, int portef, int titre) {
+    if (tPorteftitr.FindKey({TFVDVariant::Int32(portef), TFVDVariant::Int32(titre)})) return;
+    tPorteftitr.Insert();
+    tPorteftitr.FieldByName("Portef").SetAsInteger(portef);
+    tPorteftitr.FieldByName("Titre").SetAsInteger(titre);
+    for (const char* champ :
+         {"Mtfrais", "Pourcfrais", "Nbpartsinit", "Prixrevinit", "Nbparts", "Mtcfrais", "Mtcrev", "Mtcdep", "Mtcdiv",
+          "Mtccpn", "Nbpartsaj", "Nbpartsdim", "Nbpartsach", "Nbpartsven", "Mtcach", "Mtcven", "Mtcpmvrea"})
+        tPorteftitr.FieldByName(champ).SetAsFloat(0);
+    tPorteftitr.FieldByName("Nboper").SetAsInteger(0);
+    const double maintenant = MaintenantDateHeure();
+    tPorteftitr.FieldByName("Dtcreat").SetAsDateTime(maintenant);
+    tPorteftitr.FieldByName("Dtmodif").SetAsDateTime(maintenant);
+    tPorteftitr.Post();
+}
+
+// What the stage holds open for its length: the dossier tables (closed together, a pending row
+// cancelled, on every way out), the payee lookup and the active bills.
+struct EtapeTitres {
+    explicit EtapeTitres(TfMigration& ctx, SourceDatabase& src)
+        : tiers(src), qBILL(EcheancesActives(ctx, src, qBILLPropre)) {}
+
+    TdmBase& dm = DmBase();
+    DatasetScope compte{dm.tCompte};
+    DatasetScope ecri{dm.tEcri};
+    DatasetScope echeanc{dm.tEcheanc};
+    DatasetScope titrehist{dm.tTitrehist};
+    DatasetScope porteftitr{dm.tPorteftitr};
+    TiersTransaction tiers;
+    std::unique_ptr<SourceQuery> qBILLPropre;  // only when the run has none open
+    SourceQuery& qBILL;
+};
+
+// The currency of the cash account, or the dossier's with a warning.
+std::string DeviseCompte(TfMigration& ctx, TFVDTable& tCompte, int cpte, const SourceRows& trn) {
+    const std::string devise = Rogne(DeviseDuCompte(tCompte, cpte));
+    if (!devise.empty()) return devise;
+    ++ctx.iNbWarnings;
+    char buffer[256];
+    std::snprintf(buffer, sizeof buffer, "Code devise %d non trouvé, %s forcé", trn.AsInteger("lHcrncUser"),
+                  ctx.sDeviseDossier.c_str());
+    EcritRejet(ctx, trn.AsInteger("htrn"), buffer, false);
+    return ctx.sDeviseDossier;
+}
+
+// One qTRNt row: true when its Ecri row was written.
+bool ImporteOperationTitre(TfMigration& ctx, RunView& view, const SourceDatabase& src, const SourceRows& trn,
+                           EtapeTitres& t) {
+    const int htrn = trn.AsInteger("htrn");
+    AjouteLignePortefeuille(t.dm.tPorteftitr, trn.AsInteger("hacct"), trn.AsInteger("hsec"));
+    if (!ctx.bImportOperTitres) return false;
+
+    const std::string sTiers = trn.AsInteger("lHpay") > 0 ? t.tiers.Nom(trn.AsInteger("lHpay")) : std::string();
+    const CompteTreso treso = CompteTresorerie(src, trn);
+    const ActiviteTitre activite = ActiviteDe(trn.AsInteger("act"));
+    std::string sRejet = treso.sRejet;
+    if (activite.sLettre.empty()) sRejet = Format("Activité %d non prise en charge par Fintrove", trn.AsInteger("act"));
+
+    if (trn.AsInteger("grftt") & kGrfttIgnoree) return false;
+    const Parent parent = TransactionParente(src, htrn);
+    if (parent.bExiste && parent.frq != -1 && !TrouveEcheance(t.qBILL, parent.htrn)) return false;
+    // A second row with the same code would break Ecri's key and end the run for one transaction.
+    if (sRejet.empty() && t.dm.tEcri.FindKey({TFVDVariant::Int32(htrn)}))
+        sRejet = Format("Ecriture %d en doublon, seule la première est importée, la seconde est rejetée", htrn);
+    if (!sRejet.empty()) {
+        ++ctx.iNbRejets;
+        EcritRejet(ctx, htrn, sRejet, true);
+        return false;
+    }
+
+    const std::string devise = DeviseCompte(ctx, t.dm.tCompte, treso.iCode, trn);
+    const double taux = TauxChange(devise, ctx.sDeviseDossier, view);
+    const EcritureBancaire e = EcritureDe(trn, activite, treso.iCode, devise, taux, sTiers);
+    EcritEcri(t.dm.tEcri, e);
+    EcritHistoriqueTitre(t.dm.tTitrehist, e, activite, trn, taux);
+    if (parent.bExiste && parent.frq >= 0)
+        EcritEcheanceTitre(ctx, t.qBILL, t.dm.tEcri, t.dm.tEcheanc, t.dm.tTitrehist, e);
+    if (htrn > ctx.iDerCodeEcri) ctx.iDerCodeEcri = htrn;
+    return true;
+}
+
+}  // namespace
+
+// Investment transactions: a portfolio line for every (portfolio, security) met, then, when
+// the transactions are asked for, the cash account's Ecri row and the security's history row.
+int ImporteTRN_INV(TfMigration& ctx, RunView& view, SourceDatabase& src) {
+    SablierActif sablier(view);
+    int nbEcri = 0;
+    {
+        SourceQuery qTRNt(src, kQTRNt);
+        qTRNt.Open();
+        EtapeTitres t(ctx, src);
+        for (; !qTRNt.Eof() && !ctx.bAnnulation; qTRNt.Next()) {
+            view.Status(Format(ctx.bImportOperTitres ? "Récupération des opérations sur titres: %d opérations"
+                                                     : "Association des titres aux portefeuilles: %d associations",
+                               nbEcri));
+            PompeParfois(view);
+            if (ImporteOperationTitre(ctx, view, src, qTRNt, t)) ++nbEcri;
+        }
+    }  // tables and query closed before the count line
+    EcritLog(ctx, Format("%d transactions titres importées", nbEcri));
+    return nbEcri;
 }
 
 }  // namespace fvd
