@@ -170,6 +170,11 @@ int FVDTableCursor::Post(DatasetRecord& buffer, bool insert, const DatasetRecord
         errorMessage = FCursor->LastErrorMessage();
         return code;
     }
+    // The stored values come back: auto-increment fields got theirs while posting, and the
+    // record is found again by its key.
+    const auto& defs = FCursor->FieldDefs();
+    for (size_t i = 0; i < defs.size() && i < buffer.Values.size(); ++i)
+        if (!defs[i].IsBlob()) FCursor->GetFieldValue(native.data(), int(i), buffer.Values[i]);
     TFVDPageItemID id = TFVDPageItemID::Load(native.data() + FCursor->BookmarkOffset());
     buffer.Bookmark = {id.PageNo, int16_t(id.PageItemNo)};
     native.clear();
