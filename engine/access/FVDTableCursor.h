@@ -41,6 +41,7 @@ public:
                 bool caseInsensitive, bool partialKey) override;
     void ActivateFilter(const std::string& text, bool caseInsensitive, bool partialCompare) override;
     void DeactivateFilter() override { FCursor->DeactivateFilters(); }
+    int64_t LastAutoincValue(int fieldNo) override { return FCursor->LastAutoincValue(fieldNo); }
 
     TFVDLocalCursor& Cursor() { return *FCursor; }
 

@@ -216,6 +216,7 @@ TEST(EngineComponentsTest, AutoIncrementKeyIsShownAfterPost) {
     }
     EXPECT_LT(ids[0], ids[1]);
     EXPECT_LT(ids[1], ids[2]);
+    EXPECT_EQ(t->LastAutoincValue("id"), ids[2]);
     t->Prior();  // the dataset stands on the last posted record
     EXPECT_EQ(t->FieldByName("Id").AsInteger(), ids[1]);
     ASSERT_TRUE(t->FindKey({Int(ids[0])}));
