@@ -1,8 +1,61 @@
+#include "migration/AssureTaux.h"
+
+#include <optional>
+
 #include "migration/Stages.h"
+#include "migration/TableDossier.h"
+#include "migration/TfMigration.h"
 
 namespace fvd {
 
-// Waits for the dossier engine.
-void CompleteTauxDossier(TfMigration& ctx, RunView&, SourceDatabase&) { SignaleNonDisponible(ctx, "CompleteTauxDossier"); }
+namespace {
+
+struct TauxTrouve {
+    double dtmaj;
+    double cours;
+};
+
+// The rate of the pair (d1, d2) that comes last in key order, i.e. at the latest date.
+std::optional<TauxTrouve> DernierTaux(TFVDTable& t, const std::string& d1, const std::string& d2) {
+    if (t.IsEmpty()) return std::nullopt;
+    t.FindNearest({TexteCle(d1), TexteCle(d2)});
+    std::optional<TauxTrouve> dernier;
+    for (; !t.Eof(); t.Next()) {
+        if (t.FieldByName("Devise1").AsString() != d1 || t.FieldByName("Devise2").AsString() != d2) break;
+        dernier = TauxTrouve{t.FieldByName("Dtmaj").AsDateTime(), t.FieldByName("Cours").AsFloat()};
+    }
+    return dernier;
+}
+
+void InsereTaux(TFVDTable& t, const std::string& a, const std::string& b, double dtmaj, double cours) {
+    t.Insert();
+    t.FieldByName("Devise1").SetAsString(a);
+    t.FieldByName("Devise2").SetAsString(b);
+    t.FieldByName("Dtmaj").SetAsDateTime(dtmaj);
+    t.FieldByName("Cours").SetAsFloat(cours);
+    t.Post();
+}
+
+}  // namespace
+
+void AssureTaux(TFVDTable& tChangedv, const std::string& a, const std::string& b) {
+    if (DernierTaux(tChangedv, a, b)) return;
+    if (auto inverse = DernierTaux(tChangedv, b, a)) {
+        const double r = inverse->cours == 0 ? 1.0 : inverse->cours;
+        InsereTaux(tChangedv, a, b, inverse->dtmaj, 1.0 / r);
+        return;
+    }
+    InsereTaux(tChangedv, a, b, AujourdHuiLocal(), 1.0);
+}
+
+void CompleteTauxDossier(TfMigration& ctx, RunView&, SourceDatabase&) {
+    auto tDevise = OuvreTableDossier("Devise");
+    auto tChangedv = OuvreTableDossier("Changedv");
+    for (tDevise->First(); !tDevise->Eof(); tDevise->Next()) {
+        const std::string c = tDevise->FieldByName("Code").AsString();
+        AssureTaux(*tChangedv, c, ctx.sDeviseDossier);
+        AssureTaux(*tChangedv, ctx.sDeviseDossier, c);
+    }
+}
 
 }  // namespace fvd

@@ -1,19 +1,160 @@
 #include "migration/DossierPrep.h"
 
-#include "migration/Stages.h"
+#include <chrono>
+#include <ctime>
+#include <filesystem>
+#include <random>
+
+#include "data/TdmBase.h"
+#include "engine/access/DateTimeValues.h"
+#include "migration/RunProgress.h"
+#include "migration/TfMigration.h"
 
 namespace fvd {
 
-// These wait for the dossier engine: no dossier file is written yet.
-bool CreeBaseFVD(TfMigration& ctx, RunView&) {
-    SignaleNonDisponible(ctx, "CreeBaseFVD");
+namespace {
+
+namespace fs = std::filesystem;
+
+class AnnulerInactifPendant {
+public:
+    explicit AnnulerInactifPendant(RunView& view) : FView(view) { FView.EnableCancel(false); }
+    ~AnnulerInactifPendant() { FView.EnableCancel(true); }
+    AnnulerInactifPendant(const AnnulerInactifPendant&) = delete;
+    AnnulerInactifPendant& operator=(const AnnulerInactifPendant&) = delete;
+
+private:
+    RunView& FView;
+};
+
+// One clean-up step: the bar moves, the window breathes, then the statement runs.
+void EtapeNettoyage(TfMigration& ctx, RunView& view, int iPosition, TFVDQuery* q) {
+    ctx.pbTable.iPosition = iPosition;
+    MontreBarres(ctx, view);
+    view.Pump();
+    view.Pause(500);
+    if (q) q->ExecSQL();
+}
+
+void EcritCompteur(TFVDQuery& q, const char* sParam, int iValeur) {
+    q.ParamByName(sParam).SetAsInteger(iValeur);
+    q.ExecSQL();
+}
+
+// The current local date and time as the platform's date-time number.
+double MaintenantLocal() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    TFVDDateTime dt;
+    dt.Date = DayNumberFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+    dt.Time = MsFromClock(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59));
+    return PlatformFromDateTime(dt);
+}
+
+// 100000 + a draw from 0 to 899999; the generator is seeded once from the clock.
+int IdentifiantDossier() {
+    static std::mt19937 gen(static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count()));
+    return 100000 + static_cast<int>(std::uniform_int_distribution<int>(0, 899999)(gen));
+}
+
+// Closes the table on every way out; a pending insertion is cancelled first.
+class FermeTable {
+public:
+    explicit FermeTable(TFVDTable& t) : FTable(t) {}
+    ~FermeTable() {
+        try {
+            if (FTable.State() == TDataSetState::dsInsert || FTable.State() == TDataSetState::dsEdit) FTable.Cancel();
+        } catch (const std::exception&) {
+        }
+        try {
+            FTable.Close();
+        } catch (const std::exception&) {
+        }
+    }
+    FermeTable(const FermeTable&) = delete;
+    FermeTable& operator=(const FermeTable&) = delete;
+
+private:
+    TFVDTable& FTable;
+};
+
+}  // namespace
+
+std::string CheminModeleDossier() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ((ec ? fs::current_path() : self.parent_path()) / "Fintrove9.fvm").string();
+}
+
+bool CreeBaseFVD(TfMigration& ctx, RunView& view) { return CreeBaseFVDDepuis(ctx, view, CheminModeleDossier()); }
+
+bool CreeBaseFVDDepuis(TfMigration& ctx, RunView& view, const std::string& sModele) {
+    AnnulerInactifPendant annulerInactif(view);
+    TdmBase& dm = DmBase();
+    // The dossier of an earlier run must not hold the file the copy replaces.
+    dm.FermeBaseFVD();
+    std::error_code ec;
+    if (!fs::is_regular_file(sModele, ec)) return false;
+    fs::copy_file(sModele, ctx.sNomFicFVD, fs::copy_options::overwrite_existing, ec);
+    if (ec) return false;
+
+    dm.OuvreBaseFVD(ctx.sNomFicFVD);
+    EtapeNettoyage(ctx, view, 1, &dm.qSupprChangedv);
+    EtapeNettoyage(ctx, view, 2, &dm.qSupprDevise);
+    EtapeNettoyage(ctx, view, 3, &dm.qSupprRub);
+    EtapeNettoyage(ctx, view, 4, &dm.qMajAffContrevaleur);
+    EtapeNettoyage(ctx, view, 5, nullptr);
+    TermineTable(ctx, view);
     return true;
 }
 
-void EcritDerniersCodes(TfMigration& ctx, RunView&, bool) { SignaleNonDisponible(ctx, "EcritDerniersCodes"); }
+void EcritDerniersCodes(TfMigration& ctx, RunView&, bool bToutes) {
+    TdmBase& dm = DmBase();
+    EcritCompteur(dm.qMajDerCodeEcri, "DerCodeEcri", ctx.iDerCodeEcri);
+    if (!bToutes) return;
+    EcritCompteur(dm.qMajDerCodeVentil, "DerCodeVentil", ctx.iDerCodeVentil);
+    EcritCompteur(dm.qMajDerCodeEcheanc, "DerCodeEcheanc", ctx.iDerCodeEch);
+}
 
-void CreeDossier(TfMigration& ctx, RunView&) { SignaleNonDisponible(ctx, "CreeDossier"); }
+std::string LibelleDossier(const std::string& sPrenom, const std::string& sNom) {
+    const std::string s = sPrenom + " " + sNom;
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
+    return s.substr(b, e - b);
+}
 
-void FermeBaseFVD(TfMigration&) {}
+void CreeDossier(TfMigration& ctx, RunView&) {
+    TFVDTable& t = DmBase().tDossier;
+    if (t.Active()) t.Close();
+    t.EmptyTable();   // the template may hold a row
+
+    t.Open();
+    FermeTable fermeTable(t);
+    t.Insert();
+    t.FieldByName("Nom").SetAsString(ctx.sNom);
+    t.FieldByName("Prenom").SetAsString(ctx.sPrenom);
+    t.FieldByName("Lib").SetAsString(LibelleDossier(ctx.sPrenom, ctx.sNom));
+    t.FieldByName("ID").SetAsInteger(IdentifiantDossier());
+    t.FieldByName("Devise").SetAsString(ctx.sDeviseDossier);
+    t.FieldByName("DtCreat").SetAsDateTime(MaintenantLocal());
+    t.FieldByName("NbSvg").SetAsInteger(0);
+    t.FieldByName("Ver").SetAsString("09013");
+    t.FieldByName("Type").SetAsString("S");
+    t.FieldByName("Comp").SetAsInteger(0);
+    t.FieldByName("Util").SetAsInteger(0);
+    t.FieldByName("SavRecalc").SetAsInteger(1);
+    t.FieldByName("SavReactu").SetAsInteger(0);
+    t.FieldByName("SavRepair").SetAsInteger(0);
+    t.FieldByName("SavCompact").SetAsInteger(1);
+    t.FieldByName("SavInitPtr").SetAsInteger(0);
+    t.FieldByName("Rmq").SetAsString("Récupération MS Money 2005 : \r\n" + ctx.sNomFicMNY);
+    t.Post();
+}
+
+void FermeBaseFVD(TfMigration&) {
+    if (DataModuleExiste()) DmBase().FermeBaseFVD();
+}
 
 }  // namespace fvd

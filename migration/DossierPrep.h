@@ -1,7 +1,10 @@
 // Preparation and completion of the new dossier: the template copy and clean-up (CreeBaseFVD,
-// which leaves the dossier open), the last-code counters and the dossier header row. The
-// dossier is closed by FermeBaseFVD, also after an error.
+// which leaves the dossier open on the data module), the last-code counters of transactions,
+// splits and schedules, and the dossier header row. The dossier is closed by FermeBaseFVD,
+// also after an error. "Annuler" is disabled while the template is copied and cleaned.
 #pragma once
+
+#include <string>
 
 #include "migration/RunView.h"
 
@@ -9,10 +12,23 @@ namespace fvd {
 
 struct TfMigration;
 
-bool CreeBaseFVD(TfMigration& ctx, RunView& view);   // true when created, opened and cleaned
+// The template dossier beside the running program.
+std::string CheminModeleDossier();
+
+// Copies the template to ctx.sNomFicFVD (replacing a file there), opens it and removes the
+// template's rates, currencies other than "EUR" and categories. False when the copy fails
+// (nothing written to the report); engine errors while opening or cleaning propagate.
+bool CreeBaseFVD(TfMigration& ctx, RunView& view);
+bool CreeBaseFVDDepuis(TfMigration& ctx, RunView& view, const std::string& sModele);
+
 // DER_CODE_ECRI always; DER_CODE_VENTIL and DER_CODE_ECHEANC only when bToutes.
 void EcritDerniersCodes(TfMigration& ctx, RunView& view, bool bToutes);
-void CreeDossier(TfMigration& ctx, RunView& view);    // the Dossier row; throws on failure
-void FermeBaseFVD(TfMigration& ctx);                   // flush and close when open
+// The single Dossier row (any row already there goes); throws on failure, insert cancelled.
+void CreeDossier(TfMigration& ctx, RunView& view);
+// Flushes and closes the dossier when it is open.
+void FermeBaseFVD(TfMigration& ctx);
+
+// "Prénom Nom" without the blanks or control characters at either end.
+std::string LibelleDossier(const std::string& sPrenom, const std::string& sNom);
 
 }  // namespace fvd

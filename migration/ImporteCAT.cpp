@@ -1,11 +1,113 @@
+#include <string>
+
+#include "data/JetQueryTexts.h"
+#include "data/SourceQuery.h"
+#include "data/SourceTable.h"
+#include "migration/MigrationReport.h"
+#include "migration/RunProgress.h"
 #include "migration/Stages.h"
+#include "migration/TableDossier.h"
+#include "migration/TexteRogne.h"
+#include "migration/TfMigration.h"
 
 namespace fvd {
 
-// Waits for the dossier engine: nothing is read or written yet, and no count line is claimed.
-int ImporteCAT(TfMigration& ctx, RunView&, SourceDatabase&) {
-    SignaleNonDisponible(ctx, "ImporteCAT");
-    return 0;
+namespace {
+
+constexpr const char* kMajDerCodeRub =
+    "UPDATE Param\n"
+    "SET Vn1=:DerCodeRub\n"
+    "WHERE Code='DER_CODE_RUB'";
+constexpr const char* kInsDerCodeClasse =
+    "INSERT INTO Param (Code, Type, Lib, Vn1)\n"
+    "VALUES ('DER_CODE_CLASSE', '', 'Dernier code classe utilisé', :DerCodeClasse)";
+
+// "R" for the income root, its children and grandchildren; "D" for everything else.
+std::string CategRubrique(const SourceDatabase& src, int32_t hcat, const SourceRows& cat, int32_t rec) {
+    const int32_t parent = cat.AsInteger("hcatParent");   // a null parent reads as 0
+    if (parent == rec || hcat == rec) return "R";
+    if (cat.IsNull("hcatParent")) return "D";
+    SourceQuery qCAT(src, kQCAT);
+    qCAT.SetParam("hcat", parent);
+    qCAT.Open();
+    if (qCAT.Eof()) return "D";
+    const int32_t grandParent = qCAT.AsInteger("hcatparent");
+    qCAT.Next();
+    return qCAT.Eof() && grandParent == rec ? "R" : "D";
+}
+
+// A free name: a taken name gets its parent's name in front when the parent is in Rubrique
+// ("Loisirs, Divers"), otherwise its handle behind ("Divers 37").
+std::string NomRubrique(TFVDTable& tRubrique, const std::string& nom, const SourceRows& cat, int32_t hcat) {
+    if (!NomPris(tRubrique, "I_Lib", nom)) return nom;
+    const int32_t parent = cat.AsInteger("hcatParent");
+    if (parent > 0 && CodeExiste(tRubrique, parent)) return tRubrique.FieldByName("Lib").AsString() + ", " + nom;
+    return nom + " " + std::to_string(hcat);
+}
+
+void InsereRubrique(TFVDTable& t, int32_t code, const std::string& lib, const std::string& categ,
+                    const std::string& rmq, int32_t parent) {
+    t.Insert();
+    t.FieldByName("Code").SetAsInteger(code);
+    t.FieldByName("Lib").SetAsString(lib);
+    t.FieldByName("Categ").SetAsString(categ);
+    t.FieldByName("Affect").SetAsInteger(1);
+    t.FieldByName("Rmq").SetAsString(rmq);
+    t.FieldByName("RubParent").SetAsInteger(parent);
+    t.FieldByName("Type").SetAsString("I");
+    t.Post();
+}
+
+}  // namespace
+
+int ImporteCAT(TfMigration& ctx, RunView& view, SourceDatabase& src) {
+    int nb = 0;
+    int32_t derCodeRub = 0;
+    int32_t derCodeClasse = 0;
+    {
+        SourceTable tCAT(src, "CAT", "hcat");
+        auto tRubrique = OuvreTableDossier("Rubrique");
+        auto tClasse = OuvreTableDossier("Classe");
+        SourceQuery qCatRecDep(src, kQCatRecDep);
+        qCatRecDep.Open();
+        const int32_t rec = qCatRecDep.Eof() ? 0 : qCatRecDep.AsInteger("hCatRec");
+
+        for (tCAT.Open(); !tCAT.Eof() && !ctx.bAnnulation; tCAT.Next()) {
+            view.Status("Récupération des catégories: " + std::to_string(nb) + " catégories");
+            PompeParfois(view);
+            const int32_t hcat = tCAT.AsInteger("hcat");
+            const int32_t hct = tCAT.AsInteger("hct");
+            const std::string nom = Rogne(tCAT.AsString("szFull"));
+            if (hct == 0) {
+                const std::string lib = NomRubrique(*tRubrique, nom, tCAT, hcat);
+                if (CodeExiste(*tRubrique, hcat)) continue;
+                InsereRubrique(*tRubrique, hcat, lib, CategRubrique(src, hcat, tCAT, rec),
+                               Rogne(tCAT.AsMemo("mComment")), tCAT.AsInteger("hcatParent"));
+                if (hcat > derCodeRub) derCodeRub = hcat;
+                ++nb;
+            } else if (hct == ctx.hctClasse) {
+                if (CodeExiste(*tClasse, hcat)) continue;
+                const std::string lib = NomLibreOuSuffixe(*tClasse, "I_Lib", nom, hcat);
+                tClasse->Insert();
+                tClasse->FieldByName("Code").SetAsInteger(hcat);
+                tClasse->FieldByName("Lib").SetAsString(lib);
+                tClasse->FieldByName("Rmq").SetAsString(Rogne(tCAT.AsMemo("mComment")));
+                tClasse->Post();
+                if (hcat > derCodeClasse) derCodeClasse = hcat;
+                ++nb;
+            }
+        }
+
+        // Loan repayments need a category of their own, also after a cancelled loop.
+        ++derCodeRub;
+        InsereRubrique(*tRubrique, derCodeRub, "Capital (Import MS Money)", "D", "Capital d'emprunt remboursé", 0);
+        ctx.iRubCapital = derCodeRub;
+        ++nb;
+        ExecuteParamDerCode(kMajDerCodeRub, "DerCodeRub", derCodeRub);
+        ExecuteParamDerCode(kInsDerCodeClasse, "DerCodeClasse", derCodeClasse);
+    }
+    EcritLog(ctx, std::to_string(nb) + " catégories importées");
+    return nb;
 }
 
 }  // namespace fvd

@@ -1,11 +1,46 @@
+#include <string>
+
+#include "data/SourceTable.h"
+#include "migration/MigrationReport.h"
+#include "migration/RunProgress.h"
 #include "migration/Stages.h"
+#include "migration/TableDossier.h"
+#include "migration/TexteRogne.h"
+#include "migration/TfMigration.h"
 
 namespace fvd {
 
-// Waits for the dossier engine: nothing is read or written yet, and no count line is claimed.
-int ImporteFI(TfMigration& ctx, RunView&, SourceDatabase&) {
-    SignaleNonDisponible(ctx, "ImporteFI");
-    return 0;
+namespace {
+constexpr const char* kInsDerCodeBanque =
+    "INSERT INTO Param (Code, Type, Lib, Vn1)\n"
+    "VALUES ('DER_CODE_BQE', '', 'Dernier code banque utilisé', :DerCodeBanque)";
+}  // namespace
+
+int ImporteFI(TfMigration& ctx, RunView& view, SourceDatabase& src) {
+    int nb = 0;
+    int32_t derCodeBanque = 0;
+    {
+        SourceTable tFI(src, "FI", "hfi");
+        auto tBanque = OuvreTableDossier("Banque");
+        for (tFI.Open(); !tFI.Eof() && !ctx.bAnnulation; tFI.Next()) {
+            PompeParfois(view);
+            const int32_t hfi = tFI.AsInteger("hfi");
+            if (CodeExiste(*tBanque, hfi)) continue;
+            const std::string nom = NomLibreOuSuffixe(*tBanque, "I_Nom", Rogne(tFI.AsString("szFull")), hfi);
+            tBanque->Insert();
+            tBanque->FieldByName("Code").SetAsInteger(hfi);
+            tBanque->FieldByName("Nom").SetAsString(nom);
+            tBanque->FieldByName("Rmq").SetAsString(Rogne(tFI.AsMemo("mComment")));
+            tBanque->FieldByName("URL").SetAsString(Rogne(tFI.AsMemo("mActiveStmtURL")));
+            tBanque->FieldByName("WebIdCpte").SetAsInteger(0);
+            tBanque->Post();
+            if (hfi > derCodeBanque) derCodeBanque = hfi;
+            ++nb;
+        }
+        ExecuteParamDerCode(kInsDerCodeBanque, "DerCodeBanque", derCodeBanque);
+    }
+    EcritLog(ctx, std::to_string(nb) + " banques importées");
+    return nb;
 }
 
 }  // namespace fvd

@@ -1,11 +1,51 @@
+#include <string>
+
+#include "data/JetQueryTexts.h"
+#include "data/SourceQuery.h"
+#include "migration/MigrationReport.h"
+#include "migration/RunProgress.h"
 #include "migration/Stages.h"
+#include "migration/TableDossier.h"
+#include "migration/TexteRogne.h"
+#include "migration/TfMigration.h"
 
 namespace fvd {
 
-// Waits for the dossier engine: nothing is read or written yet, and no count line is claimed.
-int ImportePAY(TfMigration& ctx, RunView&, SourceDatabase&) {
-    SignaleNonDisponible(ctx, "ImportePAY");
-    return 0;
+namespace {
+constexpr const char* kInsDerCodeTiers =
+    "INSERT INTO Param (Code, Type, Lib, Vn1)\n"
+    "VALUES ('DER_CODE_TIERS', '', 'Dernier code tiers  utilisé', :DerCodeTiers)";
+}  // namespace
+
+int ImportePAY(TfMigration& ctx, RunView& view, SourceDatabase& src) {
+    int nb = 0;
+    int32_t derCodeTiers = 0;
+    {
+        SourceQuery qPay(src, kQPay);
+        auto tTiers = OuvreTableDossier("Tiers");
+        for (qPay.Open(); !qPay.Eof() && !ctx.bAnnulation; qPay.Next()) {
+            view.Status("Récupération des tiers: " + std::to_string(nb) + " tiers");
+            PompeParfois(view);
+            const int32_t hpay = qPay.AsInteger("hpay");
+            if (CodeExiste(*tTiers, hpay)) continue;
+            const std::string nom = Rogne(qPay.AsString("szFull"));
+            if (nom.empty()) continue;   // the transactions naming it still go in, without payee row
+            const std::string lib = NomLibreOuSuffixe(*tTiers, "I_Lib", nom, hpay);
+            tTiers->Insert();
+            tTiers->FieldByName("Code").SetAsInteger(hpay);
+            tTiers->FieldByName("Lib").SetAsString(lib);
+            tTiers->FieldByName("Rmq").SetAsString(Rogne(qPay.AsMemo("mComment")));
+            tTiers->FieldByName("Codebqe").SetAsString(Rogne(qPay.AsMemo("mBankId")));
+            tTiers->FieldByName("Guichetbqe").SetAsString(Rogne(qPay.AsMemo("mBranchId")));
+            tTiers->FieldByName("NumCpte").SetAsString(Rogne(qPay.AsMemo("mAcctNum")));
+            tTiers->Post();
+            if (hpay > derCodeTiers) derCodeTiers = hpay;
+            ++nb;
+        }
+        ExecuteParamDerCode(kInsDerCodeTiers, "DerCodeTiers", derCodeTiers);
+    }
+    EcritLog(ctx, std::to_string(nb) + " tiers importés");
+    return nb;
 }
 
 }  // namespace fvd

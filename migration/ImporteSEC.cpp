@@ -1,11 +1,72 @@
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "data/SourceTable.h"
+#include "migration/CodeDevise.h"
+#include "migration/MigrationReport.h"
+#include "migration/RunProgress.h"
 #include "migration/Stages.h"
+#include "migration/TableDossier.h"
+#include "migration/TexteRogne.h"
+#include "migration/TfMigration.h"
 
 namespace fvd {
 
-// Waits for the dossier engine: nothing is read or written yet, and no count line is claimed.
-int ImporteSEC(TfMigration& ctx, RunView&, SourceDatabase&) {
-    SignaleNonDisponible(ctx, "ImporteSEC");
-    return 0;
+namespace {
+
+constexpr const char* kInsDerCodeTitre =
+    "INSERT INTO Param (Code, Type, Lib, Vn1)\n"
+    "VALUES ('DER_CODE_TITRE', '', 'Dernier code titre  utilisé', :DerCodeTitre)";
+
+// Money's cash pseudo-security, whatever its case and padding.
+bool EstLiquidite(const std::string& nom) {
+    std::string s = Rogne(nom);
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    return s == "*CASH*";
+}
+
+}  // namespace
+
+int ImporteSEC(TfMigration& ctx, RunView& view, SourceDatabase& src) {
+    int nb = 0;
+    int32_t derCodeTitre = 0;
+    {
+        SourceTable tSEC(src, "SEC", "hsec");
+        auto tTitre = OuvreTableDossier("Titre");
+        for (tSEC.Open(); !tSEC.Eof() && !ctx.bAnnulation; tSEC.Next()) {
+            view.Status("Récupération des titres: " + std::to_string(nb) + " titres");
+            PompeParfois(view);
+            const int32_t hsec = tSEC.AsInteger("hsec");
+            if (CodeExiste(*tTitre, hsec)) continue;
+            const std::string szFull = tSEC.AsString("szFull");
+            if (EstLiquidite(szFull)) continue;
+            const int32_t hcrnc = tSEC.AsInteger("hcrnc");
+            const std::string devise = CodeDevise(src, hcrnc);
+            if (devise.empty()) {
+                ErreurAppli(view, "Migr", "ImporteSEC", 50,
+                            "Erreur handle devise " + std::to_string(hcrnc) + " non trouvé pour le titre '" + szFull +
+                                "'");
+            }
+            const std::string lib = NomLibreOuSuffixe(*tTitre, "I_Lib", Rogne(szFull), hsec);
+            tTitre->Insert();
+            tTitre->FieldByName("Code").SetAsInteger(hsec);
+            tTitre->FieldByName("Lib").SetAsString(lib);
+            tTitre->FieldByName("Type").SetAsInteger(0);
+            tTitre->FieldByName("Devise").SetAsString(devise);
+            tTitre->FieldByName("Rmq").SetAsString(Rogne(tSEC.AsMemo("mComment")));
+            tTitre->FieldByName("Modemaj").SetAsInteger(0);
+            tTitre->FieldByName("Typerechmaj").SetAsInteger(0);
+            tTitre->FieldByName("Devisemaj").SetAsString(devise);
+            tTitre->FieldByName("Forcurlmaj").SetAsInteger(0);
+            tTitre->Post();
+            if (hsec > derCodeTitre) derCodeTitre = hsec;
+            ++nb;
+        }
+        ExecuteParamDerCode(kInsDerCodeTitre, "DerCodeTitre", derCodeTitre);
+    }
+    EcritLog(ctx, std::to_string(nb) + " titres importés");
+    return nb;
 }
 
 }  // namespace fvd

@@ -1,11 +1,45 @@
+#include <string>
+
+#include "data/SourceTable.h"
+#include "migration/LocaleFormats.h"
+#include "migration/MigrationReport.h"
+#include "migration/RunProgress.h"
 #include "migration/Stages.h"
+#include "migration/TableDossier.h"
+#include "migration/TfMigration.h"
 
 namespace fvd {
 
-// Waits for the dossier engine: nothing is read or written yet, and no count line is claimed.
-int ImporteSP(TfMigration& ctx, RunView&, SourceDatabase&) {
-    SignaleNonDisponible(ctx, "ImporteSP");
-    return 0;
+int ImporteSP(TfMigration& ctx, RunView& view, SourceDatabase& src) {
+    int nb = 0;
+    {
+        SourceTable tSP(src, "SP", "hsp");
+        auto tCours = OuvreTableDossier("Cours");
+        for (tSP.Open(); !tSP.Eof() && !ctx.bAnnulation; tSP.Next()) {
+            view.Status("Récupération des cours des titres: " + std::to_string(nb) + " cours de titres");
+            PompeParfois(view);
+            if (tSP.IsNull("dPrice")) continue;
+            const int32_t hsec = tSP.AsInteger("hsec");
+            const double dt = tSP.AsDateTime("dt");
+            // Prices of securities that were skipped or are absent go in too: nothing reads
+            // Titre here. A second price at the same moment is refused by the key.
+            try {
+                tCours->Insert();
+                tCours->FieldByName("Titre").SetAsInteger(hsec);
+                tCours->FieldByName("Dtmaj").SetAsDateTime(dt);
+                tCours->FieldByName("Mtclo").SetAsFloat(tSP.AsFloat("dPrice"));
+                tCours->Post();
+            } catch (const std::exception&) {
+                tCours->Cancel();   // browse state again: the prices already written stay
+                ErreurAppli(view, "Migr", "ImporteSP", 50,
+                            "Doublon d'historique de cours de titre " + std::to_string(hsec) + " au " +
+                                DateCourte(dt) + " ");
+            }
+            ++nb;
+        }
+    }
+    EcritLog(ctx, std::to_string(nb) + " cours de titre importés");
+    return nb;
 }
 
 }  // namespace fvd

@@ -1,11 +1,184 @@
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "data/JetQueryTexts.h"
+#include "data/SourceQuery.h"
+#include "migration/Arrondi.h"
+#include "migration/DossierTransactions.h"
+#include "migration/Echeance.h"
+#include "migration/EcritEcheance.h"
+#include "migration/EcritVentil.h"
+#include "migration/EcritureBancaire.h"
+#include "migration/MigrationReport.h"
+#include "migration/RunProgress.h"
 #include "migration/Stages.h"
+#include "data/TauxChange.h"
+#include "migration/TfMigration.h"
+#include "migration/TiersTransaction.h"
 
 namespace fvd {
 
-// Waits for the dossier engine: nothing is read or written yet, and no count line is claimed.
-int ImporteTRN(TfMigration& ctx, RunView&, SourceDatabase&) {
-    SignaleNonDisponible(ctx, "ImporteTRN");
-    return 0;
+namespace {
+
+// The class of a line: its field named by the chosen classification, -1 when none was chosen.
+int32_t ClasseDe(const TfMigration& ctx, const SourceRows& ligne) {
+    if (ctx.hctClasse <= 0 || ctx.sChpClasse.empty()) return -1;
+    return ligne.AsInteger(ctx.sChpClasse);
+}
+
+// The Money transaction being imported, with what its lines and counterparts take from it.
+struct Parent {
+    int32_t htrn = 0;
+    int32_t jour = 0;
+    int32_t frq = -1;
+    int32_t grftt = 0;
+    int32_t cs = 0;
+    std::string sDevise;
+    double fTaux = 1.0;
+    std::string sTiers;
+    int32_t lHpay = 0;
+    std::string szId;
+};
+
+EcritureBancaire EcritureDuParent(const Parent& p) {
+    EcritureBancaire e;
+    e.iJour = p.jour;
+    e.bModele = p.frq >= 0;
+    e.cType = 'N';
+    e.bAnnulee = (p.grftt & kGrfttAnnulee) != 0;
+    e.bRapprochee = EstRapprochee(p.cs);
+    e.sDevise = p.sDevise;
+    e.sTiers = p.sTiers;
+    e.iCodeTiers = p.lHpay;
+    e.sSzId = p.szId;
+    return e;
+}
+
+}  // namespace
+
+int ImporteTRN(TfMigration& ctx, RunView& view, SourceDatabase& src) {
+    if (!DossierDisponible()) {
+        SignaleNonDisponible(ctx, "ImporteTRN");
+        return 0;
+    }
+    const int32_t aujourdhui = AujourdhuiOle();
+    int nb = 0;
+    {
+        SablierActif sablier(view);
+        std::unique_ptr<SourceQuery> qBILLpropre;
+        SourceQuery& qBILL = EcheancesActives(ctx, src, qBILLpropre);
+        SourceQuery qTRN(src, kQTRN);
+        SourceQuery qTRNdetails(src, kQTRNdetails);
+        TiersTransaction tiers(src);
+        auto tCompte = OuvreTableTransactions("Compte");
+        auto tEcri = OuvreTableTransactions("Ecri");
+        auto tVentil = OuvreTableTransactions("Ventil");
+        auto tEcheanc = OuvreTableTransactions("Echeanc");
+
+        for (qTRN.Open(); !qTRN.Eof() && !ctx.bAnnulation; qTRN.Next()) {
+            view.Status("Récupération des opérations: " + std::to_string(nb) + " opérations");
+            PompeParfois(view);
+
+            Parent p;
+            p.htrn = qTRN.AsInteger("htrn");
+            p.grftt = qTRN.AsInteger("grftt");
+            p.frq = qTRN.IsNull("frq") ? -1 : qTRN.AsInteger("frq");
+            if (p.grftt & kGrfttIgnoree) continue;
+            if (p.frq != -1 && !TrouveEcheance(qBILL, p.htrn)) continue;
+            if (CodeExiste(*tEcri, p.htrn)) {
+                ++ctx.iNbRejets;
+                EcritRejet(ctx, p.htrn,
+                           "Ecriture " + std::to_string(p.htrn) +
+                               " en doublon, seule la première est importée, la seconde est rejetée",
+                           true);
+                continue;
+            }
+            p.sDevise = DeviseDuCompte(*tCompte, qTRN.AsInteger("hacct"));
+            if (p.sDevise.empty()) {
+                ++ctx.iNbWarnings;
+                p.sDevise = ctx.sDeviseDossier;
+                EcritRejet(ctx, p.htrn,
+                           "Code devise " + std::to_string(qTRN.AsInteger("lHcrncUser")) + " non trouvé, " +
+                               ctx.sDeviseDossier + " forcé",
+                           false);
+            }
+            p.fTaux = TauxChange(p.sDevise, ctx.sDeviseDossier, view);
+            p.lHpay = qTRN.AsInteger("lHpay");
+            p.sTiers = tiers.Nom(p.lHpay);
+            p.jour = JourOle(qTRN.AsDateTime("dt"));
+            p.cs = qTRN.AsInteger("cs");
+            p.szId = qTRN.AsString("szId");
+
+            // Split lines first, then the transaction's own row.
+            qTRNdetails.SetParam("htrn", p.htrn);
+            qTRNdetails.Open();
+            const bool bLignes = !qTRNdetails.Eof();
+            int32_t n = 0;
+            int32_t s = 0;
+            if (bLignes || !qTRN.IsNull("hcat")) {
+                s = ++ctx.iDerCodeVentil;   // used up even when no line ends up written
+                if (!bLignes) {
+                    const int64_t amt = qTRN.AsAmount("amt");
+                    if (EcritVentil(*tVentil, s, n + 1, qTRN.AsInteger("hcat"), qTRN.AsMemo("mMemo"),
+                                    ArrondiMontant(amt, p.fTaux), amt, ClasseDe(ctx, qTRN)))
+                        ++n;
+                }
+                for (; !qTRNdetails.Eof(); qTRNdetails.Next()) {
+                    const int64_t amt = qTRNdetails.AsAmount("amt");
+                    const int32_t hacctLink = qTRNdetails.AsInteger("hacctLink");
+                    if ((qTRNdetails.AsInteger("grftt") & kGrfttVirement) && hacctLink != 0) {
+                        const int32_t htrnLigne = qTRNdetails.AsInteger("htrn");
+                        if (CodeExiste(*tEcri, htrnLigne)) {
+                            // A counterpart already in the dossier stays as it is, like a duplicate row.
+                            ++ctx.iNbRejets;
+                            EcritRejet(ctx, htrnLigne,
+                                       "Ecriture " + std::to_string(htrnLigne) +
+                                           " en doublon, seule la première est importée, la seconde est rejetée",
+                                       true);
+                        } else {
+                            EcritureBancaire c = EcritureDuParent(p);
+                            c.iCode = htrnLigne;
+                            c.iCpte = hacctLink;
+                            c.bDebit = amt > 0;
+                            c.iMtDixMillieme = amt;
+                            c.fMtdvd = ArrondiMontant(-amt, p.fTaux);
+                            c.sNature = qTRNdetails.AsMemo("mMemo");
+                            EcritEcri(*tEcri, c);
+                            ++nb;
+                            ctx.iDerCodeEcri = std::max(ctx.iDerCodeEcri, htrnLigne);
+                            if (p.frq >= 0) EcritEcheance(ctx, qBILL, *tEcri, *tEcheanc, aujourdhui);
+                        }
+                    }
+                    int32_t rubrique = qTRNdetails.AsInteger("hcat");
+                    int32_t classe = -1;
+                    if (rubrique == 0) rubrique = ctx.iRubCapital;
+                    else classe = ClasseDe(ctx, qTRNdetails);
+                    if (EcritVentil(*tVentil, s, n + 1, rubrique, qTRNdetails.AsMemo("mMemo"),
+                                    ArrondiMontant(amt, p.fTaux), amt, classe))
+                        ++n;
+                }
+            }
+            qTRNdetails.Close();
+
+            const int64_t amt = qTRN.AsAmount("amt");
+            EcritureBancaire e = EcritureDuParent(p);
+            e.iCode = p.htrn;
+            e.iCpte = qTRN.AsInteger("hacct");
+            e.bDebit = amt < 0;
+            e.iMtDixMillieme = amt;
+            e.fMtdvd = ArrondiMontant(amt, p.fTaux);
+            e.sNature = qTRN.AsMemo("mMemo");
+            e.iNrventil = n;
+            e.iVentil = n > 0 ? s : 0;
+            EcritEcri(*tEcri, e);
+            ++nb;
+            if (p.frq >= 0) EcritEcheance(ctx, qBILL, *tEcri, *tEcheanc, aujourdhui);
+            ctx.iDerCodeEcri = std::max(ctx.iDerCodeEcri, p.htrn);
+        }
+    }
+    EcritLog(ctx, std::to_string(nb) + " transactions importées");
+    return nb;
 }
 
 }  // namespace fvd

@@ -1,11 +1,180 @@
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "data/JetQueryTexts.h"
+#include "data/SourceQuery.h"
+#include "migration/Arrondi.h"
+#include "migration/DossierTransactions.h"
+#include "migration/Echeance.h"
+#include "migration/EcritEcheance.h"
+#include "migration/EcritureBancaire.h"
+#include "migration/MigrationReport.h"
+#include "migration/RunProgress.h"
 #include "migration/Stages.h"
+#include "data/TauxChange.h"
+#include "migration/TfMigration.h"
+#include "migration/TiersTransaction.h"
 
 namespace fvd {
 
-// Waits for the dossier engine: nothing is read or written yet, and no count line is claimed.
-int ImporteTRN_XFER(TfMigration& ctx, RunView&, SourceDatabase&) {
-    SignaleNonDisponible(ctx, "ImporteTRN_XFER");
-    return 0;
+namespace {
+
+// One side of a transfer row of qTRNv (fields ending in "_d" or "_c").
+struct Cote {
+    int32_t htrn = 0;
+    int32_t hacct = 0;
+    int32_t jour = 0;
+    int32_t cs = 0;
+    int64_t amt = 0;
+    std::string szId;
+    std::string mMemo;
+    int32_t lHcrncUser = 0;
+    int32_t lHpay = 0;
+    int32_t frq = -1;
+    int32_t grftt = 0;
+    std::string sDevise;
+    bool bDoublon = false;
+};
+
+Cote LitCote(const SourceRows& q, const std::string& suffixe) {
+    Cote c;
+    c.htrn = q.AsInteger("htrn" + suffixe);
+    c.hacct = q.AsInteger("hacct" + suffixe);
+    c.jour = JourOle(q.AsDateTime("dt" + suffixe));
+    c.cs = q.AsInteger("cs" + suffixe);
+    c.amt = q.AsAmount("amt" + suffixe);
+    c.szId = q.AsString("szId" + suffixe);
+    c.mMemo = q.AsMemo("mMemo" + suffixe);
+    c.lHcrncUser = q.AsInteger("lHcrncUser" + suffixe);
+    c.lHpay = q.AsInteger("lHpay" + suffixe);
+    c.frq = q.IsNull("frq" + suffixe) ? -1 : q.AsInteger("frq" + suffixe);
+    c.grftt = q.AsInteger("grftt" + suffixe);
+    return c;
+}
+
+// One negative and the other 0 or more with equal absolute values, or both 0.
+bool MontantsEquilibres(int64_t a, int64_t b) {
+    if (a == 0 && b == 0) return true;
+    const bool unNegatif = (a < 0 && b >= 0) || (b < 0 && a >= 0);
+    return unNegatif && (a < 0 ? -a : a) == (b < 0 ? -b : b);
+}
+
+EcritureBancaire EcritureDuCote(const Cote& c, const std::string& sTiers, double fTaux) {
+    EcritureBancaire e;
+    e.iCode = c.htrn;
+    e.iCpte = c.hacct;
+    e.iJour = c.jour;
+    e.bRapprochee = EstRapprochee(c.cs);
+    e.bAnnulee = (c.grftt & kGrfttAnnulee) != 0;
+    e.sDevise = c.sDevise;
+    e.iMtDixMillieme = c.amt;
+    e.fMtdvd = ArrondiMontant(c.amt, fTaux);
+    e.sTiers = sTiers;
+    e.iCodeTiers = c.lHpay;
+    e.sNature = c.mMemo;
+    e.sSzId = c.szId;
+    return e;
+}
+
+}  // namespace
+
+int ImporteTRN_XFER(TfMigration& ctx, RunView& view, SourceDatabase& src) {
+    if (!DossierDisponible()) {
+        SignaleNonDisponible(ctx, "ImporteTRN_XFER");
+        return 0;
+    }
+    const int32_t aujourdhui = AujourdhuiOle();
+    int nb = 0;
+    {
+        SablierActif sablier(view);
+        std::unique_ptr<SourceQuery> qBILLpropre;
+        SourceQuery& qBILL = EcheancesActives(ctx, src, qBILLpropre);
+        SourceQuery qTRNv(src, kQTRNv);
+        TiersTransaction tiers(src);
+        auto tCompte = OuvreTableTransactions("Compte");
+        auto tEcri = OuvreTableTransactions("Ecri");
+        auto tEcheanc = OuvreTableTransactions("Echeanc");
+        auto tViremnt = OuvreTableTransactions("Viremnt");
+
+        for (qTRNv.Open(); !qTRNv.Eof() && !ctx.bAnnulation; qTRNv.Next()) {
+            view.Status("Récupération des virements: " + std::to_string(nb) + " opérations");
+            PompeParfois(view);
+
+            Cote d = LitCote(qTRNv, "_d");
+            Cote c = LitCote(qTRNv, "_c");
+            for (Cote* cote : {&d, &c}) {
+                cote->sDevise = DeviseDuCompte(*tCompte, cote->hacct);
+                if (cote->sDevise.empty()) {
+                    ++ctx.iNbWarnings;
+                    cote->sDevise = ctx.sDeviseDossier;
+                    EcritRejet(ctx, cote->htrn,
+                               "Code devise " + std::to_string(cote->lHcrncUser) + " non trouvé, " +
+                                   ctx.sDeviseDossier + " forcé",
+                               false);
+                }
+            }
+            d.bDoublon = CodeExiste(*tEcri, d.htrn);
+            c.bDoublon = CodeExiste(*tEcri, c.htrn);
+            const bool bVirement = MontantsEquilibres(d.amt, c.amt) && d.sDevise == c.sDevise &&
+                                   !(d.grftt & kGrfttIgnoree) && !(c.grftt & kGrfttIgnoree) && !d.bDoublon &&
+                                   !c.bDoublon;
+            const double tauxD = TauxChange(d.sDevise, ctx.sDeviseDossier, view);
+            const double tauxC = TauxChange(c.sDevise, ctx.sDeviseDossier, view);
+            const std::string tiersD = tiers.Nom(d.lHpay);
+            const std::string tiersC = tiers.Nom(c.lHpay);
+            int nbCotes = 0;
+
+            if (d.bDoublon) {
+                ++ctx.iNbRejets;
+                EcritRejet(ctx, d.htrn, "Ecriture virement au débit " + std::to_string(d.htrn) + " en doublon", true);
+            } else if (d.grftt & kGrfttIgnoree) {
+            } else if (d.frq != -1 && !TrouveEcheance(qBILL, d.htrn)) {
+            } else {
+                EcritureBancaire e = EcritureDuCote(d, tiersD, tauxD);
+                e.bModele = d.frq >= 0;
+                e.cType = bVirement ? 'V' : 'N';
+                e.bDebit = !(d.amt > 0);   // an amount of 0 is a debit here
+                EcritEcri(*tEcri, e);
+                ++nb;
+                if (d.frq >= 0) EcritEcheance(ctx, qBILL, *tEcri, *tEcheanc, aujourdhui);
+                ++nbCotes;
+            }
+
+            if (c.bDoublon) {
+                ++ctx.iNbRejets;
+                EcritRejet(ctx, c.htrn, "Ecriture virement au crédit " + std::to_string(c.htrn) + " en doublon", true);
+            } else if (c.grftt & kGrfttIgnoree) {
+            } else if (c.frq != -1 && !TrouveEcheance(qBILL, d.htrn)) {
+                // a scheduled transfer has the debit side as its bill's model
+            } else {
+                EcritureBancaire e = EcritureDuCote(c, tiersC, tauxC);
+                e.bModele = c.frq > 0;
+                e.cType = bVirement ? 'V' : 'N';
+                if (bVirement) {
+                    e.bAnnulee = (d.grftt & kGrfttAnnulee) != 0;
+                    e.sDevise = d.sDevise;
+                }
+                e.bDebit = c.amt < 0;
+                EcritEcri(*tEcri, e);
+                ++nb;
+                if (!bVirement && c.frq >= 0 && TrouveEcheance(qBILL, c.htrn))
+                    EcritEcheance(ctx, qBILL, *tEcri, *tEcheanc, aujourdhui);
+                ++nbCotes;
+            }
+
+            if (bVirement && nbCotes == 2) {
+                InsereLigne(*tViremnt, [&] {
+                    tViremnt->FieldByName("EcriD").SetAsInteger(d.htrn);
+                    tViremnt->FieldByName("EcriC").SetAsInteger(c.htrn);
+                });
+            }
+            ctx.iDerCodeEcri = std::max(ctx.iDerCodeEcri, d.htrn);
+            ctx.iDerCodeEcri = std::max(ctx.iDerCodeEcri, c.htrn);
+        }
+    }
+    EcritLog(ctx, std::to_string(nb) + " transactions virements importées");
+    return nb;
 }
 
 }  // namespace fvd

@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "data/SourceDatabase.h"
+#include "data/TdmBase.h"
 #include "migration/BaseMNY.h"
 #include "migration/ChoisitClassification.h"
 #include "migration/DossierPrep.h"
@@ -54,9 +55,7 @@ void RunStages(TfMigration& ctx, RunView& view, Etat& etat) {
     MontreBarres(ctx, view);
     view.Pump();
     EcritLog(ctx, "Création du fichier Fintrove : " + ctx.sNomFicFVD);
-    view.EnableCancel(false);
-    const bool created = CreeBaseFVD(ctx, view);
-    view.EnableCancel(true);
+    const bool created = CreeBaseFVD(ctx, view);   // "Annuler" is off while it runs
     if (!created) {
         view.MsgErreur({kCaptionMigration,
                         "Une erreur est survenue pendant le traitement pendant la création du fichier Fintrove. "
@@ -153,7 +152,8 @@ void RunStages(TfMigration& ctx, RunView& view, Etat& etat) {
 void Nettoie(TfMigration& ctx, Etat etat) {
     if (etat >= kQBILLOuvert) FermeEcheancesActives(ctx);
     if (etat >= kBaseMNY) FermeBaseMNY(ctx);
-    if (etat >= kBaseFVD) FermeBaseFVD(ctx);
+    // Also when the template step failed half-way: the dossier may be open without [2].
+    if (etat >= kFicMDB) FermeBaseFVD(ctx);
 }
 
 }  // namespace
@@ -168,6 +168,9 @@ void LanceMigration(TfMigration& ctx, RunView& view) {
     ctx.bTrtOK = false;
     ctx.iDerCodeEcri = ctx.iDerCodeVentil = ctx.iDerCodeEch = 0;
     ctx.vEtapesNonDisponibles.clear();
+    // The program creates the data module at start-up; a caller that did not (a test, a tool)
+    // gets one for the length of the run.
+    DataModuleScope dataModule;
     Etat etat = kRien;
     try {
         view.Status("Analyse du fichier Microsoft Money 2005...");

@@ -108,6 +108,8 @@ int LanceMny2fvd(const std::vector<std::string>& args, std::istream& in, std::os
     }
     const bool existed = std::filesystem::exists(o.sOut);
     if (existed && !DemandeRemplacement(o, in, err, interactive)) return 2;
+    std::error_code ecAvant;
+    const auto ecritAvant = std::filesystem::last_write_time(o.sOut, ecAvant);
 
     InstalleInterruption();
     ConsoleView view(ctx, o, err, interactive, isatty(STDERR_FILENO));
@@ -115,8 +117,10 @@ int LanceMny2fvd(const std::vector<std::string>& args, std::istream& in, std::os
     view.TermineLigne();
 
     // As the wizard does: a dossier left by a failed or cancelled run is removed, but only one
-    // this run created (an earlier file the run never reached is the user's).
-    if (!ctx.bTrtOK && !existed) {
+    // this run created or replaced (an earlier file the run never reached is the user's).
+    std::error_code ecApres;
+    const bool remplace = existed && std::filesystem::last_write_time(o.sOut, ecApres) != ecritAvant;
+    if (!ctx.bTrtOK && (!existed || remplace)) {
         std::error_code ignored;
         std::filesystem::remove(ctx.sNomFicFVD, ignored);
     }
@@ -126,7 +130,7 @@ int LanceMny2fvd(const std::vector<std::string>& args, std::istream& in, std::os
         }
     }
     if (!ctx.vEtapesNonDisponibles.empty()) {
-        err << "Étapes non disponibles dans cette version (le dossier n'est pas écrit) :";
+        err << "Étapes non disponibles dans cette version (le dossier est incomplet) :";
         for (const auto& s : ctx.vEtapesNonDisponibles) err << " " << s;
         err << "\n";
     }

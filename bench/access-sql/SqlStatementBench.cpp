@@ -1,7 +1,7 @@
 // The account-totals GROUP BY and the used-currencies UNION over a dossier file holding
 // N transactions, against SQLite running the same texts over the same rows in memory.
 #include "engine/access/SqlProcessor.h"
-#include "engine/access/SqlCursorAccess.h"
+#include "engine/access/FVDQuerySqlTables.h"
 #include "engine/storage/TableDataDiskDatabase.h"
 
 #include <benchmark/benchmark.h>
@@ -33,7 +33,7 @@ fvd::TFVDFieldDef Field(const std::string& name, fvd::TFVDAdvancedFieldType type
 struct Dossier {
     std::filesystem::path dir = std::filesystem::temp_directory_path() / ("fvd_sql_bench_" + std::to_string(std::random_device{}()));
     fvd::TFVDDiskDatabaseData db;
-    fvd::TFVDSQLCursorDatabase tables{db};
+    fvd::FVDQuerySqlDatabase tables{db};
 
     explicit Dossier(int rows) {
         std::filesystem::create_directories(dir);
@@ -45,7 +45,8 @@ struct Dossier {
                                 Field("Lib", fvd::aftString, fvd::bftVarchar, 80), Field("Mt", fvd::aftDouble, fvd::bftDouble)},
                        {});
         for (const char* t : {"Compte", "Portef", "Titre"}) db.CreateTable(t, {code, devise}, {});
-        fvd::TFVDSQLCursorTable ecri(db, "Ecri");
+        std::unique_ptr<fvd::TFVDSQLTable> table = tables.OpenTable("Ecri", false);
+        fvd::TFVDSQLTable& ecri = *table;
         ecri.BeginBatchUpdate();
         for (int i = 0; i < rows; ++i) {
             ecri.Insert();

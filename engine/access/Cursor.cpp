@@ -65,7 +65,8 @@ void TFVDLocalCursor::SetIndexName(const std::string& IndexName) {
     TableData();
     FIndexName = IndexName;
     FIndexID = IndexName.empty() ? -1 : FTable->FindIndexID(IndexName);
-    FRange.reset();  // a range belongs to the index it was set on
+    FRange.reset();  // a range and a distinct belong to the index they were set on
+    FDistinctFieldCount = 0;
     FBitmap.Clear();
 }
 
@@ -241,7 +242,40 @@ void TFVDLocalCursor::FillBitmap() {
             ok = StepFrom(true, false, id, id, buf.data());
         }
     }
+    if (IsDistinctApplied()) ReduceToDistinct(visible);
     FBitmap.Fill(std::move(visible), FTable->TableState(), FIndexID);
+}
+
+void TFVDLocalCursor::ReduceToDistinct(std::vector<TFVDPageItemID>& Records) {
+    const TFVDIndexDef& def = FTable->IndexDefs()[size_t(FIndexID)];
+    const size_t columns = std::min(size_t(FDistinctFieldCount), def.Columns.size());
+    std::vector<int> fields;
+    for (size_t k = 0; k < columns; ++k) fields.push_back(FieldNoOf(def.Columns[k].FieldName));
+    std::vector<uint8_t> previous(size_t(RecordSize()), 0), current(previous.size(), 0);
+    std::vector<TFVDPageItemID> kept;
+    for (const auto& id : Records) {
+        if (!ReadByID(id, current.data())) continue;
+        bool same = !kept.empty();
+        for (size_t k = 0; same && k < columns; ++k) {
+            TFVDVariant a, b;
+            GetFieldValue(previous.data(), fields[k], a);
+            GetFieldValue(current.data(), fields[k], b);
+            same = a.Compare(b, false, false, def.Columns[k].CaseInsensitive) == cmprEqual;
+        }
+        if (!same) {
+            kept.push_back(id);
+            previous.swap(current);
+        }
+    }
+    Records = std::move(kept);
+}
+
+void TFVDLocalCursor::ApplyDistinct(int FieldCount) {
+    TableData();
+    if (FieldCount > 0 && FIndexID < 0)
+        throw EFVDException(20258, "No active index is set for Key search. Set Table.IndexName to the index on search fields.");
+    FDistinctFieldCount = std::max(FieldCount, 0);
+    FBitmap.Clear();
 }
 
 bool TFVDLocalCursor::CandidatesFromIndex(std::vector<TFVDPageItemID>& Candidates) {
@@ -349,7 +383,6 @@ bool TFVDLocalCursor::NextVisible(bool Forward, TFVDPageItemID& RecordID, uint8_
         if (at < 0) {
             // The current record left the view: continue from where it would stand.
             at = 0;
-            std::vector<uint8_t> cur(size_t(RecordSize()), 0);
             while (at < count && CompareRecordsOrder(FBitmap.At(at), FCurrentRecordID) < 0) ++at;
             p = Forward ? at : at - 1;
         } else {
@@ -414,14 +447,7 @@ int64_t TFVDLocalCursor::GetRecNo() {
         if (!ReadByID(FCurrentRecordID, buf.data())) return -1;
         return FTable->Index(FIndexID).GetRecNoByRecordID(kSession, KeyOf(buf.data()), FCurrentRecordID);
     }
-    int64_t n = 0;
-    TFVDPageItemID id;
-    std::vector<uint8_t> buf(size_t(RecordSize()), 0);
-    for (bool ok = StepFrom(true, true, {}, id, buf.data()); ok; ok = StepFrom(true, false, id, id, buf.data())) {
-        ++n;
-        if (id == FCurrentRecordID) return n;
-    }
-    return -1;
+    return FTable->GetRecNo(FCurrentRecordID);
 }
 
 bool TFVDLocalCursor::SetRecNo(int64_t RecNo) {
@@ -440,16 +466,10 @@ bool TFVDLocalCursor::SetRecNo(int64_t RecNo) {
         SetPosition(FTable->Index(FIndexID).GetRecordIDByRecNo(kSession, RecNo));
         return true;
     }
-    TFVDPageItemID id;
-    std::vector<uint8_t> buf(size_t(RecordSize()), 0);
-    int64_t n = 0;
-    for (bool ok = StepFrom(true, true, {}, id, buf.data()); ok; ok = StepFrom(true, false, id, id, buf.data())) {
-        if (++n == RecNo) {
-            SetPosition(id);
-            return true;
-        }
-    }
-    return false;
+    const TFVDPageItemID id = FTable->RecordIDByRecNo(RecNo);
+    if (id.PageNo < 0 && id.PageItemNo == 0) return false;
+    SetPosition(id);
+    return true;
 }
 
 int TFVDLocalCursor::CompareRecordsOrder(const TFVDPageItemID& A, const TFVDPageItemID& B) {

@@ -42,8 +42,8 @@ public:
     const std::string& TableName() const { return FTableName; }
 
     // Layout of record and key buffers.
-    const std::vector<TFVDFieldDef>& FieldDefs() const { return FTable->FieldDefs(); }
-    int FieldCount() const { return int(FTable->FieldDefs().size()); }
+    const std::vector<TFVDFieldDef>& FieldDefs() const { return TableData().FieldDefs(); }
+    int FieldCount() const { return int(TableData().FieldDefs().size()); }
     int32_t BookmarkOffset() const { return FBookmarkOffset; }
     int32_t RecordSize() const { return FBookmarkOffset + 7; }
     int32_t KeyBufferSize() const { return FBookmarkOffset + 6; }
@@ -120,7 +120,11 @@ public:
     using FilterRecordCallback = std::function<bool(TFVDLocalCursor& Cursor, const uint8_t* RecordBuffer)>;
     void SetFilterRecordCallback(FilterRecordCallback Callback);
     bool IsFilterApplied() const { return FFilter || FSQLFilter || FFilterCallback; }
-    bool IsViewRestricted() const { return IsFilterApplied() || IsRangeApplied(); }
+    // Distinct: one record per group of records equal on the first FieldCount columns of the
+    // active index (the first of each group in index order); 0 turns it off.
+    void ApplyDistinct(int FieldCount);
+    bool IsDistinctApplied() const { return FDistinctFieldCount > 0; }
+    bool IsViewRestricted() const { return IsFilterApplied() || IsRangeApplied() || IsDistinctApplied(); }
     // Does the record in the buffer belong to this view?
     bool IsRecordVisible(const uint8_t* RecordBuffer);
 
@@ -175,6 +179,8 @@ private:
     // The records an index can name for the filters' equalities, in the cursor's order;
     // false when no index serves them.
     bool CandidatesFromIndex(std::vector<TFVDPageItemID>& Candidates);
+    // Keeps the first record of each group of equal distinct columns (records in index order).
+    void ReduceToDistinct(std::vector<TFVDPageItemID>& Records);
     TFVDIndexKey KeyOf(const uint8_t* RecordBuffer) const;
     void SetPosition(const TFVDPageItemID& RecordID);
     int Fail(int Code, const std::string& Message);
@@ -201,7 +207,8 @@ private:
     TFVDExpression* FSQLFilter = nullptr;
     FilterRecordCallback FFilterCallback;
     TFVDRecordBitmap FBitmap;
-    int64_t FBitmapPos = -1;  // position of the current record in the bitmap, when known
+    int64_t FBitmapPos = -1;
+    int FDistinctFieldCount = 0;  // position of the current record in the bitmap, when known
     const uint8_t* FExamined = nullptr;  // the record expressions read
     std::vector<uint8_t> FScratch;
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/access/DatasetBackend.h"
-#include "engine/access/SqlCursorAccess.h"
+#include "engine/access/FVDQuerySqlTables.h"
 #include "engine/access/SqlProcessor.h"
 
 #include <memory>
@@ -22,7 +22,7 @@ public:
     std::unique_ptr<DatasetCursor> Open(const TFVDSQLParams& params, bool& readOnly) override;
 
 private:
-    TFVDSQLCursorDatabase FDatabase;
+    FVDQuerySqlDatabase FDatabase;
     TFVDSQLProcessor FProcessor;
 };
 

@@ -4,6 +4,7 @@
 #include "engine/access/ExpressionParser.h"
 #include "engine/access/SQLParams.h"
 #include "engine/access/SqlGuid.h"
+#include "engine/access/SqlUnion.h"
 #include "engine/storage/FVDException.h"
 
 #include <algorithm>
@@ -120,6 +121,22 @@ void TFVDSQLSelect::ParseSelectList() {
 
 TFVDTableReference TFVDSQLSelect::ParseTableReference() {
     TFVDTableReference ref;
+    if (FTokens.IsType(tktLeftParenthesis) && (FTokens.IsWord(rwSELECT, 1) || FTokens.IsType(tktLeftParenthesis, 1))) {
+        // (select ...) alias: the select expression's result is read as a table.
+        FTokens.Take();
+        ref.TableType = attSubQuery;
+        auto subQuery = std::make_unique<TFVDSQLUnion>(FTokens.Command());
+        subQuery->ParseNested();
+        ref.SubQuery = std::move(subQuery);
+        if (!FTokens.SkipType(tktRightParenthesis)) {
+            if (FTokens.AtEnd()) FTokens.Fail(30063, "");
+            throw EFVDException(30076, "Missing symbol ')' at line %d, column %d", FTokens.Peek()->LineNum,
+                                FTokens.Peek()->ColumnNum);
+        }
+        FTokens.Skip(rwAS);
+        ref.Alias = FTokens.TakeName(30162, "Field pseudonym expected, but '%s' found at line %d, column %d");
+        return ref;
+    }
     ref.InMemory = FTokens.Skip(rwMEMORY);
     const char* nameExpected = "Table name expected, but '%s' found at line %d, column %d";
     if (!FTokens.IsName() && !FTokens.IsType(tktQuotedString)) FTokens.Fail(30168, nameExpected);
@@ -237,12 +254,21 @@ void SortBySpecifications(TFVDSQLRowSet& result, const std::vector<TFVDSortSpeci
 
 void TFVDSQLSelect::OpenSources(TFVDSQLContext& context) {
     FTables.clear();
+    FViews.clear();
     FSource = TFVDSQLFieldSource();
     for (const TFVDTableReference& ref : FReferences) {
         if (ref.JoinType == ajtRightOuter || ref.JoinType == ajtFullOuter)
             throw EFVDException(30040, "Not implemented yet");
+        if (ref.SubQuery) {
+            ref.SubQuery->ExecSQL(context);
+            FTables.push_back(nullptr);  // the subquery keeps its result
+            FViews.push_back(ref.SubQuery->GetResultCursor());
+            FSource.AddTable(FViews.back(), ref.Alias);
+            continue;
+        }
         FTables.push_back(context.Database->OpenTable(ref.TableName, ref.InMemory));
-        FSource.AddTable(FTables.back().get(), ref.Alias);
+        FViews.push_back(FTables.back().get());
+        FSource.AddTable(FViews.back(), ref.Alias);
     }
     for (TFVDTableReference& ref : FReferences)
         if (ref.OnCondition) ref.OnCondition->AssignCursor(&FSource);
@@ -255,7 +281,7 @@ void TFVDSQLSelect::WalkSources(size_t level, F& onRow) {
         if (IsTrue(FWhere.get())) onRow();
         return;
     }
-    TFVDSQLTable& table = *FTables[level];
+    TFVDSQLTable& table = *FViews[level];
     const TFVDTableReference& ref = FReferences[level];
     bool matched = false;
     table.First();
@@ -283,10 +309,10 @@ std::vector<TFVDSQLSelect::OutputColumn> TFVDSQLSelect::ExpandSelectList() {
                     continue;
                 any = true;
                 int first = 0;
-                for (size_t p = 0; p < t; ++p) first += int(FTables[p]->Fields().size());
-                for (size_t f = 0; f < FTables[t]->Fields().size(); ++f) {
+                for (size_t p = 0; p < t; ++p) first += int(FViews[p]->Fields().size());
+                for (size_t f = 0; f < FViews[t]->Fields().size(); ++f) {
                     OutputColumn c;
-                    c.Def = FTables[t]->Fields()[f];
+                    c.Def = FViews[t]->Fields()[f];
                     c.SourceField = first + int(f);
                     columns.push_back(std::move(c));
                 }
@@ -378,9 +404,8 @@ void TFVDSQLSelect::RunGrouped(std::vector<OutputColumn>& columns) {
         if (c.Expr)
             throw EFVDException(20247, "Expression (Name=\"%s\", DisplayName=\"%s\") cannot be used with GROUP BY.",
                                 c.Def.Name, c.Def.Name);
-        const TFVDSQLFieldDef& def = FSource.FieldDef(c.SourceField);
         throw EFVDException(20246, "Field is not included in GROUP BY list. Table name = '%s', Field name = '%s', FieldNo = %d, Found field name = '%s'",
-                            def.TableName.empty() ? firstTable : def.TableName, c.Def.Name, int(i), def.Name);
+                            FSource.TableNameOf(c.SourceField), c.Def.Name, int(i), FSource.FieldDef(c.SourceField).Name);
     }
 
     // The input holds only the source fields the expressions read, then the group values,
@@ -511,6 +536,7 @@ void TFVDSQLSelect::ExecSQL(TFVDSQLContext& context) {
     else RunPlain(columns);
     ApplyDistinctOrderTop();
     FTables.clear();
+    FViews.clear();
     if (HasInto()) CopyInto(context);
     FResult->First();
 }
@@ -536,10 +562,14 @@ void TFVDSQLSelect::CopyInto(TFVDSQLContext& context) {
         }
     } catch (const EFVDException& e) {
         throw EFVDException(30177, "Error importing table. Cannot copy data due to error: %s\n", e.Message());
+    } catch (const std::exception& e) {
+        throw EFVDException(30177, "Error importing table. Cannot copy data due to error: %s\n", std::string(e.what()));
     }
 }
 
 std::unique_ptr<TFVDSQLTable> TFVDSQLSelect::OpenLiveTable(TFVDSQLContext& context, std::vector<int64_t>& bookmarks) {
+    if (FReferences.size() != 1 || FReferences.front().SubQuery)
+        throw EFVDException(30168, "Table name expected, but '%s' found at line %d, column %d", std::string("("), 0, 0);
     OpenSources(context);
     std::unique_ptr<TFVDSQLTable> table = std::move(FTables.front());
     FTables.front() = nullptr;

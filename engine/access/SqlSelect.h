@@ -31,6 +31,7 @@ struct TFVDTableReference {
     bool InMemory = false;
     TFVDJoinType JoinType = ajtCross;  // how it joins the references before it
     TFVDExprNodePtr OnCondition;
+    std::unique_ptr<TFVDSQLCommand> SubQuery;  // attSubQuery: a parenthesised select expression
 };
 
 struct TFVDSortSpecification {
@@ -92,7 +93,8 @@ private:
     std::vector<std::pair<std::string, std::string>> FGroupBy;  // table, field
     std::vector<TFVDSortSpecification> FOrderBy;
 
-    std::vector<std::unique_ptr<TFVDSQLTable>> FTables;
+    std::vector<std::unique_ptr<TFVDSQLTable>> FTables;  // the tables this select opened
+    std::vector<TFVDSQLTable*> FViews;                   // every source: tables and subquery results
     TFVDSQLFieldSource FSource;
     std::unique_ptr<TFVDSQLRowSet> FResult;
 };

@@ -37,9 +37,13 @@ std::unique_ptr<TFVDQueryExprNode> TFVDSQLUnion::ParseChain() {
 }
 
 void TFVDSQLUnion::Parse() {
-    FRoot = ParseChain();
+    ParseNested();
     if (!FTokens.AtEnd())
         FTokens.Fail(20260, "End of SQL command expected, but '%s' found at line %d, column %d");
+}
+
+void TFVDSQLUnion::ParseNested() {
+    FRoot = ParseChain();
     if (FRoot->NodeType == qetSelect) return;
     // Each select of a union feeds the union, which alone may write a table.
     std::vector<TFVDQueryExprNode*> stack{FRoot.get()};

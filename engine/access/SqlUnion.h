@@ -25,6 +25,8 @@ public:
     using TFVDSQLCommand::TFVDSQLCommand;
 
     void Parse() override;
+    // A select expression inside parentheses: stops at the first token that cannot continue it.
+    void ParseNested();
     void ExecSQL(TFVDSQLContext& context) override;
     TFVDSQLTable* GetResultCursor() override { return FResult.get(); }
 

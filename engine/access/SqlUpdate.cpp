@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 namespace fvd {
@@ -126,7 +127,7 @@ void TFVDSQLUpdate::ExecSQL(TFVDSQLContext& context) {
         try {
             RunOnce(context);
             return;
-        } catch (const EFVDException&) {
+        } catch (const std::exception&) {
             if (attempt >= attempts) throw;
         }
         if (context.UpdateRetryPauseMs > 0)

@@ -18,14 +18,20 @@ void TFVDTemporaryDatabaseData::CreateTable(const std::string& TableName, const 
     CreateTemporaryTable(TableName, Fields, Indexes, false);
 }
 
+void TFVDTemporaryDatabaseData::AddTable(std::unique_ptr<TFVDTableData> Table) {
+    std::lock_guard lock(FLock);
+    if (FindOpenTableData(Table->TableName())) throw EFVDException(10046, "Table %s already exists", Table->TableName());
+    FOpenTables[NameKey(Table->TableName())] = std::move(Table);
+}
+
 void TFVDTemporaryDatabaseData::CreateTemporaryTable(const std::string& TableName,
                                                      const std::vector<TFVDFieldDef>& Fields,
                                                      const std::vector<TFVDIndexDef>& Indexes, bool DisableTempFiles,
-                                                     int64_t MaxCachedRecordCount) {
+                                                     int64_t MaxCachedRecordCount, int64_t MaxMemoryPageCount) {
     std::lock_guard lock(FLock);
     if (FindOpenTableData(TableName)) throw EFVDException(10046, "Table %s already exists", TableName);
-    FOpenTables[NameKey(TableName)] =
-        std::make_unique<TFVDTemporaryTableData>(TableName, Fields, Indexes, DisableTempFiles, MaxCachedRecordCount);
+    AddTable(std::make_unique<TFVDTemporaryTableData>(TableName, Fields, Indexes, DisableTempFiles,
+                                                      MaxCachedRecordCount, MaxMemoryPageCount));
 }
 
 bool TFVDTemporaryDatabaseData::TableExists(const std::string& TableName) {
@@ -49,7 +55,7 @@ void TFVDTemporaryDatabaseData::RenameTable(const std::string& TableName, const 
     auto it = FOpenTables.find(NameKey(TableName));
     auto table = std::move(it->second);
     FOpenTables.erase(it);
-    static_cast<TFVDTemporaryTableData&>(*table).Rename(NewTableName);
+    table->Renamed(NewTableName);
     FOpenTables[NameKey(NewTableName)] = std::move(table);
 }
 

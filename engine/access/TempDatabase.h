@@ -21,10 +21,10 @@ public:
                      const std::vector<TFVDIndexDef>& Indexes,
                      const std::vector<TFVDConstraintDef>& Constraints = {}) override;
     // As CreateTable, choosing whether records may spill to files and (for tests) the
-    // number of records kept in memory.
+    // numbers of records and index pages kept in memory.
     void CreateTemporaryTable(const std::string& TableName, const std::vector<TFVDFieldDef>& Fields,
                               const std::vector<TFVDIndexDef>& Indexes, bool DisableTempFiles,
-                              int64_t MaxCachedRecordCount = -1);
+                              int64_t MaxCachedRecordCount = -1, int64_t MaxMemoryPageCount = -1);
     bool TableExists(const std::string& TableName) override;
     std::vector<std::string> TableNames() override;
     void RenameTable(const std::string& TableName, const std::string& NewTableName) override;
@@ -33,6 +33,9 @@ public:
     int32_t GetNewObjectId();
 
 protected:
+    TFVDTemporaryDatabaseData(std::string Name, int) : TFVDDatabaseData(std::move(Name)) {}
+    // Registers a table made by this database ("Table %s already exists").
+    void AddTable(std::unique_ptr<TFVDTableData> Table);
     bool FreesClosedTables() const override { return false; }
     std::unique_ptr<TFVDTableData> LoadTableData(const std::string&) override { return nullptr; }
 

@@ -21,7 +21,7 @@ int64_t BlobPosition(const uint8_t* record, const TFVDFieldDef& f) {
 
 TFVDTemporaryTableData::TFVDTemporaryTableData(const std::string& TableName, const std::vector<TFVDFieldDef>& Fields,
                                                const std::vector<TFVDIndexDef>& Indexes, bool DisableTempFiles,
-                                               int64_t MaxCachedRecordCount)
+                                               int64_t MaxCachedRecordCount, int64_t MaxMemoryPageCount)
     : FDisableTempFiles(DisableTempFiles) {
     if (Fields.empty()) throw EFVDException(10132, "Error creating table - no fields were specified");
     SetDefinitions(TableName, Fields, Indexes, {});
@@ -29,7 +29,7 @@ TFVDTemporaryTableData::TFVDTemporaryTableData(const std::string& TableName, con
     FFieldManager.InitLastAutoIncValues();
     FRecords = std::make_unique<TFVDTemporaryRecordManager>(FMemoryRecordSize, DisableTempFiles, 1000, 10,
                                                             MaxCachedRecordCount);
-    FPages = std::make_unique<TFVDBTreeMemoryPageSource>();
+    FPages = std::make_unique<TFVDTemporaryPageManager>(DisableTempFiles, MaxMemoryPageCount);
     FIndexes = std::make_unique<TFVDBaseIndexManager>(*FPages, static_cast<TFVDIndexRecordSource&>(*this),
                                                       TFVDCollatingKeyComparer::Instance());
     FKeyRecord.resize(size_t(FMemoryRecordSize));

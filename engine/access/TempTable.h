@@ -1,6 +1,6 @@
 // A temporary table (TFVDTemporaryTableData): a statement's materialised result, written
-// once row by row and then only read. Records go to a TFVDTemporaryRecordManager (memory up
-// to a budget, then a private spill file); indexes live in memory pages; BLOB values live
+// once row by row and then only read. Records go to a TFVDTemporaryRecordManager and index pages
+// to a TFVDTemporaryPageManager (memory up to a budget each, then private spill files); BLOB values live
 // beside the records. Updates and deletes are refused (cursors answer -9 / -10). Nothing
 // survives the table's deletion or the process.
 #pragma once
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/access/TempTablePages.h"
 #include "engine/access/TempTableRecords.h"
-#include "engine/storage/BTreeMemoryPageSource.h"
 #include "engine/storage/StreamTemporary.h"
 #include "engine/storage/TableData.h"
 #include "engine/storage/TableMetaFieldManager.h"
@@ -23,7 +23,7 @@ public:
     // No fields: 10132 "Error creating table - no fields were specified".
     TFVDTemporaryTableData(const std::string& TableName, const std::vector<TFVDFieldDef>& Fields,
                            const std::vector<TFVDIndexDef>& Indexes, bool DisableTempFiles,
-                           int64_t MaxCachedRecordCount = -1);
+                           int64_t MaxCachedRecordCount = -1, int64_t MaxMemoryPageCount = -1);
     ~TFVDTemporaryTableData() override;
 
     bool IsTemporary() const override { return true; }
@@ -56,7 +56,7 @@ public:
     void AddIndex(const TFVDIndexDef& Def) override;
     void DeleteIndex(const std::string& IndexName) override;
     TFVDTemporaryRecordManager& Records() { return *FRecords; }
-    void Rename(const std::string& NewName) { SetTableName(NewName); }
+    TFVDTemporaryPageManager& Pages() { return *FPages; }
 
 private:
     bool GetRecordFullKey(int32_t SessionID, const TFVDPageItemID& RecordID, const TFVDRecordKeyRef& KeyRef,
@@ -66,7 +66,7 @@ private:
     bool FDisableTempFiles;
     TFVDBaseFieldManager FFieldManager;
     std::unique_ptr<TFVDTemporaryRecordManager> FRecords;
-    std::unique_ptr<TFVDBTreeMemoryPageSource> FPages;
+    std::unique_ptr<TFVDTemporaryPageManager> FPages;
     std::unique_ptr<TFVDBaseIndexManager> FIndexes;
     // BLOB values: appended to FBlobFile (size, then bytes; memory, then a private spill
     // file); the record holds the position in the field's place. Values written into a

@@ -31,6 +31,30 @@ bool TFVDTableData::HasBlobFields() const {
     return false;
 }
 
+int64_t TFVDTableData::GetRecNo(const TFVDPageItemID& RecordID) {
+    std::lock_guard lock(FLock);
+    TFVDNavigationInfo nav;
+    nav.FirstPosition = true;
+    nav.GetRecordMode = grmNext;
+    int64_t n = 0;
+    for (GetRecordBuffer(nav); nav.GetRecordResult == grrOK; GetRecordBuffer(nav)) {
+        ++n;
+        if (nav.RecordID == RecordID) return n;
+    }
+    return -1;
+}
+
+TFVDPageItemID TFVDTableData::RecordIDByRecNo(int64_t RecNo) {
+    std::lock_guard lock(FLock);
+    TFVDNavigationInfo nav;
+    nav.FirstPosition = true;
+    nav.GetRecordMode = grmNext;
+    int64_t n = 0;
+    for (GetRecordBuffer(nav); nav.GetRecordResult == grrOK; GetRecordBuffer(nav))
+        if (++n == RecNo) return nav.RecordID;
+    return {};
+}
+
 bool TFVDTableData::SameRecord(const uint8_t* A, const uint8_t* B) const {
     return std::equal(A, A + FMemoryRecordSize, B);
 }

@@ -52,6 +52,11 @@ public:
     // Storage order of two records (-1, 0, 1).
     virtual int CompareRecordID(const TFVDPageItemID& A, const TFVDPageItemID& B) const = 0;
 
+    // 1-based number of a record in storage order (-1 when it does not exist), and back
+    // (a record id with PageNo -1 when out of range). The defaults walk the records.
+    virtual int64_t GetRecNo(const TFVDPageItemID& RecordID);
+    virtual TFVDPageItemID RecordIDByRecNo(int64_t RecNo);
+
     // The index at position IndexID of IndexDefs.
     virtual TFVDBTreeRecordIndex& Index(int32_t IndexID) = 0;
 
@@ -97,6 +102,9 @@ public:
 
     // Removes every record, keeping the definitions.
     virtual void Empty() = 0;
+
+    // The table was renamed in its database.
+    virtual void Renamed(const std::string& NewName) { FTableName = NewName; }
 
     // Cursors open on this table data.
     void RegisterCursor() { ++FCursorCount; }

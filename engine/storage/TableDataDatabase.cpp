@@ -29,8 +29,17 @@ TFVDTableData& TFVDDatabaseData::OpenTableData(const std::string& TableName) {
 
 void TFVDDatabaseData::CloseTableData(TFVDTableData& Table) {
     std::lock_guard lock(FLock);
+    bool known = false;
+    for (const auto& [name, table] : FOpenTables) known = known || table.get() == &Table;
+    if (!known) return;  // already freed with its database
     Table.UnregisterCursor();
     if (Table.CursorCount() <= 0 && FreesClosedTables()) ForgetTableData(Table.TableName());
+}
+
+bool TFVDDatabaseData::HasOpenCursors() const {
+    for (const auto& [name, table] : FOpenTables)
+        if (table->CursorCount() > 0) return true;
+    return false;
 }
 
 void TFVDDatabaseData::EmptyTable(const std::string& TableName) {

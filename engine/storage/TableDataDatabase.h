@@ -36,6 +36,7 @@ public:
     TFVDTableData& OpenTableData(const std::string& TableName);
     // One cursor less; the table data is freed with the last one.
     void CloseTableData(TFVDTableData& Table);
+    bool HasOpenCursors() const;
 
     // "Table '%s' not found" (20133) when missing.
     virtual void EmptyTable(const std::string& TableName);

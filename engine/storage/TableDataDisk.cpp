@@ -171,6 +171,21 @@ int TFVDDiskTableData::CompareRecordID(const TFVDPageItemID& A, const TFVDPageIt
     return TFVDDiskRecordManager::CompareRecordID(A, B);
 }
 
+int64_t TFVDDiskTableData::GetRecNo(const TFVDPageItemID& RecordID) {
+    std::lock_guard lock(FLock);
+    try {
+        return FRecords->GetRecNo(kSession, RecordID);
+    } catch (const EFVDException&) {
+        return -1;
+    }
+}
+
+TFVDPageItemID TFVDDiskTableData::RecordIDByRecNo(int64_t RecNo) {
+    std::lock_guard lock(FLock);
+    if (RecNo < 1 || RecNo > FRecords->RecordCount()) return {};
+    return FRecords->SetRecNo(kSession, RecNo);
+}
+
 TFVDBTreeRecordIndex& TFVDDiskTableData::Index(int32_t IndexID) {
     TFVDBTreeRecordIndex* index = IndexID >= 0 && size_t(IndexID) < FIndexDefs.size()
                                       ? FIndexes->FindIndex(FIndexDefs[size_t(IndexID)].Name)

@@ -43,6 +43,8 @@ public:
     bool ReadRecord(const TFVDPageItemID& RecordID, uint8_t* MemoryRecord) override;
     int CompareRecordID(const TFVDPageItemID& A, const TFVDPageItemID& B) const override;
     TFVDBTreeRecordIndex& Index(int32_t IndexID) override;
+    int64_t GetRecNo(const TFVDPageItemID& RecordID) override;
+    TFVDPageItemID RecordIDByRecNo(int64_t RecNo) override;
 
     bool InsertRecord(uint8_t* MemoryRecord, TFVDPageItemID& RecordID) override;
     bool UpdateRecord(uint8_t* MemoryRecord, const TFVDPageItemID& RecordID) override;
@@ -68,7 +70,7 @@ public:
     // Reads the counters file again (another session may have written rows).
     void RefreshCounters() override;
     const TFVDTableListItem& CatalogItem() const { return FItem; }
-    void Renamed(const std::string& NewName);
+    void Renamed(const std::string& NewName) override;
 
 private:
     // TableRowParts: the steps TableRowWriter runs around the record.

@@ -12,7 +12,7 @@ TFVDDiskDatabaseData::TFVDDiskDatabaseData(const TFVDKeyValueComparer& Comparer)
 
 TFVDDiskDatabaseData::~TFVDDiskDatabaseData() {
     try {
-        CloseDatabase();
+        ForceClose();
     } catch (const EFVDException&) {
     }
 }
@@ -44,6 +44,13 @@ void TFVDDiskDatabaseData::OpenDatabase(const std::string& FileName, const std::
 
 void TFVDDiskDatabaseData::CloseDatabase() {
     std::lock_guard lock(FLock);
+    if (!FPageManager) return;
+    // Cursors point into the table data: they are closed first.
+    if (HasOpenCursors()) throw EFVDException(10050, "Cannot close database '%s'. Tables are in use", FDatabaseName);
+    ForceClose();
+}
+
+void TFVDDiskDatabaseData::ForceClose() {
     if (!FPageManager) return;
     FOpenTables.clear();
     FCatalog.reset();
@@ -111,7 +118,7 @@ void TFVDDiskDatabaseData::RenameTable(const std::string& TableName, const std::
     if (it != FOpenTables.end()) {
         auto table = std::move(it->second);
         FOpenTables.erase(it);
-        static_cast<TFVDDiskTableData&>(*table).Renamed(NewTableName);
+        table->Renamed(NewTableName);
         FOpenTables[NameKey(NewTableName)] = std::move(table);
     }
 }

@@ -25,7 +25,8 @@ public:
     // A new, empty dossier file (an existing file is replaced).
     void CreateDatabase(const std::string& FileName, const std::string& Password = "");
     void OpenDatabase(const std::string& FileName, const std::string& Password = "");
-    // Commits, frees every table data and closes the file.
+    // Commits, frees every table data and closes the file; refused (10050) while cursors are
+    // open on its tables.
     void CloseDatabase();
     bool IsOpened() const;
 
@@ -46,6 +47,7 @@ protected:
 
 private:
     void RequireOpened() const;
+    void ForceClose();
 
     const TFVDKeyValueComparer& FComparer;
     std::unique_ptr<TFVDDiskPageManager> FPageManager;

@@ -83,6 +83,13 @@ bool Contient(const std::vector<std::string>& lines, const std::string& text) {
     return std::find(lines.begin(), lines.end(), text) != lines.end();
 }
 
+// Whether a line ends with the text (a stage's count line, whatever its count).
+bool ContientFin(const std::vector<std::string>& lines, const std::string& suffix) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+        return l.size() >= suffix.size() && l.compare(l.size() - suffix.size(), suffix.size(), suffix) == 0;
+    });
+}
+
 TEST(LanceMigration, StepsInOrderWithAndWithoutSecurities) {
     for (bool titres : {true, false}) {
         ExportFixture fx(test::kLignesMenage);
@@ -106,11 +113,12 @@ TEST(LanceMigration, StepsInOrderWithAndWithoutSecurities) {
         EXPECT_EQ(run.ctx.hctClasse, 1);
         EXPECT_EQ(run.ctx.sChpClasse, "lHcls1");
         EXPECT_TRUE(std::filesystem::exists(fx.Path())) << "the user's export is never deleted";
-        const bool ranSecurities = std::count(run.ctx.vEtapesNonDisponibles.begin(),
-                                              run.ctx.vEtapesNonDisponibles.end(), "ImporteSEC") > 0;
-        EXPECT_EQ(ranSecurities, titres);
-
         const auto lines = run.Lignes();
+        // A stage that ran has its count line in the report.
+        EXPECT_EQ(ContientFin(lines, " titres importés"), titres);
+        EXPECT_EQ(ContientFin(lines, " cours de titre importés"), titres);
+        EXPECT_TRUE(ContientFin(lines, " devises importées"));
+
         ExpectHeader(lines);
         ASSERT_GE(lines.size(), 11u);
         EXPECT_EQ(lines[6], "Lecture du fichier Microsoft Money 2005 non effectuée : base exportée existante " +
@@ -148,10 +156,11 @@ TEST(LanceMigration, CancelDuringAStageSkipsTheRest) {
                                 "MajTotauxComptes", "CreeDossier"}) {
         EXPECT_EQ(std::count(ran.begin(), ran.end(), skipped), 0) << skipped;
     }
-    EXPECT_EQ(std::count(ran.begin(), ran.end(), "ImporteACCT"), 1) << "the stage under way still ends";
     EXPECT_NE(view.total.iPosition, view.total.iMaximum) << "no final fill after a cancellation";
 
     const auto lines = run.Lignes();
+    EXPECT_TRUE(Contient(lines, "0 comptes/portefeuilles importés")) << "the stage under way still ends";
+    EXPECT_FALSE(ContientFin(lines, " tiers importés"));
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "");
     EXPECT_EQ(lines.back(), "Traitement annulé par l'utilisateur");

@@ -3,6 +3,7 @@
 // a refused duplicate key and batch updates undone on cancel.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 
 #include "engine/access/Cursor.h"
@@ -235,6 +236,21 @@ TEST(Cursor, SwitchingIndexesChangesTheOrderAndBack) {
     EXPECT_EQ(order(0).front(), "USD") << "storage order: the first row inserted";
     c.SetIndexName("NoSuchIndex");
     EXPECT_EQ(c.IndexID(), -1);
+
+    // Record numbers in either order: the n-th record read is record number n.
+    for (const char* index : {"", "I_Lib"}) {
+        c.SetIndexName(index);
+        auto buf = c.AllocateRecordBuffer();
+        c.InternalFirst();
+        std::vector<TFVDPageItemID> ids;
+        while (c.GetRecordBuffer(buf.data(), grmNext) == grrOK) ids.push_back(c.CurrentRecordID());
+        for (int64_t n : {int64_t(1), int64_t(100), int64_t(4 * kDays)}) {
+            ASSERT_TRUE(c.SetRecNo(n)) << index << n;
+            EXPECT_EQ(c.CurrentRecordID(), ids[size_t(n - 1)]) << index << n;
+            EXPECT_EQ(c.GetRecNo(), n) << index << n;
+        }
+        EXPECT_FALSE(c.SetRecNo(4 * kDays + 1));
+    }
 }
 
 TEST(Cursor, PostEditAndDeleteAnswerTheirResultCodes) {
@@ -409,4 +425,138 @@ TEST(Cursor, LocateAndMatchConditionsSearchTheView) {
     EXPECT_FALSE(c.IsAnyRecordMatchCondition("Taux", doGT, TFVDVariant::Double(5.0)));
     c.ActivateFilters("Devise1 = 'USD'");
     EXPECT_FALSE(c.IsAnyRecordMatchCondition("Devise2", doEQ, TFVDVariant::Ansi("USD"))) << "only the view counts";
+}
+
+TEST(Cursor, MissingTablesAndClosedCursorsGiveClearErrors) {
+    RatesDossier d;
+    TFVDLocalCursor missing(d.db, "Absent");
+    std::string message;
+    EXPECT_EQ(NativeCodeOf([&] { missing.OpenTable(); }, &message), 10028);
+    EXPECT_EQ(message, "Table not found, table name = Absent");
+    std::vector<uint8_t> buf(64);
+    EXPECT_EQ(NativeCodeOf([&] { missing.GetRecordBuffer(buf.data(), grmNext); }), 10031);
+    EXPECT_EQ(NativeCodeOf([&] { missing.FieldCount(); }), 10031);
+    d.cur->CloseTable();
+    EXPECT_EQ(NativeCodeOf([&] { d.cur->GetRecordCount(); }), 10031);
+    d.cur->OpenTable();
+    EXPECT_EQ(d.cur->GetRecordCount(), 4 * kDays) << "reopened on the same table data";
+}
+
+TEST(Cursor, DistinctKeepsOneRecordPerGroupOfLeadingIndexColumns) {
+    RatesDossier d;
+    TFVDLocalCursor& c = *d.cur;
+    EXPECT_EQ(NativeCodeOf([&] { c.ApplyDistinct(1); }), 20258) << "needs an active index";
+    c.SetIndexName("idxPrimaryKey");
+    struct Case {
+        int fields;
+        const char* filter;
+        std::vector<std::string> rows;  // first rate of each group
+    };
+    const Case cases[] = {
+        {1, "", {"EUR/USD " + std::to_string(RateOf(1, 0)), "GBP/EUR " + std::to_string(RateOf(2, 0)),
+                 "USD/EUR " + std::to_string(RateOf(0, 0))}},
+        {2, "", {"EUR/USD " + std::to_string(RateOf(1, 0)), "GBP/EUR " + std::to_string(RateOf(2, 0)),
+                 "USD/EUR " + std::to_string(RateOf(0, 0)), "USD/JPY " + std::to_string(RateOf(3, 0))}},
+        {1, "Devise2 = 'JPY' or Devise1 = 'GBP'",
+         {"GBP/EUR " + std::to_string(RateOf(2, 0)), "USD/JPY " + std::to_string(RateOf(3, 0))}},
+    };
+    for (const auto& k : cases) {
+        c.ApplyDistinct(k.fields);
+        if (*k.filter) c.ActivateFilters(k.filter);
+        else c.DeactivateFilters();
+        EXPECT_EQ(Walk(c), k.rows) << k.fields << " " << k.filter;
+        EXPECT_EQ(Walk(c, false), k.rows) << k.fields << " " << k.filter;
+        EXPECT_EQ(c.GetRecordCount(), int64_t(k.rows.size()));
+    }
+    c.ApplyDistinct(0);
+    c.DeactivateFilters();
+    EXPECT_EQ(c.GetRecordCount(), 4 * kDays);
+}
+
+TEST(Cursor, ConstraintsOfTheTableRefuseThePostWithTheirMessages) {
+    ScratchDir dir;
+    TFVDDiskDatabaseData db;
+    db.CreateDatabase(dir.File("constraints.fvd"));
+    auto constraint = [](TFVDConstraintType type, const char* name, const char* target) {
+        TFVDConstraintDef c;
+        c.Type = type;
+        c.Name = name;
+        c.TargetName = target;
+        return c;
+    };
+    TFVDConstraintDef pk = constraint(ctPK, "PK_Changedv", "idxPrimaryKey");
+    for (const char* f : {"Devise1", "Devise2", "Dtcours"}) pk.Columns.push_back({0, f});
+    TFVDConstraintDef check = constraint(ctCheck, "CK_Taux", "Taux");
+    auto stored = [](double v) {
+        TFVDStoredValue s;
+        s.DataType = bftDouble;
+        s.IsNull = false;
+        s.Data.resize(8);
+        std::memcpy(s.Data.data(), &v, 8);
+        return s;
+    };
+    check.MinValue = stored(0);
+    check.MaxValue = stored(100);
+    db.CreateTable("Changedv", RateFields(), {TestIndex("idxPrimaryKey", {"Devise1", "Devise2", "Dtcours"}, true)},
+                   {pk, constraint(ctNotNull, "NN_Taux", "Taux"), check});
+    TFVDLocalCursor c(db, "Changedv");
+    c.OpenTable();
+
+    struct Case {
+        const char* d1;
+        const char* d2;
+        bool dated;
+        bool hasTaux;
+        double taux;
+        int result;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"USD", "EUR", true, true, 1.1, crOK, ""},
+        {"", "", false, true, 1.1, crConstraintViolated,
+         "Constraint 'PK_Changedv' violated. Value in field 'Devise1,Devise2,Dtcours' cannot be null"},
+        {"USD", "EUR", true, true, 1.2, crConstraintViolated, "Primary Key constraint 'PK_Changedv' violated. Duplicate found."},
+        {"GBP", "EUR", true, false, 0, crConstraintViolated, "Constraint 'NN_Taux' violated. Value in field 'Taux' cannot be null"},
+        {"GBP", "EUR", true, true, -1, crConstraintViolated,
+         "Constraint 'CK_Taux' violated. Value in field 'Taux' cannot be lower than '0'"},
+        {"GBP", "EUR", true, true, 250, crConstraintViolated,
+         "Constraint 'CK_Taux' violated. Value in field 'Taux' cannot be greater than '100'"},
+        {"GBP", "", false, true, 100, crOK, ""},  // part of the key null is allowed
+    };
+    for (const auto& k : cases) {
+        auto buf = c.AllocateRecordBuffer();
+        c.InternalInitRecord(buf.data(), true);
+        c.SetFieldValue(buf.data(), 0, TFVDVariant::Ansi(k.d1));
+        c.SetFieldValue(buf.data(), 1, TFVDVariant::Ansi(k.d2));
+        if (k.dated) c.SetFieldValue(buf.data(), 2, RatesDossier::DayValue(1));
+        if (k.hasTaux) c.SetFieldValue(buf.data(), 3, TFVDVariant::Double(k.taux));
+        EXPECT_EQ(c.InternalPost(buf.data(), true), k.result) << k.message;
+        EXPECT_EQ(c.LastErrorMessage(), k.message);
+        if (k.result != crOK) c.InternalCancel(buf.data(), true);
+    }
+    EXPECT_EQ(c.GetRecordCount(), 2);
+}
+
+TEST(Cursor, FindKeyOnARepeatedKeyFindsTheFirstInIndexOrder) {
+    RatesDossier d;
+    TFVDLocalCursor& c = *d.cur;
+    c.SetIndexName("I_Lib");
+    // "TAUX 14" labels days 2 and 52 of every pair: eight records, in record order.
+    ASSERT_TRUE(c.FindKey({TFVDVariant::Ansi("taux 14")}));
+    const TFVDPageItemID first = c.CurrentRecordID();
+    auto buf = c.AllocateRecordBuffer();
+    int equal = 0;
+    TFVDPageItemID previous = first;
+    do {
+        ASSERT_EQ(c.GetRecordBuffer(buf.data(), grmCurrent), grrOK);
+        if (Text(c, buf, 4) != "TAUX 14") break;
+        EXPECT_GE(c.CompareRecordsOrder(c.CurrentRecordID(), previous), 0);
+        previous = c.CurrentRecordID();
+        ++equal;
+    } while (c.GetRecordBuffer(buf.data(), grmNext) == grrOK);
+    EXPECT_EQ(equal, 8);
+    ASSERT_TRUE(c.FindKey({TFVDVariant::Ansi("TAUX 14")}));
+    EXPECT_EQ(c.CurrentRecordID(), first);
+    ASSERT_EQ(c.GetRecordBuffer(buf.data(), grmPrior), grrOK);
+    EXPECT_NE(Text(c, buf, 4), "TAUX 14") << "nothing equal lies before the first";
 }

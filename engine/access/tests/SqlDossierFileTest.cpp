@@ -1,7 +1,8 @@
 // The migration's statements on a real dossier file: tables shaped like the dossier's,
 // filled and changed by SQL through the shared table data, checked after reopening.
 #include "engine/access/SqlProcessor.h"
-#include "engine/access/SqlCursorAccess.h"
+#include "engine/access/EngineError.h"
+#include "engine/access/FVDQuerySqlTables.h"
 #include "engine/access/tests/SqlTestDatabase.h"
 #include "engine/storage/TableDataDiskDatabase.h"
 #include "engine/storage/tests/StorageTestFiles.h"
@@ -58,7 +59,7 @@ protected:
     test::ScratchDir dir;
     std::string file = dir.File("dossier.fvd");
     TFVDDiskDatabaseData db;
-    TFVDSQLCursorDatabase tables{db};
+    FVDQuerySqlDatabase tables{db};
     TFVDSQLProcessor sql{tables};
 };
 
@@ -93,6 +94,7 @@ TEST_F(SqlDossierFile, PreparationCountersTotalsAndCurrenciesOnADossier) {
     EXPECT_TRUE(Select("SELECT * FROM Rubrique").empty());
     EXPECT_EQ(Select("SELECT Code, Type, Vn1 FROM Param ORDER BY Code"),
               (Rows{{"AFF_CONTREVALEUR", "B", "0"}, {"DER_CODE_ECRI", "", "12345"}}));
+    EXPECT_EQ(Select("SELECT Code FROM Param WHERE Type IS NULL"), (Rows{{"DER_CODE_ECRI"}}));  // '' stored as null
     EXPECT_EQ(Select("SELECT \n   Cpte, Count(*) Nboper, Max(Nr) MaxNr\nFROM\n   Ecri\nGROUP BY\n   Cpte"),
               (Rows{{"10", "1", "7"}, {"20", "3", "40"}, {"30", "1", ""}}));
     EXPECT_EQ(Select("select devise from compte\nunion\nselect devise from portef\nunion\nselect devise from ecri\nunion\n"
@@ -104,14 +106,15 @@ TEST_F(SqlDossierFile, AFailingUpdateLeavesTheFileAsItWas) {
     Run("INSERT INTO Param (Code, Vn1) VALUES ('A', 1), ('B', 2), ('C', 3)");
     sql.Context().UpdateRetryPauseMs = 0;
     // Every row would get the key of the first: the second one is refused.
-    EXPECT_THROW(Run("UPDATE Param SET Code = 'A', Vn1 = Vn1 * 10"), EFVDException);
+    EXPECT_THROW(Run("UPDATE Param SET Code = 'A', Vn1 = Vn1 * 10"), EFVDEngineError);
     EXPECT_THROW(Run("INSERT INTO Param (Code) SELECT Devise FROM Compte; INSERT INTO Param (Code) VALUES ('B')"),
-                 EFVDException);
+                 EFVDEngineError);
     try {
         Run("INSERT INTO Param (Code, Vn1) VALUES ('D', 4), ('C', 5)");
         ADD_FAILURE() << "a duplicate key was stored";
-    } catch (const EFVDException& e) {
-        EXPECT_EQ(e.Message().rfind("Dossier Engine Error # -8 ", 0), 0u) << e.Message();
+    } catch (const EFVDEngineError& e) {
+        EXPECT_EQ(e.ErrorCode(), -8);
+        EXPECT_EQ(std::string(e.what()).rfind("Dossier Engine Error # -8 Primary Key constraint", 0), 0u) << e.what();
     }
     Reopen();
     EXPECT_EQ(Select("SELECT Code, Vn1 FROM Param"), (Rows{{"A", "1"}, {"B", "2"}, {"C", "3"}, {"D", "4"}}));

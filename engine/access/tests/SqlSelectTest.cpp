@@ -150,6 +150,13 @@ TEST_F(SqlSelect, IntoCopiesTheResultIntoATable) {
     EXPECT_EQ(Fails("SELECT Code, Lib INTO Copie FROM Compte", &message), 30177);
     EXPECT_EQ(message.rfind("Error importing table. Cannot copy data due to error: Key violation", 0), 0u) << message;
     EXPECT_EQ(db.Rows("Copie").size(), 2u);
+
+    // A union is copied through a subquery, which reads as a table under its alias.
+    Run("DELETE FROM Copie; SELECT * INTO Copie FROM (SELECT Code, Lib FROM Compte UNION SELECT Code, Lib FROM Ecri) u "
+        "WHERE u.Code > 2");
+    EXPECT_EQ(db.Rows("Copie"), (Rows{{"3", "Dollars"}, {"10", "Pain"}, {"11", "pain"}, {"12", "Epargne"}, {"13", "Orpheline"}}));
+    EXPECT_EQ(ResultRows(Run("SELECT COUNT(*) FROM (SELECT Devise FROM Compte UNION SELECT 'EUR' FROM Ecri) AS d")),
+              (Rows{{"2"}}));
 }
 
 }  // namespace

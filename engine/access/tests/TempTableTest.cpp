@@ -159,11 +159,17 @@ TEST(TempTable, RowsAreReadOnlyAndAnEmptyTableHasNone) {
 
 TEST(TempTable, ASortOrderAddedAfterFillingHoldsEveryRow) {
     TFVDTemporaryDatabaseData temp;
-    temp.CreateTemporaryTable("Sorted", ResultFields(), {}, false, 100);
+    TempFolder folder;
+    // Two index pages in memory: the rest of the sort order lives in the page spill file.
+    temp.CreateTemporaryTable("Sorted", ResultFields(), {}, false, 100, 2);
     TFVDLocalCursor c(temp, "Sorted");
     c.OpenTable();
     Fill(c, 700);
-    static_cast<TFVDTemporaryTableData&>(c.TableData()).AddIndex(TestIndex("ByLib", {"Lib", "Compte"}, false));
+    auto& table = static_cast<TFVDTemporaryTableData&>(c.TableData());
+    table.AddIndex(TestIndex("ByLib", {"Lib", "Compte"}, false));
+    EXPECT_GT(table.Pages().PageCount(), 2);
+    EXPECT_TRUE(table.Pages().HasSpillFile());
+    EXPECT_EQ(folder.Files(), 0u);
     c.SetIndexName("ByLib");
     std::vector<std::pair<std::string, int>> seen;
     auto buf = c.AllocateRecordBuffer();
@@ -180,5 +186,10 @@ TEST(TempTable, ASortOrderAddedAfterFillingHoldsEveryRow) {
     ASSERT_EQ(c.GetRecordBuffer(buf.data(), grmCurrent), grrOK);
     TFVDVariant compte;
     c.GetFieldValue(buf.data(), 0, compte);
-    EXPECT_EQ(LibOf(compte.AsInteger()), LibOf(3));
+    EXPECT_EQ(compte.AsInteger(), 3);
+    // Dropping the sort order gives its pages back.
+    table.DeleteIndex("ByLib");
+    EXPECT_EQ(table.Pages().PageCount(), 0);
+    c.SetIndexName("ByLib");
+    EXPECT_EQ(c.IndexID(), -1);
 }

@@ -243,6 +243,7 @@ TEST(TableDataDisk, TablesAreEmptiedRenamedAndDeleted) {
         // A table in use is not deleted from under its cursors.
         std::string message;
         EXPECT_EQ(NativeCodeOf([&] { d.db.DeleteTable("Ecriture"); }, &message), 10049);
+        EXPECT_EQ(NativeCodeOf([&] { d.db.CloseDatabase(); }), 10050) << "nor closed under them";
         d.db.CloseTableData(t);
     }
     d.db.DeleteTable("Ecriture");
@@ -312,4 +313,50 @@ TEST(TableDataDisk, IndexesAddedToATableWithRowsAreKeptOrForgotten) {
     TFVDTableData& back = d.db.OpenTableData("Ecri");
     EXPECT_EQ(back.IndexDefs().size(), 1u);
     d.db.CloseTableData(back);
+}
+
+TEST(TableDataDisk, ADamagedPageEndsInAnEngineErrorNeverACrash) {
+    Dossier d;
+    d.db.CreateDatabase(d.file);
+    d.db.CreateTable("Ecri", TestFields(), TestIndexes());
+    {
+        TFVDTableData& t = d.db.OpenTableData("Ecri");
+        for (int i = 10; i < 70; ++i) d.Insert(t, i);  // short memos only: a small file
+        d.db.CloseTableData(t);
+    }
+    d.db.CloseDatabase();
+    const auto pristine = ReadAll(d.file);
+    const size_t pageSize = 4096;
+    int refused = 0, read = 0;
+    for (size_t page = 1; page * pageSize < pristine.size(); ++page) {
+        auto damaged = pristine;
+        // Scribble over the middle of the page, header and data alike.
+        for (size_t k = 0; k < 64 && page * pageSize + k * 37 < damaged.size(); ++k)
+            damaged[page * pageSize + k * 37] ^= uint8_t(0x5A + k);
+        WriteAll(d.file, damaged);
+        try {
+            TFVDDiskDatabaseData db;
+            db.OpenDatabase(d.file);
+            TFVDTableData& t = db.OpenTableData("Ecri");
+            std::vector<uint8_t> buf(d.raw.size);
+            TFVDNavigationInfo nav;
+            nav.FirstPosition = true;
+            nav.GetRecordMode = grmNext;
+            nav.RecordBuffer = buf.data();
+            for (t.GetRecordBuffer(nav); nav.GetRecordResult == grrOK; t.GetRecordBuffer(nav))
+                if (!d.raw.IsNull(buf.data(), fMemo)) t.ReadBlob(buf.data(), fMemo);
+            // Every entry of the label index, its record read when it still exists.
+            TFVDBTreeRecordIndex& index = t.Index(t.FindIndexID("I_Lib"));
+            TFVDKeyPath path;
+            for (bool ok = index.Tree().GetFirstPosition(TFVDTableData::kSessionID, path); ok;
+                 ok = index.Tree().Next(TFVDTableData::kSessionID, path))
+                t.ReadRecord(index.RecordIDAt(TFVDTableData::kSessionID, path), buf.data());
+            db.CloseTableData(t);
+            ++read;
+        } catch (const EFVDException&) {
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 0) << "some damage is noticed";
+    EXPECT_GT(read, 0) << "damage to free or unread parts goes unnoticed";
 }

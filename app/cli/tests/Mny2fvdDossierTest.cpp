@@ -1,0 +1,69 @@
+// What mny2fvd leaves at the dossier path: a dossier the engine reads back after a run from an
+// export, and no stale template copy at a path whose file the run had already replaced.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/cli/Mny2fvd.h"
+#include "data/ExportScript.h"
+#include "data/TdmBase.h"
+#include "data/tests/ExportFixture.h"
+
+namespace fvd {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Repertoire {
+    std::string sDir = test::CheminTemporaire("cli_dossier");
+    Repertoire() { fs::create_directories(sDir); }
+    ~Repertoire() { fs::remove_all(sDir); }
+    std::string operator/(const std::string& name) const { return sDir + "/" + name; }
+};
+
+int Lance(const std::vector<std::string>& args) {
+    std::istringstream in;
+    std::ostringstream out, err;
+    return LanceMny2fvd(args, in, out, err);
+}
+
+TEST(Mny2fvdDossier, FromTheDemoExportTheDossierRowAndCountersReadBack) {
+    Repertoire d;
+    const std::string demo = std::string(FVD_SOURCE_DIR) + "/data/demo/";
+    ConstruitBaseExportee({demo + "schema.sql", demo + "demo.sql"}, d / "demo.db");
+    Lance({"--from-export", d / "demo.db", "--out", d / "Demo.fvd", "--nom", "Durand", "--yes"});
+    ASSERT_TRUE(fs::exists(d / "Demo.fvd"));
+
+    TdmBase dm;
+    dm.OuvreBaseFVD(d / "Demo.fvd");
+    dm.tDossier.Open();
+    ASSERT_EQ(dm.tDossier.RecordCount(), 1);
+    EXPECT_EQ(dm.tDossier.FieldByName("Lib").AsString(), "Durand");
+    EXPECT_EQ(dm.tDossier.FieldByName("Rmq").AsString(), "Récupération MS Money 2005 : \r\n" + (d / "demo.db"));
+    TFVDTable param("tParam");
+    param.SetDatabaseName(kDbnCible);
+    param.SetTableName("Param");
+    param.SetIndexName("idxPrimaryKey");
+    param.Open();
+    for (const char* code : {"DER_CODE_ECRI", "DER_CODE_VENTIL", "DER_CODE_ECHEANC"}) {
+        EXPECT_TRUE(param.FindKey({TFVDVariant::Ansi(code)})) << code;
+    }
+    dm.FermeBaseFVD();
+}
+
+TEST(Mny2fvdDossier, ARunFailingAfterTheTemplateCopyLeavesNoCopyBehind) {
+    Repertoire d;
+    test::ExportFixture sansCT(test::kLignesMenage);
+    test::ExecuteSql(sansCT.Path(), "DROP TABLE CT;");
+    {
+        std::ofstream(d / "Existant.fvd") << "ancien dossier";
+    }
+    EXPECT_EQ(Lance({"--from-export", sansCT.Path(), "--out", d / "Existant.fvd", "--yes"}), 2);
+    EXPECT_FALSE(fs::exists(d / "Existant.fvd")) << "the file was already replaced by the template copy";
+    EXPECT_TRUE(fs::exists(d / "Existant_log.txt"));
+}
+
+}  // namespace
+}  // namespace fvd

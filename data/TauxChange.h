@@ -1,0 +1,21 @@
+// The exchange-rate lookup: the factor that turns an amount in one currency into another
+// (the reference, in practice the dossier currency), from the dossier's Changedv rows.
+// Guarantees: equal codes give 1.0 without reading the table; otherwise the latest rate of the
+// pair, else 1 / the latest rate of the reverse pair when it is not 0. When neither exists the
+// application error report is shown and SilentAbort is thrown. Changedv is left as it was found
+// (closed, unless the caller had it open) with no filter, on every way out.
+#pragma once
+
+#include <string>
+
+#include "migration/RunView.h"
+
+namespace fvd {
+
+class TdmBase;
+
+double TauxChange(TdmBase& dm, const std::string& sDevise, const std::string& sDeviseRef, RunView& view);
+// The same on the program's data module (DmBase()).
+double TauxChange(const std::string& sDevise, const std::string& sDeviseRef, RunView& view);
+
+}  // namespace fvd

@@ -1,0 +1,31 @@
+// Dossier components for the transaction stages, on the run's database "dbnCible": tables open
+// on idxPrimaryKey and close when they go out of scope; InsereLigne cancels a pending insert
+// or edit before an error goes on, so no half-filled row is ever left behind.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/access/FVDTable.h"
+#include "migration/TableDossier.h"   // CodeExiste
+#include "migration/TexteRogne.h"
+
+namespace fvd {
+
+inline constexpr const char* kBaseDossier = "dbnCible";
+
+// Whether the run's dossier database is open (a build without dossier preparation has none).
+bool DossierDisponible();
+
+// Opens the named dossier table with idxPrimaryKey active.
+std::unique_ptr<TFVDTable> OuvreTableTransactions(const std::string& sTable);
+
+// Insert, fill, Post; on any error the pending insert is cancelled and the error goes on.
+void InsereLigne(TFVDTable& table, const std::function<void()>& remplit);
+// Edit, change, Post; on any error the pending edit is cancelled and the error goes on.
+void ModifieLigne(TFVDTable& table, const std::function<void()>& modifie);
+
+
+}  // namespace fvd

@@ -1,0 +1,25 @@
+#include "migration/TiersTransaction.h"
+
+#include "data/JetQueryTexts.h"
+#include "engine/access/FVDTable.h"
+#include "migration/DossierTransactions.h"
+
+namespace fvd {
+
+TiersTransaction::TiersTransaction(const SourceDatabase& src) : FqRechPay(src, kQRechPay) {}
+
+std::string TiersTransaction::Nom(int32_t hpay) {
+    FqRechPay.Close();
+    FqRechPay.SetParam("hpay", hpay);
+    FqRechPay.Open();
+    std::string nom = FqRechPay.Eof() ? std::string() : FqRechPay.AsString("szFull");
+    FqRechPay.Close();
+    return nom;
+}
+
+std::string DeviseDuCompte(TFVDTable& tCompte, int32_t hacct) {
+    if (!CodeExiste(tCompte, hacct)) return {};
+    return tCompte.FieldByName("Devise").AsString();
+}
+
+}  // namespace fvd

@@ -1,0 +1,344 @@
+// The new dossier from the template: copy and clean-up, the last-code counters, the Dossier
+// row, and what whole runs leave in the dossier (finished, cancelled early or late). Dossiers
+// are read back through the engine after they are closed, and checked with `fvd check`.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+
+#include "data/ExportScript.h"
+#include "data/TdmBase.h"
+#include "data/tests/ExportFixture.h"
+#include "engine/access/DateTimeValues.h"
+#include "migration/DossierPrep.h"
+#include "migration/RunProgress.h"
+#include "migration/TfMigration.h"
+#include "migration/tests/ScriptedView.h"
+
+namespace fvd {
+namespace {
+
+namespace fs = std::filesystem;
+using test::CheminTemporaire;
+using test::ExportFixture;
+using test::ScriptedView;
+
+const std::string kModele = std::string(FVD_BIN_DIR) + "/Fintrove9.fvm";
+
+// Also records "Annuler" switching and the pauses.
+class VuePreparation : public ScriptedView {
+public:
+    std::vector<bool> annuler;
+    std::vector<int> pauses;
+    void EnableCancel(bool enabled) override { annuler.push_back(enabled); }
+    void Pause(int ms) override { pauses.push_back(ms); }
+};
+
+struct Fichiers {
+    std::vector<std::string> chemins;
+    std::string Nouveau(const std::string& nom) {
+        chemins.push_back(CheminTemporaire(nom));
+        return chemins.back();
+    }
+    ~Fichiers() {
+        for (const auto& c : chemins) {
+            std::error_code ignored;
+            fs::remove(c, ignored);
+        }
+    }
+};
+
+TFVDTable& Table(std::unique_ptr<TFVDTable>& t, const char* nom) {
+    t = std::make_unique<TFVDTable>();
+    t->SetDatabaseName(kDbnCible);
+    t->SetTableName(nom);
+    t->Open();
+    return *t;
+}
+
+// A dossier file read back through the engine, on a data module of its own.
+class DossierLu {
+public:
+    explicit DossierLu(const std::string& path) { dm.OuvreBaseFVD(path); }
+    ~DossierLu() { dm.FermeBaseFVD(); }
+
+    int64_t NbLignes(const char* table) {
+        std::unique_ptr<TFVDTable> t;
+        return Table(t, table).RecordCount();
+    }
+    std::vector<std::string> Codes(const char* table) {
+        std::unique_ptr<TFVDTable> t;
+        std::vector<std::string> out;
+        for (Table(t, table).First(); !t->Eof(); t->Next()) out.push_back(t->FieldByName("Code").AsString());
+        return out;
+    }
+    // Vn1 and Lib of each Param row.
+    std::map<std::string, std::pair<double, std::string>> Param() {
+        std::unique_ptr<TFVDTable> t;
+        std::map<std::string, std::pair<double, std::string>> out;
+        for (Table(t, "Param").First(); !t->Eof(); t->Next()) {
+            out[t->FieldByName("Code").AsString()] = {t->FieldByName("Vn1").AsFloat(), t->FieldByName("Lib").AsString()};
+        }
+        return out;
+    }
+    TdmBase dm;
+};
+
+// A template that holds what the preparation must remove: a second currency, a rate, a
+// category, a Dossier row and AFF_CONTREVALEUR at 1.
+void RemplitModele(const std::string& path) {
+    TdmBase dm;
+    dm.OuvreBaseFVD(path);
+    std::unique_ptr<TFVDTable> t;
+    Table(t, "Devise").Insert();
+    t->FieldByName("Code").SetAsString("USD");
+    t->FieldByName("Lib").SetAsString("Dollar");
+    t->Post();
+    Table(t, "Changedv").Insert();
+    t->FieldByName("Devise1").SetAsString("USD");
+    t->FieldByName("Devise2").SetAsString("EUR");
+    t->FieldByName("Cours").SetAsFloat(0.8);
+    t->Post();
+    Table(t, "Rubrique").Insert();
+    t->FieldByName("Code").SetAsInteger(7);
+    t->FieldByName("Lib").SetAsString("Loisirs");
+    t->Post();
+    Table(t, "Dossier").Insert();
+    t->FieldByName("Nom").SetAsString("Ancien");
+    t->Post();
+    Table(t, "Param");
+    t->SetIndexName("idxPrimaryKey");
+    ASSERT_TRUE(t->FindKey({TFVDVariant::Ansi("AFF_CONTREVALEUR")}));
+    t->Edit();
+    t->FieldByName("Vn1").SetAsFloat(1);
+    t->Post();
+    t.reset();
+    dm.FermeBaseFVD();
+}
+
+int FvdCheck(const std::string& path) {
+    const std::string cmd = "'" + std::string(FVD_BIN_DIR) + "/fvd' check '" + path + "' > /dev/null 2>&1";
+    return std::system(cmd.c_str());
+}
+
+TEST(DossierPrep, TemplateCopyReplacesTheFileAndIsCleaned) {
+    Fichiers f;
+    const std::string modele = f.Nouveau("modele.fvm");
+    fs::copy_file(kModele, modele);
+    RemplitModele(modele);
+    TfMigration ctx;
+    ctx.sNomFicFVD = f.Nouveau("dossier.fvd");
+    { std::ofstream(ctx.sNomFicFVD) << "un fichier que l'utilisateur a accepté de remplacer"; }
+    ctx.pbTable = {0, 5};
+    {
+        DataModuleScope scope;
+        VuePreparation vue;
+        ASSERT_TRUE(CreeBaseFVDDepuis(ctx, vue, modele));
+        EXPECT_TRUE(DmBase().dbCible.Connected()) << "the dossier stays open for the run";
+        EXPECT_EQ(vue.annuler, (std::vector<bool>{false, true}));
+        EXPECT_EQ(ctx.pbTable.iPosition, 5);
+        ASSERT_GE(vue.pauses.size(), 5u);
+        EXPECT_EQ(std::vector<int>(vue.pauses.begin(), vue.pauses.begin() + 5), std::vector<int>(5, 500));
+        FermeBaseFVD(ctx);
+        EXPECT_FALSE(DmBase().dbCible.Connected());
+    }
+
+    EXPECT_EQ(FvdCheck(ctx.sNomFicFVD), 0);
+    DossierLu d(ctx.sNomFicFVD);
+    EXPECT_EQ(d.Codes("Devise"), std::vector<std::string>{"EUR"});
+    EXPECT_EQ(d.NbLignes("Changedv"), 0);
+    EXPECT_EQ(d.NbLignes("Rubrique"), 0);
+    auto param = d.Param();
+    EXPECT_EQ(param["AFF_CONTREVALEUR"].first, 0);
+    EXPECT_EQ(param.count("DER_CODE_RUB"), 1u) << "the other template rows stay";
+}
+
+TEST(DossierPrep, TemplateThatCannotBeCopiedOrOpened) {
+    Fichiers f;
+    const std::string illisible = f.Nouveau("illisible.fvm");
+    { std::ofstream(illisible) << "pas un dossier"; }
+    DataModuleScope scope;
+    {
+        // Missing template: False, nothing written, "Annuler" enabled again.
+        TfMigration ctx;
+        ctx.sNomFicFVD = f.Nouveau("absent.fvd");
+        VuePreparation vue;
+        EXPECT_FALSE(CreeBaseFVDDepuis(ctx, vue, f.Nouveau("absent.fvm")));
+        EXPECT_FALSE(fs::exists(ctx.sNomFicFVD));
+        EXPECT_EQ(vue.annuler, (std::vector<bool>{false, true}));
+    }
+    {
+        // Target folder missing: False.
+        TfMigration ctx;
+        ctx.sNomFicFVD = f.Nouveau("pas_de_dossier") + "/dossier.fvd";
+        VuePreparation vue;
+        EXPECT_FALSE(CreeBaseFVDDepuis(ctx, vue, kModele));
+    }
+    {
+        // A template the engine cannot read: the engine's error goes on, nothing stays open.
+        TfMigration ctx;
+        ctx.sNomFicFVD = f.Nouveau("corrompu.fvd");
+        VuePreparation vue;
+        EXPECT_ANY_THROW(CreeBaseFVDDepuis(ctx, vue, illisible));
+        EXPECT_EQ(vue.annuler, (std::vector<bool>{false, true}));
+        EXPECT_FALSE(DmBase().dbCible.Connected());
+    }
+}
+
+TEST(DossierPrep, CountersAndDossierRow) {
+    struct Cas {
+        const char* sPrenom;
+        const char* sNom;
+        const char* sLib;
+    };
+    const Cas cas[] = {{"Marie", "Dupont", "Marie Dupont"}, {"", "Durand", "Durand"}, {" Anne\t", "", "Anne"}};
+    for (const Cas& c : cas) {
+        Fichiers f;
+        const std::string modele = f.Nouveau("modele.fvm");
+        fs::copy_file(kModele, modele);
+        RemplitModele(modele);
+        TfMigration ctx;
+        ctx.sNomFicFVD = f.Nouveau("dossier.fvd");
+        ctx.sNomFicMNY = "C:\\Mes documents\\Comptes.mny";
+        ctx.sPrenom = c.sPrenom;
+        ctx.sNom = c.sNom;
+        ctx.iDerCodeEcri = 1234;
+        ctx.iDerCodeVentil = 56;
+        ctx.iDerCodeEch = 0;
+        const double avant = std::floor(double(std::time(nullptr)) / 86400.0) - 1;
+        {
+            DataModuleScope scope;
+            VuePreparation vue;
+            ASSERT_TRUE(CreeBaseFVDDepuis(ctx, vue, modele));
+            EcritDerniersCodes(ctx, vue, true);
+            CreeDossier(ctx, vue);
+            EXPECT_FALSE(DmBase().tDossier.Active());
+            FermeBaseFVD(ctx);
+        }
+
+        EXPECT_EQ(FvdCheck(ctx.sNomFicFVD), 0) << c.sLib;
+        DossierLu d(ctx.sNomFicFVD);
+        auto param = d.Param();
+        EXPECT_EQ(param["DER_CODE_ECRI"], std::make_pair(1234.0, std::string("Dernier code écriture utilisé")));
+        EXPECT_EQ(param["DER_CODE_VENTIL"], std::make_pair(56.0, std::string("Dernier code ventilation  utilisé")));
+        EXPECT_EQ(param["DER_CODE_ECHEANC"], std::make_pair(0.0, std::string("Dernier code échéance utilisé")))
+            << "a counter no stage raised is written as 0";
+
+        std::unique_ptr<TFVDTable> t;
+        Table(t, "Dossier");
+        ASSERT_EQ(t->RecordCount(), 1) << "the template's row is replaced";
+        t->First();
+        EXPECT_EQ(t->FieldByName("Lib").AsString(), c.sLib);
+        EXPECT_EQ(t->FieldByName("Nom").AsString(), c.sNom);
+        const int id = t->FieldByName("ID").AsInteger();
+        EXPECT_GE(id, 100000);
+        EXPECT_LE(id, 999999);
+        EXPECT_EQ(t->FieldByName("Devise").AsString(), "EUR");
+        EXPECT_EQ(t->FieldByName("Rmq").AsString(), "Récupération MS Money 2005 : \r\nC:\\Mes documents\\Comptes.mny");
+        EXPECT_EQ(t->FieldByName("Ver").AsString(), "09013");
+        EXPECT_EQ(t->FieldByName("Type").AsString(), "S");
+        for (const char* un : {"SavRecalc", "SavCompact"}) EXPECT_EQ(t->FieldByName(un).AsInteger(), 1) << un;
+        for (const char* zero : {"NbSvg", "Comp", "Util", "SavReactu", "SavRepair", "SavInitPtr"}) {
+            EXPECT_FALSE(t->FieldByName(zero).IsNull()) << zero;
+            EXPECT_EQ(t->FieldByName(zero).AsInteger(), 0) << zero;
+        }
+        for (const char* vide : {"Adr1", "Motpasse", "DtModif", "Period"}) EXPECT_TRUE(t->FieldByName(vide).IsNull()) << vide;
+        // Created today (local time), as a platform date-time: days since 1899-12-30.
+        const double jour = t->FieldByName("DtCreat").AsDateTime() + (kDayNumberOf18991230 - DayNumberFromCivil(1970, 1, 1));
+        EXPECT_GE(jour, avant);
+        EXPECT_LE(jour, avant + 3);
+    }
+}
+
+// A run from an existing export to a new dossier; the cancellation is confirmed at the first
+// pump that follows the given status, when one is given.
+struct RunDossier {
+    Fichiers f;
+    TfMigration ctx;
+    VuePreparation vue;
+    RunDossier(const std::string& sExport, const std::string& sStatutAnnulation, int iDerCodeEcri = 0) {
+        ctx.sNomFicMNY = "/home/marie/Comptes.mny";
+        ctx.sNomFicFVD = f.Nouveau("run.fvd");
+        ctx.sNomFicLog = ctx.sNomFicFVD.substr(0, ctx.sNomFicFVD.size() - 4) + "_log.txt";
+        f.chemins.push_back(ctx.sNomFicLog);
+        ctx.sNom = "Dupont";
+        ctx.sPrenom = "Marie";
+        ctx.sNomFicExportExistant = sExport;
+        vue.choixClassification = -1;
+        bool presse = false;
+        vue.aLaPompe = [&](ScriptedView& v) {
+            if (presse || sStatutAnnulation.empty() || v.DernierStatut() != sStatutAnnulation) return;
+            presse = true;
+            // What a stage would have raised before the user pressed "Annuler".
+            ctx.iDerCodeEcri = iDerCodeEcri;
+            DemandeAnnulation(ctx, v);
+        };
+        LanceMigration(ctx, vue);
+    }
+};
+
+TEST(DossierPrep, RunOnTheDemoExportEndsWithAClosedReadableDossier) {
+    Fichiers f;
+    const std::string sExport = f.Nouveau("demo.db");
+    const std::string demo = std::string(FVD_SOURCE_DIR) + "/data/demo/";
+    ConstruitBaseExportee({demo + "schema.sql", demo + "demo.sql"}, sExport);
+    RunDossier run(sExport, "");
+    ASSERT_TRUE(run.vue.erreurs.empty()) << run.vue.erreurs[0].sContenu;
+    EXPECT_TRUE(run.ctx.bTrtOK);
+    EXPECT_FALSE(DataModuleExiste()) << "the run made its own module and freed it";
+    for (const char* prep : {"CreeBaseFVD", "EcritDerniersCodes", "CreeDossier"}) {
+        EXPECT_EQ(std::count(run.ctx.vEtapesNonDisponibles.begin(), run.ctx.vEtapesNonDisponibles.end(), prep), 0)
+            << prep;
+    }
+
+    EXPECT_EQ(FvdCheck(run.ctx.sNomFicFVD), 0);
+    DossierLu d(run.ctx.sNomFicFVD);
+    auto param = d.Param();
+    EXPECT_EQ(param["DER_CODE_ECRI"].first, run.ctx.iDerCodeEcri);
+    EXPECT_EQ(param["DER_CODE_VENTIL"].first, run.ctx.iDerCodeVentil);
+    EXPECT_EQ(param["DER_CODE_ECHEANC"].first, run.ctx.iDerCodeEch);
+    EXPECT_EQ(param["AFF_CONTREVALEUR"].first, 0);
+    std::unique_ptr<TFVDTable> t;
+    Table(t, "Dossier");
+    ASSERT_EQ(t->RecordCount(), 1);
+    t->First();
+    EXPECT_EQ(t->FieldByName("Lib").AsString(), "Marie Dupont");
+    EXPECT_EQ(t->FieldByName("Rmq").AsString(), "Récupération MS Money 2005 : \r\n/home/marie/Comptes.mny");
+}
+
+TEST(DossierPrep, CancelledRunsWriteOnlyWhatTheirMomentAllows) {
+    struct Cas {
+        const char* sStatut;
+        bool bDerCodeEcri;
+    };
+    const Cas cas[] = {
+        {"Récupération des comptes...", false},
+        {"Préparation pour une première utilisation...", true},
+    };
+    for (const Cas& c : cas) {
+        ExportFixture fx(test::kLignesMenage);
+        RunDossier run(fx.Path(), c.sStatut, 4321);
+        EXPECT_TRUE(run.ctx.bAnnulation) << c.sStatut;
+        EXPECT_FALSE(run.ctx.bTrtOK) << c.sStatut;
+        ASSERT_TRUE(fs::exists(run.ctx.sNomFicFVD)) << "the run leaves the file to its caller";
+        EXPECT_EQ(FvdCheck(run.ctx.sNomFicFVD), 0) << c.sStatut;
+        DossierLu d(run.ctx.sNomFicFVD);
+        auto param = d.Param();
+        EXPECT_EQ(param.count("DER_CODE_ECRI"), c.bDerCodeEcri ? 1u : 0u) << c.sStatut;
+        if (c.bDerCodeEcri) {
+            EXPECT_EQ(param["DER_CODE_ECRI"].first, 4321);
+        }
+        EXPECT_EQ(param.count("DER_CODE_VENTIL"), 0u) << c.sStatut;
+        EXPECT_EQ(param.count("DER_CODE_ECHEANC"), 0u) << c.sStatut;
+        EXPECT_EQ(d.NbLignes("Dossier"), 0) << c.sStatut;
+    }
+}
+
+}  // namespace
+}  // namespace fvd

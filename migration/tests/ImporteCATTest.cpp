@@ -1,0 +1,101 @@
+// Categories and classes on a template dossier: income or expense by the root, names made free
+// by the parent's name or the handle, the chosen classification only, the repaid-capital
+// category and the two Param counters, also after a cancelled loop.
+#include <gtest/gtest.h>
+
+#include "migration/Stages.h"
+#include "migration/tests/StageRefFixture.h"
+
+namespace fvd::test {
+namespace {
+
+const char* kCategories = R"SQL(
+INSERT INTO CT (hct, szFull, ctid) VALUES (1, 'Projets', 1), (2, 'Autre', 2);
+INSERT INTO CAT (hcat, hct, hcatParent, szFull, mComment) VALUES
+  (1, 0, NULL, 'REVENUS', NULL), (2, 0, NULL, 'DÉPENSES', NULL),
+  (10, 0, 1, 'Salaire', NULL), (11, 0, 10, 'Prime', NULL), (12, 0, 11, 'Exceptionnelle', NULL),
+  (20, 0, 2, 'Loisirs', NULL), (21, 0, 2, 'Divers', ' note  '), (22, 0, 20, 'Divers', NULL),
+  (30, 0, NULL, ' Salaire ', NULL), (31, 0, 99, 'Divers', NULL), (250, 0, 2, 'Impôts', NULL),
+  (100, 1, NULL, 'Maison', 'travaux'), (101, 1, NULL, 'Maison', NULL), (200, 2, NULL, 'Autre valeur', NULL);
+)SQL";
+
+TEST(ImporteCAT, IncomeOrExpenseFreeNamesClassesAndRepaidCapital) {
+    StageRef s(kCategories);
+    s.ctx.hctClasse = 1;
+    s.ctx.sChpClasse = "lHcls1";
+    EXPECT_EQ(ImporteCAT(s.ctx, s.view, s.Src()), 14);
+
+    struct Attendu { const char* code; const char* lib; const char* categ; const char* parent; const char* rmq; };
+    const Attendu rubriques[] = {
+        {"1", "REVENUS", "R", "0", ""},
+        {"2", "DÉPENSES", "D", "0", ""},
+        {"10", "Salaire", "R", "1", ""},
+        {"11", "Prime", "R", "10", ""},              // grandchild of the income root
+        {"12", "Exceptionnelle", "D", "11", ""},     // one level further down: expense
+        {"20", "Loisirs", "D", "2", ""},
+        {"21", "Divers", "D", "2", "note"},
+        {"22", "Loisirs, Divers", "D", "20", ""},    // taken: the parent's name in front
+        {"30", "Salaire 30", "D", "0", ""},          // taken, no parent: the handle behind
+        {"31", "Divers 31", "D", "99", ""},          // taken, parent not in the dossier
+        {"250", "Impôts", "D", "2", ""},
+        {"251", "Capital (Import MS Money)", "D", "0", "Capital d'emprunt remboursé"},
+    };
+    const auto lignes = s.Lignes("Rubrique");
+    ASSERT_EQ(lignes.size(), std::size(rubriques));
+    for (size_t i = 0; i < lignes.size(); ++i) {
+        const auto& a = rubriques[i];
+        const auto& l = lignes[i];
+        EXPECT_EQ(l.at("Code"), a.code);
+        EXPECT_EQ(l.at("Lib"), a.lib) << a.code;
+        EXPECT_EQ(l.at("Categ"), a.categ) << a.code;
+        EXPECT_EQ(l.at("RubParent"), a.parent) << a.code;
+        EXPECT_EQ(l.at("Rmq"), a.rmq) << a.code;
+        EXPECT_EQ(l.at("Affect"), "1") << a.code;
+        EXPECT_EQ(l.at("Type"), "I") << a.code;
+    }
+    const auto classes = s.Lignes("Classe");
+    ASSERT_EQ(classes.size(), 2u);   // the values of the other classification are left out
+    EXPECT_EQ(classes[0].at("Lib"), "Maison");
+    EXPECT_EQ(classes[0].at("Rmq"), "travaux");
+    EXPECT_EQ(classes[1].at("Lib"), "Maison 101");
+
+    EXPECT_EQ(s.ctx.iRubCapital, 251);
+    EXPECT_EQ(s.Param("DER_CODE_RUB"), 251);
+    EXPECT_EQ(s.Param("DER_CODE_CLASSE"), 101);
+    EXPECT_EQ(s.Rapport().back(), "14 catégories importées");
+}
+
+TEST(ImporteCAT, WithoutIncomeRootOrClassificationTopLevelIsIncome) {
+    StageRef s(R"SQL(
+INSERT INTO CAT (hcat, hct, hcatParent, szFull) VALUES
+  (5, 0, NULL, 'Ventes'), (6, 0, 0, 'Achats'), (7, 0, 5, 'Brocante'), (4, 0, 7, 'Vide-grenier'),
+  (3, 3, NULL, 'Valeur');
+)SQL");
+    EXPECT_EQ(ImporteCAT(s.ctx, s.view, s.Src()), 5);
+    // No "REVENUS": the income root is 0, which a null or 0 parent equals.
+    const std::pair<const char*, const char*> attendus[] = {{"4", "D"}, {"5", "R"}, {"6", "R"}, {"7", "R"}, {"8", "D"}};
+    const auto lignes = s.Lignes("Rubrique");
+    ASSERT_EQ(lignes.size(), std::size(attendus));
+    for (size_t i = 0; i < lignes.size(); ++i) {
+        EXPECT_EQ(lignes[i].at("Code"), attendus[i].first);
+        EXPECT_EQ(lignes[i].at("Categ"), attendus[i].second) << attendus[i].first;
+    }
+    EXPECT_TRUE(s.Lignes("Classe").empty());
+    EXPECT_EQ(s.Param("DER_CODE_CLASSE"), 0);
+}
+
+TEST(ImporteCAT, CancelledLoopStillWritesRepaidCapitalAndCounters) {
+    StageRef s(kCategories);
+    s.ctx.bAnnulation = true;
+    EXPECT_EQ(ImporteCAT(s.ctx, s.view, s.Src()), 1);
+    const auto lignes = s.Lignes("Rubrique");
+    ASSERT_EQ(lignes.size(), 1u);
+    EXPECT_EQ(lignes[0].at("Code"), "1");
+    EXPECT_EQ(s.ctx.iRubCapital, 1);
+    EXPECT_EQ(s.Param("DER_CODE_RUB"), 1);
+    EXPECT_EQ(s.Param("DER_CODE_CLASSE"), 0);
+    EXPECT_EQ(s.Rapport().back(), "1 catégories importées");
+}
+
+}  // namespace
+}  // namespace fvd::test

@@ -1,0 +1,171 @@
+#include "tools/RecordValues.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/access/Cp1252.h"
+#include "engine/access/DateTimeValues.h"
+#include "engine/storage/FVDException.h"
+#include "engine/storage/LittleEndian.h"
+
+namespace fvd {
+
+namespace {
+
+const TFVDFieldDef& Checked(const FieldDefs& fields, int32_t fieldNo) {
+    if (fieldNo < 0 || size_t(fieldNo) >= fields.size())
+        throw EFVDException(20010, "Field number %d out of range", fieldNo);
+    return fields[size_t(fieldNo)];
+}
+
+bool IsNull(const uint8_t* record, int32_t fieldNo) { return (record[fieldNo / 8] >> (fieldNo % 8)) & 1; }
+
+void SetNull(uint8_t* record, int32_t fieldNo, bool null) {
+    const uint8_t mask = uint8_t(1u << (fieldNo % 8));
+    record[fieldNo / 8] = null ? uint8_t(record[fieldNo / 8] | mask) : uint8_t(record[fieldNo / 8] & ~mask);
+}
+
+std::string DateText(int32_t dayNumber) {
+    if (dayNumber <= 0 || dayNumber > DayNumberFromCivil(9999, 12, 31)) return {};
+    CivilDate d = CivilFromDayNumber(dayNumber);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
+    return buf;
+}
+
+std::string TimeText(int32_t ms) {
+    if (ms < 0 || ms >= kMsPerDay) return {};
+    ClockTime t = ClockFromMs(ms);
+    char buf[24];
+    if (t.msec)
+        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d.%03d", t.hour, t.minute, t.second, t.msec);
+    else
+        std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t.hour, t.minute, t.second);
+    return buf;
+}
+
+}  // namespace
+
+std::string NumberJson(double v) {
+    if (!std::isfinite(v)) return "null";  // JSON has no NaN or infinity
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    // The shortest text that reads back the same number.
+    for (int precision = 1; precision < 17; ++precision) {
+        char shorter[40];
+        std::snprintf(shorter, sizeof shorter, "%.*g", precision, v);
+        if (std::strtod(shorter, nullptr) == v) return shorter;
+    }
+    return buf;
+}
+
+std::string DateJson(int32_t dayNumber) {
+    std::string d = DateText(dayNumber);
+    return d.empty() ? "null" : JsonString(d);
+}
+
+std::string DateTimeJson(int32_t dayNumber, int32_t ms) {
+    std::string d = DateText(dayNumber), t = TimeText(ms);
+    return d.empty() || t.empty() ? "null" : JsonString(d + "T" + t);
+}
+
+void SetTextValue(const FieldDefs& fields, uint8_t* record, int32_t fieldNo, const std::string& cp1252) {
+    const TFVDFieldDef& f = Checked(fields, fieldNo);
+    if (f.BaseFieldType != bftVarchar && f.BaseFieldType != bftChar)
+        throw EFVDException(20011, "Field %d does not hold 8-bit text", fieldNo);
+    std::string text = cp1252.substr(0, size_t(f.FieldSize));
+    uint8_t* p = record + f.MemoryOffset;
+    std::memset(p, 0, size_t(f.MemoryDataSize));
+    std::memcpy(p, text.data(), text.size());
+    SetNull(record, fieldNo, text.empty());
+}
+
+void SetIntegerValue(const FieldDefs& fields, uint8_t* record, int32_t fieldNo, int64_t value) {
+    const TFVDFieldDef& f = Checked(fields, fieldNo);
+    uint8_t* p = record + f.MemoryOffset;
+    switch (f.BaseFieldType) {
+    case bftSignedInt8: case bftUnsignedInt8: *p = uint8_t(value); break;
+    case bftSignedInt16: case bftUnsignedInt16: PutLE<int16_t>(p, int16_t(value)); break;
+    case bftSignedInt32: case bftUnsignedInt32: PutLE<int32_t>(p, int32_t(value)); break;
+    case bftSignedInt64: PutLE<int64_t>(p, value); break;
+    default: throw EFVDException(20011, "Field %d does not hold an integer", fieldNo);
+    }
+    SetNull(record, fieldNo, false);
+}
+
+void SetFloatValue(const FieldDefs& fields, uint8_t* record, int32_t fieldNo, double value) {
+    const TFVDFieldDef& f = Checked(fields, fieldNo);
+    if (f.BaseFieldType != bftDouble) throw EFVDException(20011, "Field %d does not hold a floating-point number", fieldNo);
+    PutLE<double>(record + f.MemoryOffset, value);
+    SetNull(record, fieldNo, false);
+}
+
+std::string JsonString(const std::string& utf8) {
+    std::string out = "\"";
+    for (unsigned char c : utf8) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += char(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+void SetDateValue(const FieldDefs& fields, uint8_t* record, int32_t fieldNo, int32_t dayNumber, int32_t ms) {
+    const TFVDFieldDef& f = Checked(fields, fieldNo);
+    uint8_t* p = record + f.MemoryOffset;
+    if (f.BaseFieldType == bftDate) {
+        PutLE<int32_t>(p, dayNumber);
+    } else if (f.BaseFieldType == bftDateTime) {
+        PutLE<int32_t>(p, dayNumber);
+        PutLE<int32_t>(p + 4, ms);
+    } else {
+        throw EFVDException(20011, "Field %d does not hold a date", fieldNo);
+    }
+    SetNull(record, fieldNo, false);
+}
+
+std::string FieldValueJson(const FieldDefs& fields, const uint8_t* record, int32_t fieldNo) {
+    const TFVDFieldDef& f = Checked(fields, fieldNo);
+    if (IsNull(record, fieldNo)) return "null";
+    const uint8_t* p = record + f.MemoryOffset;
+    switch (f.BaseFieldType) {
+    case bftChar: case bftVarchar: {
+        size_t n = strnlen(reinterpret_cast<const char*>(p), size_t(f.MemoryDataSize));
+        return JsonString(Cp1252::ToUtf8(std::string_view(reinterpret_cast<const char*>(p), n)));
+    }
+    case bftSignedInt8: return std::to_string(int8_t(*p));
+    case bftUnsignedInt8: return std::to_string(*p);
+    case bftSignedInt16: return std::to_string(GetLE<int16_t>(p));
+    case bftUnsignedInt16: return std::to_string(GetLE<uint16_t>(p));
+    case bftSignedInt32: return std::to_string(GetLE<int32_t>(p));
+    case bftUnsignedInt32: return std::to_string(GetLE<uint32_t>(p));
+    case bftSignedInt64: return std::to_string(GetLE<int64_t>(p));
+    case bftLogical: return GetLE<int16_t>(p) ? "true" : "false";
+    case bftSingle: return NumberJson(GetLE<float>(p));
+    case bftDouble: return NumberJson(GetLE<double>(p));
+    case bftCurrency: return NumberJson(GetLE<double>(p));
+    case bftDate: return DateJson(GetLE<int32_t>(p));
+    case bftTime: {
+        std::string t = TimeText(GetLE<int32_t>(p));
+        return t.empty() ? "null" : JsonString(t);
+    }
+    case bftDateTime: return DateTimeJson(GetLE<int32_t>(p), GetLE<int32_t>(p + 4));
+    default:
+        return JsonString("(" + f.Name + ": type " + std::to_string(int(f.BaseFieldType)) + ")");
+    }
+}
+
+}  // namespace fvd

@@ -1,0 +1,35 @@
+#include "tools/TableHandle.h"
+
+#include "engine/storage/FVDException.h"
+#include "engine/storage/RecordLayout.h"
+
+namespace fvd {
+
+std::vector<uint8_t> NewRecord(TFVDTableData& table) {
+    std::vector<uint8_t> rec(size_t(table.MemoryRecordSize()), 0);
+    for (size_t f = 0; f < table.FieldDefs().size(); ++f) RecordLayout::SetNull(rec.data(), int32_t(f), true);
+    table.ApplyDefaultValues(rec.data());
+    return rec;
+}
+
+void ForEachRecord(TFVDTableData& table, const std::function<void(std::vector<uint8_t>&)>& visit) {
+    std::vector<uint8_t> rec(size_t(table.MemoryRecordSize()));
+    TFVDNavigationInfo nav;
+    nav.FirstPosition = true;
+    nav.GetRecordMode = grmNext;
+    nav.RecordBuffer = rec.data();
+    for (table.GetRecordBuffer(nav); nav.GetRecordResult == grrOK; table.GetRecordBuffer(nav)) {
+        nav.FirstPosition = false;
+        visit(rec);
+    }
+    if (nav.GetRecordResult == grrError)
+        throw EFVDException(20170, "Cannot read the records of table '%s'", table.TableName());
+}
+
+int32_t FieldNumber(const TFVDTableData& table, const std::string& fieldName) {
+    int no = FindFieldDef(table.FieldDefs(), fieldName);
+    if (no < 0) throw EFVDException(20010, "Field '%s' not found in table '%s'", fieldName, table.TableName());
+    return no;
+}
+
+}  // namespace fvd

@@ -1,0 +1,140 @@
+#include "tools/TemplateWriter.h"
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "engine/access/CollatingKeyComparer.h"
+#include "engine/access/Cp1252.h"
+#include "engine/storage/Compression.h"
+#include "engine/storage/FVDException.h"
+#include "engine/storage/TableDataDiskDatabase.h"
+#include "tools/RecordValues.h"
+#include "tools/TableHandle.h"
+
+namespace fvd {
+
+namespace {
+
+// Memos are texts: zlib at a middle level keeps them small at little cost.
+constexpr uint8_t kMemoCompressionLevel = 6;
+
+void SetTypes(TFVDFieldDef& f, const SchemaField& s) {
+    switch (s.type) {
+    case SchemaFieldType::Integer: f.AdvancedFieldType = aftInteger; f.BaseFieldType = bftSignedInt32; break;
+    case SchemaFieldType::SmallInt: f.AdvancedFieldType = aftSmallint; f.BaseFieldType = bftSignedInt16; break;
+    case SchemaFieldType::Float: f.AdvancedFieldType = aftDouble; f.BaseFieldType = bftDouble; break;
+    case SchemaFieldType::String:
+        f.AdvancedFieldType = aftString;
+        f.BaseFieldType = bftVarchar;
+        f.FieldSize = s.iSize;
+        break;
+    case SchemaFieldType::Memo: f.AdvancedFieldType = aftMemo; f.BaseFieldType = bftClob; break;
+    case SchemaFieldType::Date: f.AdvancedFieldType = aftDate; f.BaseFieldType = bftDate; break;
+    case SchemaFieldType::DateTime: f.AdvancedFieldType = aftDateTime; f.BaseFieldType = bftDateTime; break;
+    case SchemaFieldType::AutoInc: f.AdvancedFieldType = aftAutoInc; f.BaseFieldType = bftSignedInt32; break;
+    }
+    if (f.IsBlob()) {
+        f.BLOBCompressionAlgorithm = acaZLIB;
+        f.BLOBCompressionMode = kMemoCompressionLevel;
+    }
+}
+
+void InsertOrFail(TFVDTableData& t, std::vector<uint8_t>& rec) {
+    TFVDPageItemID id;
+    if (!t.InsertRecord(rec.data(), id)) throw EFVDException(20141, "Cannot add record to table '%s'", t.TableName());
+}
+
+void WriteTemplateRows(TFVDDatabaseData& database) {
+    {
+        TableHandle param(database, "Param");
+        const auto& f = param->FieldDefs();
+        for (const auto& row : TemplateParamRows()) {
+            auto rec = NewRecord(*param);
+            SetTextValue(f, rec.data(), FieldNumber(*param, "Code"), Cp1252::FromUtf8(row.sCode));
+            SetTextValue(f, rec.data(), FieldNumber(*param, "Type"), Cp1252::FromUtf8(row.sType));
+            SetTextValue(f, rec.data(), FieldNumber(*param, "Lib"), Cp1252::FromUtf8(row.sLib));
+            SetFloatValue(f, rec.data(), FieldNumber(*param, "Vn1"), row.fVn1);
+            InsertOrFail(*param, rec);
+        }
+    }
+    TableHandle devise(database, "Devise");
+    const auto& f = devise->FieldDefs();
+    auto rec = NewRecord(*devise);
+    SetTextValue(f, rec.data(), FieldNumber(*devise, "Code"), TemplateCurrency());
+    SetTextValue(f, rec.data(), FieldNumber(*devise, "Lib"), "Euro");
+    SetTextValue(f, rec.data(), FieldNumber(*devise, "Abrev"), TemplateCurrency());
+    SetTextValue(f, rec.data(), FieldNumber(*devise, "Symb"), Cp1252::FromUtf8("€"));
+    SetTextValue(f, rec.data(), FieldNumber(*devise, "Zoneuro"), "O");
+    SetIntegerValue(f, rec.data(), FieldNumber(*devise, "Nbdec"), 2);
+    SetTextValue(f, rec.data(), FieldNumber(*devise, "CodeISO"), TemplateCurrency());
+    InsertOrFail(*devise, rec);
+}
+
+}  // namespace
+
+TFVDTableMetadata TableDefinitionsOf(const SchemaTable& table) {
+    TFVDTableMetadata m;
+    for (const auto& s : table.fields) {
+        TFVDFieldDef f;
+        f.Name = s.sName;
+        SetTypes(f, s);
+        m.Fields.push_back(f);
+        if (s.bRequired) {
+            TFVDConstraintDef c;
+            c.Type = ctNotNull;
+            c.Name = "NN_" + table.sName + "_" + s.sName;
+            c.TableName = table.sName;
+            c.TargetName = s.sName;
+            m.Constraints.push_back(c);
+        }
+    }
+    for (const auto& s : table.indexes) {
+        TFVDIndexDef i;
+        i.Name = s.sName;
+        i.Primary = s.bPrimary;
+        i.Unique = s.bUnique;
+        for (const auto& name : s.fields) {
+            TFVDIndexColumn c;
+            c.FieldName = name;
+            c.Descending = s.bDescending;
+            c.CaseInsensitive = s.bCaseInsensitive;
+            i.Columns.push_back(c);
+        }
+        m.Indexes.push_back(i);
+    }
+    return m;
+}
+
+void CreateTable(TFVDDiskDatabaseData& database, const SchemaTable& table) {
+    TFVDTableMetadata m = TableDefinitionsOf(table);
+    // Fields get their identifiers first so that the NOT NULL constraints can name them.
+    for (auto& f : m.Fields) f.ObjectID = database.PageManager().GetNextObjectID();
+    for (auto& c : m.Constraints) {
+        c.ObjectID = database.PageManager().GetNextObjectID();
+        c.TargetObjectID = m.Fields[size_t(FindFieldDef(m.Fields, c.TargetName))].ObjectID;
+    }
+    database.CreateTable(table.sName, m.Fields, m.Indexes, m.Constraints);
+}
+
+void CreateTemplateDossier(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    const fs::path temp = target.parent_path() / (".~" + target.filename().string() + "." + std::to_string(::getpid()));
+    std::error_code ec;
+    fs::remove(temp, ec);
+    try {
+        {
+            TFVDDiskDatabaseData database(TFVDCollatingKeyComparer::Instance());
+            database.CreateDatabase(temp.string());
+            for (const auto& table : DossierSchema()) CreateTable(database, table);
+            WriteTemplateRows(database);
+            database.CloseDatabase();
+        }
+        fs::rename(temp, target);
+    } catch (...) {
+        fs::remove(temp, ec);
+        throw;
+    }
+}
+
+}  // namespace fvd
