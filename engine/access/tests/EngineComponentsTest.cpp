@@ -269,6 +269,8 @@ TEST(EngineComponentsTest, DatabaseComponentOnTheFile) {
     EXPECT_TRUE(c.db.TableExists("CHANGEDV"));
     EXPECT_FALSE(c.db.TableExists("Ecri"));
 
+    EXPECT_THROW(c.db.StartTransaction(), EFVDException);  // no transactions on a dossier yet
+    EXPECT_FALSE(c.db.InTransaction());
     c.db.SetDatabaseFileName(file);  // same file: stays open
     EXPECT_TRUE(t->Active());
     c.db.Close();                    // closes the tables first
