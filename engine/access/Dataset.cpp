@@ -316,7 +316,7 @@ void TFVDDataSet::Insert() {
     FCursor->InitRecord(rec, true);
     rec.Bookmark = DatasetBookmark{};
     rec.BookmarkFlag = bfInserted;
-    FBeforeInsert = FBuffer.Bookmark;
+    FBeforeInsert = FBuffer;
     FHadRecordBeforeInsert = !FEmpty;
     FBuffer = std::move(rec);
     FState = TDataSetState::dsInsert;
@@ -364,6 +364,7 @@ void TFVDDataSet::Post() {
     if (code != 0) throw EFVDEngineError(code, message);  // the entered values stay for a retry or Cancel
     FState = TDataSetState::dsBrowse;
     FPreEdit = DatasetRecord();
+    FBeforeInsert = DatasetRecord();
     FEmpty = FBof = FEof = false;
     // Show the record as stored (defaults and counters filled in); a record the view no longer
     // shows stays displayed as posted.
@@ -384,16 +385,13 @@ void TFVDDataSet::Cancel() {
     FCursor->Cancel(FBuffer, insert);
     FState = TDataSetState::dsBrowse;
     if (insert) {
-        FBuffer = FEmptyRecord;
-        FEmpty = true;
-        if (FHadRecordBeforeInsert) {
-            FBuffer.Bookmark = FBeforeInsert;
-            FEmpty = false;
-        }
+        FBuffer = FHadRecordBeforeInsert ? FBeforeInsert : FEmptyRecord;
+        FEmpty = !FHadRecordBeforeInsert;
     } else {
         FBuffer = FPreEdit;
     }
     FPreEdit = DatasetRecord();
+    FBeforeInsert = DatasetRecord();
     Refresh();
 }
 

@@ -160,7 +160,7 @@ private:
     DatasetRecord FPreEdit;       // its image before Edit
     DatasetRecord FKeyBuffer;
     DatasetRecord FEmptyRecord;   // what fields read on an empty dataset
-    DatasetBookmark FBeforeInsert;
+    DatasetRecord FBeforeInsert;  // the record shown when Insert began
     bool FHadRecordBeforeInsert = false;
     bool FEof = true;
     bool FBof = true;

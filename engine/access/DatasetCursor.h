@@ -52,6 +52,9 @@ public:
     // Raises on a filter text that does not parse or names an unknown field.
     virtual void ActivateFilter(const std::string& text, bool caseInsensitive, bool partialCompare) = 0;
     virtual void DeactivateFilter() = 0;
+
+    // The last value given to an auto-increment field (code 30012 when none was given yet).
+    virtual int64_t LastAutoincValue(int fieldNo) = 0;
 };
 
 }  // namespace fvd

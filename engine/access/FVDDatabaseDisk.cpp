@@ -77,4 +77,6 @@ std::unique_ptr<DatasetStatement> FVDDatabaseDisk::Prepare(const std::string& sq
     return std::make_unique<FVDQueryStatement>(*FData, sqlText);
 }
 
+void FVDDatabaseDisk::StartTransaction() { throw EFVDException(30036, "Not implemented yet"); }
+
 }  // namespace fvd

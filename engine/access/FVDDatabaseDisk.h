@@ -24,6 +24,9 @@ public:
     void EmptyTable(const std::string& tableName) override;
     void FlushBuffers() override;
     std::unique_ptr<DatasetStatement> Prepare(const std::string& sqlText) override;
+    // Explicit transactions are not built (the migration runs none): refused rather than
+    // pretending a rollback could undo anything.
+    void StartTransaction() override;
 
     TFVDDiskDatabaseData& Data() { return *FData; }
 

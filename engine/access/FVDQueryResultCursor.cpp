@@ -1,6 +1,7 @@
 #include "engine/access/FVDQueryResultCursor.h"
 
 #include "engine/access/SQLParams.h"
+#include "engine/storage/FVDException.h"
 
 namespace fvd {
 
@@ -97,6 +98,13 @@ void FVDQueryResultCursor::ActivateFilter(const std::string& text, bool caseInse
 void FVDQueryResultCursor::DeactivateFilter() {
     FFilter.reset();
     RebuildView();
+}
+
+// A statement's result generates no values.
+int64_t FVDQueryResultCursor::LastAutoincValue(int fieldNo) {
+    const auto& fields = FResult.Fields();
+    std::string name = fieldNo >= 0 && size_t(fieldNo) < fields.size() ? fields[size_t(fieldNo)].Name : std::string();
+    throw EFVDException(30012, "No SequenceLastValue in session for sequence '%s'. Call GetNextVal first", name);
 }
 
 int FVDQueryResultCursor::FindField(const std::string&, const std::string& fieldName) const {

@@ -40,6 +40,7 @@ public:
                 bool caseInsensitive, bool partialKey) override;
     void ActivateFilter(const std::string& text, bool caseInsensitive, bool partialCompare) override;
     void DeactivateFilter() override;
+    int64_t LastAutoincValue(int fieldNo) override;
 
     // TFVDFieldSource, on the row being examined.
     int FindField(const std::string& tableName, const std::string& fieldName) const override;

@@ -164,6 +164,11 @@ void TFVDTable::FindNearest(const std::vector<TFVDVariant>& values) {
     if (!GotoKey(values, FKeyExclusive ? DatasetKeySearch::Greater : DatasetKeySearch::GreaterEqual)) Last();
 }
 
+int64_t TFVDTable::LastAutoincValue(const std::string& fieldName) {
+    CheckActive();
+    return Cursor()->LastAutoincValue(FieldByName(fieldName).FieldNo());
+}
+
 void TFVDTable::EmptyTable() {
     CheckInactive();
     if (DatabaseName().empty()) DatabaseError("DatabaseName property is blank");

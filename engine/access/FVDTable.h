@@ -38,6 +38,9 @@ public:
     bool KeyExclusive() const { return FKeyExclusive; }
     void SetKeyExclusive(bool v) { FKeyExclusive = v; }
 
+    // The last value the table gave to an auto-increment field (the table must be open).
+    int64_t LastAutoincValue(const std::string& fieldName);
+
     // The table must be closed; code 20133 when it does not exist.
     void EmptyTable();
     bool Exists();

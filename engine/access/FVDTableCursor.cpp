@@ -2,6 +2,8 @@
 
 #include "engine/access/SQLParams.h"
 
+#include <mutex>
+
 namespace fvd {
 
 namespace {
@@ -99,47 +101,18 @@ DatasetGetResult FVDTableCursor::GetRecord(DatasetGetMode mode, DatasetRecord& b
     }
 }
 
-bool FVDTableCursor::SameRecordID(const DatasetBookmark& b) const {
-    const TFVDPageItemID& id = FCursor->CurrentRecordID();
-    return id.PageNo == b.PageNo && int16_t(id.PageItemNo) == b.ItemNo;
-}
-
-// Storage or index order from the start: for views without an index, or when the record's
-// key changed under another cursor.
-bool FVDTableCursor::ScanTo(const DatasetRecord& record) {
-    FCursor->InternalFirst();
-    while (FCursor->GetRecordBuffer(FNative.data(), grmNext) == grrOK)
-        if (SameRecordID(record.Bookmark)) return true;
-    return false;
-}
-
+// The record is read by its identifier and the cursor placed on it directly; a record that is
+// gone, or that the view no longer shows, cannot be gone to.
 bool FVDTableCursor::GotoRecord(const DatasetRecord& record) {
     if (record.Bookmark.PageNo < 0) return false;
-    if (FCursor->IsIndexApplied()) {
-        const auto& index = FCursor->TableData().IndexDefs()[size_t(FCursor->IndexID())];
-        std::vector<TFVDVariant> key;
-        for (const auto& c : index.Columns) {
-            int f = FCursor->FieldNoOf(c.FieldName);
-            if (f < 0 || size_t(f) >= record.Values.size()) return ScanTo(record);
-            key.push_back(record.Values[size_t(f)]);
-        }
-        if (FCursor->FindKey(key, scEqual)) {
-            // Equal keys: walk them to the record itself.
-            for (;;) {
-                if (SameRecordID(record.Bookmark)) return true;
-                if (FCursor->GetRecordBuffer(FNative.data(), grmNext) != grrOK) break;
-                DatasetRecord seen;
-                ToRecord(FNative.data(), seen);
-                bool sameKey = true;
-                for (const auto& c : index.Columns) {
-                    size_t f = size_t(FCursor->FieldNoOf(c.FieldName));
-                    sameKey = sameKey && seen.Values[f].Compare(record.Values[f], false, false, true) == cmprEqual;
-                }
-                if (!sameKey && !SameRecordID(record.Bookmark)) break;
-            }
-        }
+    TFVDPageItemID id{record.Bookmark.PageNo, uint16_t(record.Bookmark.ItemNo)};
+    {
+        std::lock_guard<std::recursive_mutex> lock(FCursor->TableData().Lock());
+        if (!FCursor->TableData().ReadRecord(id, FNative.data())) return false;
     }
-    return ScanTo(record);
+    if (FCursor->IsViewRestricted() && !FCursor->IsRecordVisible(FNative.data())) return false;
+    FCursor->RestorePosition({id, false, false});
+    return true;
 }
 
 void FVDTableCursor::InitRecord(DatasetRecord& buffer, bool forInsert) {
@@ -170,6 +143,11 @@ int FVDTableCursor::Post(DatasetRecord& buffer, bool insert, const DatasetRecord
         errorMessage = FCursor->LastErrorMessage();
         return code;
     }
+    // The stored values come back: auto-increment fields got theirs while posting, and the
+    // record is found again by its key.
+    const auto& defs = FCursor->FieldDefs();
+    for (size_t i = 0; i < defs.size() && i < buffer.Values.size(); ++i)
+        if (!defs[i].IsBlob()) FCursor->GetFieldValue(native.data(), int(i), buffer.Values[i]);
     TFVDPageItemID id = TFVDPageItemID::Load(native.data() + FCursor->BookmarkOffset());
     buffer.Bookmark = {id.PageNo, int16_t(id.PageItemNo)};
     native.clear();

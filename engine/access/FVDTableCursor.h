@@ -1,8 +1,7 @@
 // The engine's cursor (TFVDLocalCursor) behind a dataset: converts between the cursor's
 // native record buffers and the dataset's record of engine values, keeps the images an edit
 // needs (the stored record before the edit, with its BLOB references), and puts the cursor
-// back on a record the dataset names by its bookmark (through the active index when there is
-// one). Memo and BLOB values travel whole.
+// back on a record the dataset names by its bookmark. Memo and BLOB values travel whole.
 #pragma once
 
 #include "engine/access/Cursor.h"
@@ -41,6 +40,7 @@ public:
                 bool caseInsensitive, bool partialKey) override;
     void ActivateFilter(const std::string& text, bool caseInsensitive, bool partialCompare) override;
     void DeactivateFilter() override { FCursor->DeactivateFilters(); }
+    int64_t LastAutoincValue(int fieldNo) override { return FCursor->LastAutoincValue(fieldNo); }
 
     TFVDLocalCursor& Cursor() { return *FCursor; }
 
@@ -49,8 +49,6 @@ private:
     // Writes the record's values into a native buffer; BLOB values only where they differ
     // from `before` (all non-null ones when there is none).
     void FromRecord(const DatasetRecord& record, uint8_t* native, const DatasetRecord* before);
-    bool SameRecordID(const DatasetBookmark& b) const;
-    bool ScanTo(const DatasetRecord& record);
 
     std::unique_ptr<TFVDLocalCursor> FCursor;
     bool FReadOnly;

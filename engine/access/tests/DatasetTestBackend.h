@@ -185,6 +185,7 @@ public:
         FFilter = std::move(e);
     }
     void DeactivateFilter() override { FFilter.reset(); }
+    int64_t LastAutoincValue(int) override { throw EFVDException(30012, "No auto-increment value was generated yet"); }
 
     // TFVDFieldSource
     int FindField(const std::string&, const std::string& name) const override {

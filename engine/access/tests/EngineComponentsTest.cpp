@@ -191,6 +191,38 @@ TEST(EngineComponentsTest, FindKeyIndexSwitchingAndRefusedRows) {
     EXPECT_EQ(t->RecordCount(), 2);
 }
 
+// Titrehist-shaped: the primary key is an auto-increment field the post fills in.
+TEST(EngineComponentsTest, AutoIncrementKeyIsShownAfterPost) {
+    ScratchDir dir;
+    std::string file = dir.File("Auto.fvd");
+    {
+        TFVDDiskDatabaseData data;
+        data.CreateDatabase(file);
+        data.CreateTable("Titrehist",
+                         {TestFieldDef("Id", aftAutoInc, bftSignedInt32), TestFieldDef("Titre", aftInteger, bftSignedInt32)},
+                         {TestIndex("idxPrimaryKey", {"Id"}, true), TestIndex("I_Titre", {"Titre"}, false)});
+        data.CloseDatabase();
+    }
+    DossierComponents c(file);
+    auto t = c.Table("Titrehist");
+    std::vector<int> ids;
+    for (int titre : {5, 5, 9}) {
+        t->Insert();
+        t->FieldByName("Titre").SetAsInteger(titre);
+        t->Post();
+        EXPECT_FALSE(t->FieldByName("Id").IsNull());
+        ids.push_back(t->FieldByName("Id").AsInteger());
+        EXPECT_EQ(t->FieldByName("Titre").AsInteger(), titre);
+    }
+    EXPECT_LT(ids[0], ids[1]);
+    EXPECT_LT(ids[1], ids[2]);
+    EXPECT_EQ(t->LastAutoincValue("id"), ids[2]);
+    t->Prior();  // the dataset stands on the last posted record
+    EXPECT_EQ(t->FieldByName("Id").AsInteger(), ids[1]);
+    ASSERT_TRUE(t->FindKey({Int(ids[0])}));
+    EXPECT_EQ(t->FieldByName("Titre").AsInteger(), 5);
+}
+
 TEST(EngineComponentsTest, RateFilterThenLastGivesTheLatestRateOfThePair) {
     ScratchDir dir;
     DossierComponents c(MakeDossier(dir));
@@ -237,6 +269,8 @@ TEST(EngineComponentsTest, DatabaseComponentOnTheFile) {
     EXPECT_TRUE(c.db.TableExists("CHANGEDV"));
     EXPECT_FALSE(c.db.TableExists("Ecri"));
 
+    EXPECT_THROW(c.db.StartTransaction(), EFVDException);  // no transactions on a dossier yet
+    EXPECT_FALSE(c.db.InTransaction());
     c.db.SetDatabaseFileName(file);  // same file: stays open
     EXPECT_TRUE(t->Active());
     c.db.Close();                    // closes the tables first
