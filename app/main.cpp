@@ -2,6 +2,7 @@
 // ends when the wizard closes.
 #include "app/Application.h"
 #include "app/TfMain.h"
+#include "data/TdmBase.h"
 
 int main(int argc, char** argv) {
     fvd::Application app(argc, argv);
@@ -9,8 +10,9 @@ int main(int argc, char** argv) {
     // The wizard is hidden while the migration window runs; only its closing ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // The data module needs no program-wide instance: each run opens the dossier and the
-    // exported database in its own context and closes both on every way out.
+    // The data module comes first and lives as long as the program; the wizard and the run
+    // reach it through DmBase().
+    fvd::DataModuleScope dataModule;
 
     fvd::TfMain wizard;
     QObject::connect(&wizard, &fvd::TfMain::Ferme, &app, &QCoreApplication::quit, Qt::QueuedConnection);

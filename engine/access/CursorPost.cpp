@@ -51,14 +51,15 @@ int TFVDLocalCursor::InternalPost(uint8_t* RecordBuffer, bool Insert, const uint
         try {
             FTable->ApplyAutoincs(RecordBuffer);
         } catch (const EFVDException& e) {
-            return Fail(crConstraintViolated, e.Message());
+            return Fail(crConstraintViolated, e.what());
         }
     }
     if (!FTable->IsTemporary()) {
         try {
             CheckConstraints(RecordBuffer, Insert, PreEdit);
         } catch (const EFVDException& e) {
-            return Fail(crConstraintViolated, e.Message());
+            // The constraint's own text keeps its native-error suffix.
+            return Fail(crConstraintViolated, e.what());
         }
     }
     if (Insert) {

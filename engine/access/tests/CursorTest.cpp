@@ -261,7 +261,8 @@ TEST(Cursor, PostEditAndDeleteAnswerTheirResultCodes) {
 
     // A duplicate key is refused inside the constraint check; nothing of it is stored.
     EXPECT_EQ(d.Insert(c, "USD", "EUR", 4, 42.0, "memo of a refused row"), crConstraintViolated);
-    EXPECT_EQ(c.LastErrorMessage(), "Primary Key constraint 'idxPrimaryKey' violated. Duplicate found.");
+    EXPECT_EQ(c.LastErrorMessage(),
+              "Primary Key constraint 'idxPrimaryKey' violated. Duplicate found. - Native error: 30319");
     EXPECT_EQ(c.GetRecordCount(), rows);
     ASSERT_TRUE(c.FindKey({TFVDVariant::Ansi("USD"), TFVDVariant::Ansi("EUR"), RatesDossier::DayValue(4)}));
     auto buf = c.AllocateRecordBuffer();
@@ -531,7 +532,12 @@ TEST(Cursor, ConstraintsOfTheTableRefuseThePostWithTheirMessages) {
         if (k.dated) c.SetFieldValue(buf.data(), 2, RatesDossier::DayValue(1));
         if (k.hasTaux) c.SetFieldValue(buf.data(), 3, TFVDVariant::Double(k.taux));
         EXPECT_EQ(c.InternalPost(buf.data(), true), k.result) << k.message;
-        EXPECT_EQ(c.LastErrorMessage(), k.message);
+        // A refused post carries the constraint's text with its native-error suffix.
+        const std::string message = c.LastErrorMessage();
+        EXPECT_EQ(message.substr(0, std::strlen(k.message)), k.message);
+        if (*k.message) {
+            EXPECT_NE(message.find(" - Native error: "), std::string::npos) << message;
+        }
         if (k.result != crOK) c.InternalCancel(buf.data(), true);
     }
     EXPECT_EQ(c.GetRecordCount(), 2);
