@@ -233,7 +233,12 @@ void BM_SqliteInsert(benchmark::State& state) {
     state.counters["MB"] = double(std::filesystem::file_size(file)) / 1e6;
 }
 
-void BM_SqliteGroupBy(benchmark::State& state) {
+// The same grouping made to read the table and sort, as the engine does, instead of walking
+// an index that already holds Cpte and Nr in order: shows how much of the gap is the plan.
+const char* const kGroupByNoIndex =
+    "SELECT Cpte, Count(*) Nboper, Max(Nr) MaxNr FROM Ecri NOT INDEXED GROUP BY Cpte";
+
+void BM_SqliteGroupBy(benchmark::State& state, const char* sql) {
     const std::string file = BenchFile("sqlite.db");
     if (!gSqliteFilled) {
         sqlite3* db = MakeSqlite(file);
@@ -247,7 +252,7 @@ void BM_SqliteGroupBy(benchmark::State& state) {
     for (auto _ : state) {
         // Prepared on each run, as the query component prepares its statement on each open.
         sqlite3_stmt* q = nullptr;
-        sqlite3_prepare_v2(db, kGroupBy, -1, &q, nullptr);
+        sqlite3_prepare_v2(db, sql, -1, &q, nullptr);
         Totals got;
         while (sqlite3_step(q) == SQLITE_ROW)
             got[sqlite3_column_int(q, 0)] = {sqlite3_column_int64(q, 1), sqlite3_column_int64(q, 2)};
@@ -263,6 +268,7 @@ void BM_SqliteGroupBy(benchmark::State& state) {
 BENCHMARK(BM_EngineInsert)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteInsert)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineGroupBy)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SqliteGroupBy)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SqliteGroupBy, covering_index, kGroupBy)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SqliteGroupBy, table_scan, kGroupByNoIndex)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
