@@ -215,11 +215,28 @@ public:
     std::vector<std::string> erreurs;
 
     void Demarre() { debut_ = Clock::now(); }
-    void Termine() { Cloture(Clock::now()); }
+    void Termine() {
+        const auto now = Clock::now();
+        CloturePartie(now);
+        Cloture(now);
+    }
+
+    // Within a stage, the running counts ("Récupération des virements: 12 opérations") tell
+    // its parts apart: a part lasts from its first count to the next part or stage.
+    std::vector<Etape> parties;
 
     void Status(const std::string& text) override {
-        if (text.size() < 3 || text.compare(text.size() - 3, 3, "...") != 0) return;
         const auto now = Clock::now();
+        if (text.size() < 3 || text.compare(text.size() - 3, 3, "...") != 0) {
+            const std::string partie = text.substr(0, text.find(':'));
+            if (parties.empty() || !partieOuverte_ || parties.back().texte != partie) {
+                CloturePartie(now);
+                parties.push_back({partie, 0});
+                partieOuverte_ = true;
+            }
+            return;
+        }
+        CloturePartie(now);
         Cloture(now);
         etapes.push_back({text, 0});
         debut_ = now;
@@ -237,11 +254,18 @@ public:
     int ChoisitClassification(const std::vector<fvd::Classification>&) override { return 0; }
 
 private:
+    void CloturePartie(Clock::time_point now) {
+        if (partieOuverte_) parties.back().secondes += std::chrono::duration<double>(now - debutPartie_).count();
+        partieOuverte_ = false;
+        debutPartie_ = now;
+    }
     void Cloture(Clock::time_point now) {
         if (!etapes.empty()) etapes.back().secondes += std::chrono::duration<double>(now - debut_).count();
         debut_ = now;
     }
     Clock::time_point debut_;
+    Clock::time_point debutPartie_;
+    bool partieOuverte_ = false;
 };
 
 // A counter name from a status line: "Récupération des opérations. Veuillez patienter..." gives
@@ -320,9 +344,15 @@ void BM_MigrationComplete(benchmark::State& state) {
         state.counters[nom] = e.secondes;
         if (!lente || e.secondes > lente->secondes) lente = &e;
     }
+    for (const auto& p : view.parties) {
+        if (p.secondes < 0.01) continue;   // the small reference stages' counts
+        state.counters["part_" + NomCourt(p.texte)] = p.secondes;
+    }
     std::fprintf(stderr, "export: %d TRN rows = %d plain, %d split parents + %d lines, %d transfer pairs, %d investment\n",
                  v.lignes, v.simples, v.ventilees, v.lignesVentil, v.virements, v.titres);
     for (const auto& e : view.etapes) std::fprintf(stderr, "%8.3f s  %s\n", e.secondes, e.texte.c_str());
+    for (const auto& p : view.parties)
+        if (p.secondes >= 0.01) std::fprintf(stderr, "%8.3f s    part: %s\n", p.secondes, p.texte.c_str());
     if (lente) std::fprintf(stderr, "slowest stage: %s (%.3f s of %.3f s)\n", lente->texte.c_str(), lente->secondes, total);
     for (const auto& e : view.erreurs) std::fprintf(stderr, "error: %s\n", e.c_str());
 
