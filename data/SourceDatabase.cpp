@@ -63,7 +63,7 @@ std::unique_ptr<SourceDatabase> SourceDatabase::Open(const std::string& path) {
     return result;
 }
 
-SourceDatabase::~SourceDatabase() { sqlite3_close(FDb); }
+SourceDatabase::~SourceDatabase() { sqlite3_close_v2(FDb); }
 
 bool SourceDatabase::HasTable(const std::string& name) const {
     sqlite3_stmt* stmt = nullptr;

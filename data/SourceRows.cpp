@@ -12,44 +12,53 @@ namespace fvd {
 
 SourceRows::SourceRows(const SourceDatabase& db, std::string sqliteText) : FDb(db), FText(std::move(sqliteText)) {}
 
-SourceRows::~SourceRows() { Close(); }
+SourceRows::~SourceRows() {
+    if (FStmt) sqlite3_finalize(FStmt);
+}
 
 void SourceRows::BindParameters(sqlite3_stmt*) const {}
 
+// The statement is prepared once and kept: a stage reopens its lookups for every row, and
+// preparing the same text again each time would cost more than the lookup itself.
 void SourceRows::Open() {
     Close();
     sqlite3* h = FDb.Handle();
-    if (sqlite3_prepare_v2(h, FText.c_str(), -1, &FStmt, nullptr) != SQLITE_OK) {
-        const std::string why = sqlite3_errmsg(h);
-        sqlite3_finalize(FStmt);
-        FStmt = nullptr;
-        throw SourceError("Requête refusée par la base de données exportée : " + why);
+    if (!FStmt) {
+        if (sqlite3_prepare_v2(h, FText.c_str(), -1, &FStmt, nullptr) != SQLITE_OK) {
+            const std::string why = sqlite3_errmsg(h);
+            sqlite3_finalize(FStmt);
+            FStmt = nullptr;
+            throw SourceError("Requête refusée par la base de données exportée : " + why);
+        }
+        FNames.clear();
+        for (int i = 0; i < sqlite3_column_count(FStmt); ++i) FNames.emplace_back(sqlite3_column_name(FStmt, i));
     }
+    sqlite3_clear_bindings(FStmt);
     try {
         BindParameters(FStmt);
     } catch (...) {
         Close();
         throw;
     }
-    FNames.clear();
-    for (int i = 0; i < sqlite3_column_count(FStmt); ++i) FNames.emplace_back(sqlite3_column_name(FStmt, i));
+    FOpen = true;
     Step();
 }
 
 void SourceRows::First() {
-    if (!FStmt) throw SourceError("Lecture d'une requête fermée");
+    if (!FOpen) throw SourceError("Lecture d'une requête fermée");
     sqlite3_reset(FStmt);
     Step();
 }
 
 void SourceRows::Next() {
-    if (!FStmt) throw SourceError("Lecture d'une requête fermée");
+    if (!FOpen) throw SourceError("Lecture d'une requête fermée");
     if (!FEof) Step();
 }
 
+// Closing resets the kept statement, which ends its read of the database.
 void SourceRows::Close() {
-    if (FStmt) sqlite3_finalize(FStmt);
-    FStmt = nullptr;
+    if (FStmt) sqlite3_reset(FStmt);
+    FOpen = false;
     FEof = true;
 }
 
@@ -67,7 +76,7 @@ void SourceRows::Step() {
 }
 
 int SourceRows::Column(const std::string& field) const {
-    if (!FStmt || FEof) throw SourceError("Pas de ligne courante pour lire le champ " + field);
+    if (!FOpen || FEof) throw SourceError("Pas de ligne courante pour lire le champ " + field);
     for (size_t i = 0; i < FNames.size(); ++i) {
         if (strcasecmp(FNames[i].c_str(), field.c_str()) == 0) return static_cast<int>(i);
     }

@@ -24,7 +24,7 @@ public:
     void First();
     void Next();
     bool Eof() const { return FEof; }
-    bool Active() const { return FStmt != nullptr; }
+    bool Active() const { return FOpen; }
     void Close();
 
     bool IsNull(const std::string& field) const;
@@ -47,7 +47,8 @@ private:
 
     const SourceDatabase& FDb;
     std::string FText;
-    sqlite3_stmt* FStmt = nullptr;
+    sqlite3_stmt* FStmt = nullptr;  // prepared on the first Open, kept until destruction
+    bool FOpen = false;
     std::vector<std::string> FNames;
     bool FEof = true;
 };
