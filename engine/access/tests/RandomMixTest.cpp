@@ -322,6 +322,7 @@ public:
             q->ParamByName("Nouveau").SetAsInteger(target);
             q->ParamByName("Ancien").SetAsInteger(cpte);
             q->ExecSQL();
+            statementRows += q->RowsAffected();
             EXPECT_EQ(q->RowsAffected(), R.Run("UPDATE Ecri SET Cpte = ? WHERE Cpte = ?", {}, {double(target), double(cpte)}));
             return;
         }
@@ -333,6 +334,7 @@ public:
         q->ParamByName("Cpte").SetAsInteger(cpte);
         q->ParamByName("Depuis").SetAsInteger(from);
         q->ExecSQL();
+        statementRows += q->RowsAffected();
         EXPECT_EQ(q->RowsAffected(), R.Run("UPDATE Ecri SET Mt = Mt + ?1, Lib = ?4 WHERE Cpte = ?2 AND Code > ?3", {lib},
                                            {delta, double(cpte), double(from)}));
     }
@@ -343,6 +345,7 @@ public:
         q->ParamByName("Cpte").SetAsInteger(cpte);
         q->ParamByName("Seuil").SetAsFloat(threshold);
         q->ExecSQL();
+        statementRows += q->RowsAffected();
         EXPECT_EQ(q->RowsAffected(), R.Run("DELETE FROM Ecri WHERE Cpte = ? AND Mt < ?", {}, {double(cpte), threshold}));
     }
 
@@ -367,6 +370,7 @@ public:
     Reference& R;
     std::vector<std::string> Words;  // label stems
     int refused = 0;
+    int64_t statementRows = 0;  // rows changed by UPDATE and DELETE statements
 };
 
 // Both sides row by row in key order; the secondary indexes hold every row exactly once.
@@ -414,6 +418,7 @@ void RunMix(const std::vector<std::string>& words) {
             }
         }
         EXPECT_GT(mix.refused, 20) << "the mix meets duplicate keys";
+        EXPECT_GT(mix.statementRows, 2000) << "statements change many rows at once";
         EXPECT_GT(ref.Rows().size(), 100u) << "the table is not emptied by the mix";
     }
 }
