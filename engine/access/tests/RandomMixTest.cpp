@@ -391,10 +391,13 @@ void ExpectSameRows(Dossier& d, Reference& ref, int step) {
     }
 }
 
-void ExpectFileSound(Dossier& d, int step) {
+void ExpectFileSound(Dossier& d, int step, int64_t records = -1) {
     d.Close();
     TFVDCheckResult check = TFVDDatabaseChecker(TFVDCollatingKeyComparer::Instance()).Check(d.File);
     EXPECT_TRUE(check.Problems.empty()) << "after step " << step << ": " << check.Problems.front();
+    if (records >= 0) {
+        EXPECT_EQ(check.RecordCount, records) << "after step " << step;
+    }
     d.Open();
 }
 
@@ -413,7 +416,7 @@ void RunMix(const std::vector<std::string>& words) {
             if (::testing::Test::HasFailure()) FAIL() << "diverged at step " << step;
             if (step % kCheckEvery == 0) {
                 ExpectSameRows(d, ref, step);
-                ExpectFileSound(d, step);
+                ExpectFileSound(d, step, int64_t(ref.Rows().size()));
                 if (::testing::Test::HasFailure()) return;
             }
         }
