@@ -107,7 +107,9 @@ void TFVDBTreeRecordIndex::DeleteRecord(int32_t sessionID, const TFVDIndexKey& k
 
 void TFVDBTreeRecordIndex::UpdateRecord(int32_t sessionID, const TFVDIndexKey& oldKey, const TFVDIndexKey& newKey,
                                         const TFVDPageItemID& recordID, bool beforeNewRecordIsStored) {
-    if (SameFullKeys(oldKey, newKey)) return;
+    // Keys the comparer calls equal can still differ in their bytes (a label whose case alone
+    // changed under a case-insensitive index); the stored key must follow the record then too.
+    if (SameFullKeys(oldKey, newKey) && oldKey.Full == newKey.Full && oldKey.Short == newKey.Short) return;
     if (beforeNewRecordIsStored) DeleteRecord(sessionID, oldKey, recordID);
     else InsertRecord(sessionID, newKey, recordID);
 }

@@ -434,15 +434,15 @@ TEST(RandomMixTest, DossierTableMatchesSqliteAfterALongSeededMix) {
     RunMix({"Loyer", "salaire", "café", "CARTE", "Impôts", "EDF", "étude", "Zoé"});
 }
 
-// Fails: a label changed only in case ("Café 60" to "café 60") by a table post or an UPDATE
-// keeps its old key in the case-insensitive index (the index skips keys that compare equal),
-// and the checker then reports "the key of record {p, i} differs from the record's values".
-TEST(RandomMixTest, DISABLED_LabelsChangedOnlyInCaseStillPassTheChecker) {
+// A label changed only in case ("Café 60" to "café 60") by a table post or an UPDATE must
+// rewrite its key in the case-insensitive index, though the old and new keys compare equal;
+// otherwise the checker reports "the key of record {p, i} differs from the record's values".
+TEST(RandomMixTest, LabelsChangedOnlyInCaseStillPassTheChecker) {
     RunMix({"Loyer", "loyer", "LOYER", "Salaire", "café", "Café", "Impôts", "EDF", "edf"});
 }
 
-// The same fault on one row, through the table and through a statement.
-TEST(RandomMixTest, DISABLED_CaseOnlyLabelChangeRewritesTheIndexKey) {
+// The same on one row, through the table and through a statement.
+TEST(RandomMixTest, CaseOnlyLabelChangeRewritesTheIndexKey) {
     for (bool throughStatement : {false, true}) {
         SCOPED_TRACE(throughStatement ? "UPDATE" : "table post");
         ScratchDir dir;
