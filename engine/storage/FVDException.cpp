@@ -9,15 +9,15 @@ namespace {
 bool IsFlag(char c) { return c == '-' || c == '+' || c == ' ' || c == '#' || c == '0'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool FormatOne(const std::string& spec, char conv, const FormatArg& arg, std::string& out) {
+bool FormatOne(const std::string& conversion, char conv, const FormatArg& arg, std::string& out) {
     char buf[512];
     int n = 0;
     switch (conv) {
     case 'd': case 'i': case 'u': case 'x': case 'X': case 'c': {
         if (!std::holds_alternative<int64_t>(arg)) return false;
         long long v = std::get<int64_t>(arg);
-        std::string f = spec + "ll" + conv;
-        if (conv == 'c') f = spec + "c";
+        std::string f = conversion + "ll" + conv;
+        if (conv == 'c') f = conversion + "c";
         n = conv == 'c' ? std::snprintf(buf, sizeof buf, f.c_str(), int(v))
                         : std::snprintf(buf, sizeof buf, f.c_str(), v);
         break;
@@ -27,14 +27,14 @@ bool FormatOne(const std::string& spec, char conv, const FormatArg& arg, std::st
         if (std::holds_alternative<double>(arg)) v = std::get<double>(arg);
         else if (std::holds_alternative<int64_t>(arg)) v = double(std::get<int64_t>(arg));
         else return false;
-        n = std::snprintf(buf, sizeof buf, (spec + conv).c_str(), v);
+        n = std::snprintf(buf, sizeof buf, (conversion + conv).c_str(), v);
         break;
     }
     case 's': {
         if (!std::holds_alternative<std::string>(arg)) return false;
         const std::string& s = std::get<std::string>(arg);
-        if (spec == "%") { out += s; return true; }
-        n = std::snprintf(buf, sizeof buf, (spec + "s").c_str(), s.c_str());
+        if (conversion == "%") { out += s; return true; }
+        n = std::snprintf(buf, sizeof buf, (conversion + "s").c_str(), s.c_str());
         break;
     }
     default:
