@@ -5,6 +5,7 @@
 #include "engine/access/EngineError.h"
 #include "engine/access/FVDDatabase.h"
 #include "engine/access/FVDSession.h"
+#include "engine/access/FieldNameList.h"
 #include "engine/access/SQLParams.h"
 #include "engine/storage/FVDException.h"
 
@@ -13,22 +14,6 @@
 namespace fvd {
 
 namespace {
-
-std::vector<std::string> SplitNames(const std::string& names) {
-    std::vector<std::string> out;
-    std::string cur;
-    for (char c : names + ";") {
-        if (c == ';') {
-            size_t b = cur.find_first_not_of(" \t");
-            size_t e = cur.find_last_not_of(" \t");
-            if (b != std::string::npos) out.push_back(cur.substr(b, e - b + 1));
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    return out;
-}
 
 bool IsEditing(TDataSetState s) { return s == TDataSetState::dsEdit || s == TDataSetState::dsInsert; }
 
@@ -487,7 +472,7 @@ bool TFVDDataSet::Locate(const std::string& fieldNames, const std::vector<TFVDVa
                          bool partialKey) {
     if (!FCursor) throw EFVDException(10271, "Cannot perform LOCATE on a closed dataset");
     CheckBrowseMode();
-    std::vector<std::string> names = SplitNames(fieldNames);
+    std::vector<std::string> names = SplitFieldNames(fieldNames);
     for (const auto& n : names) FieldByName(n);
     if (!FCursor->Locate(names, values, caseInsensitive, partialKey)) return false;
     ResyncFromCursor();

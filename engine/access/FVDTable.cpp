@@ -2,28 +2,13 @@
 
 #include "engine/access/DatasetError.h"
 #include "engine/access/FVDDatabase.h"
+#include "engine/access/FieldNameList.h"
 #include "engine/access/SQLParams.h"
 #include "engine/storage/FVDException.h"
 
 namespace fvd {
 
 namespace {
-
-std::vector<std::string> SplitFieldNames(const std::string& names) {
-    std::vector<std::string> out;
-    std::string cur;
-    for (char c : names + ";") {
-        if (c == ';') {
-            size_t b = cur.find_first_not_of(" \t");
-            size_t e = cur.find_last_not_of(" \t");
-            if (b != std::string::npos) out.push_back(cur.substr(b, e - b + 1));
-            cur.clear();
-        } else {
-            cur += c;
-        }
-    }
-    return out;
-}
 
 std::string Trimmed(const std::string& s) {
     size_t b = 0, e = s.size();
