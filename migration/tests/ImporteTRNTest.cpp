@@ -11,15 +11,9 @@
 namespace fvd {
 namespace {
 
+using test::Contient;
+using test::J;
 using test::TransactionsFixture;
-
-std::string J(int y, unsigned m, unsigned d) { return std::to_string(JourOle(y, m, d)); }
-
-bool Contient(const std::vector<std::string>& lignes, const std::string& texte) {
-    for (const auto& l : lignes)
-        if (l.find(texte) != std::string::npos) return true;
-    return false;
-}
 
 TEST(ImporteTRN, OrdinaryTransactionsFillEcriByTheRowRules) {
     // Amounts are ten-thousandths; 38367 is 15 January 2005.

@@ -20,12 +20,23 @@
 #include "engine/access/FVDTable.h"
 #include "engine/storage/TableDataDiskDatabase.h"
 #include "migration/DossierTransactions.h"
+#include "migration/Echeance.h"
 #include "migration/MigrationReport.h"
 #include "migration/TfMigration.h"
 #include "migration/tests/ReportFile.h"
 #include "migration/tests/ScriptedView.h"
 
 namespace fvd::test {
+
+// A date as the exported database writes it: the OLE day number, as SQL text.
+inline std::string J(int y, unsigned m, unsigned d) { return std::to_string(JourOle(y, m, d)); }
+
+// Whether one of the report lines holds the text.
+inline bool Contient(const std::vector<std::string>& lignes, const std::string& texte) {
+    for (const auto& l : lignes)
+        if (l.find(texte) != std::string::npos) return true;
+    return false;
+}
 
 inline TFVDFieldDef ChampDuSchema(const SchemaField& s) {
     TFVDFieldDef f;
