@@ -195,40 +195,28 @@ void TFVDDataSet::Last() {
     ReadFirst(true);
 }
 
-void TFVDDataSet::Next() {
-    CheckBrowseMode();
-    if (FEmpty || FEof) {
-        FEof = true;
-        return;
-    }
-    DatasetRecord rec = FEmptyRecord;
-    DatasetGetResult r = FCursor->GetRecord(DatasetGetMode::Next, rec);
-    if (r == DatasetGetResult::OK) {
-        FBuffer = std::move(rec);
-        FBof = FEof = false;
-    } else if (r == DatasetGetResult::Error) {
-        throw EFVDException(10026, "Cannot retrieve record");
-    } else {
-        FEof = true;
-        KeepCursorOnBuffer();
-    }
-}
+void TFVDDataSet::Next() { Step(DatasetGetMode::Next); }
 
-void TFVDDataSet::Prior() {
+void TFVDDataSet::Prior() { Step(DatasetGetMode::Prior); }
+
+// One record forward or back; running off the end sets Eof (or Bof) and leaves the
+// current record where it was.
+void TFVDDataSet::Step(DatasetGetMode mode) {
     CheckBrowseMode();
-    if (FEmpty || FBof) {
-        FBof = true;
+    bool& atEnd = mode == DatasetGetMode::Next ? FEof : FBof;
+    if (FEmpty || atEnd) {
+        atEnd = true;
         return;
     }
     DatasetRecord rec = FEmptyRecord;
-    DatasetGetResult r = FCursor->GetRecord(DatasetGetMode::Prior, rec);
+    DatasetGetResult r = FCursor->GetRecord(mode, rec);
     if (r == DatasetGetResult::OK) {
         FBuffer = std::move(rec);
         FBof = FEof = false;
     } else if (r == DatasetGetResult::Error) {
         throw EFVDException(10026, "Cannot retrieve record");
     } else {
-        FBof = true;
+        atEnd = true;
         KeepCursorOnBuffer();
     }
 }

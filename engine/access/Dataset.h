@@ -136,6 +136,7 @@ protected:
     TFVDSession& BoundSession() const;
 
 private:
+    void Step(DatasetGetMode mode);  // Next and Prior
     void AcquireDatabase();
     void ReleaseDatabase();
     void BindFields();
