@@ -8,9 +8,9 @@
 #include "engine/storage/FVDException.h"
 #include "engine/storage/TableDataDiskDatabase.h"
 #include "engine/access/FVDVariant.h"
+#include "engine/access/FVDQuerySqlTables.h"
 #include "engine/access/SqlProcessor.h"
 #include "tools/RecordValues.h"
-#include "tools/SqlDiskDatabase.h"
 #include "tools/TableHandle.h"
 #include "tools/TemplateWriter.h"
 
@@ -135,7 +135,7 @@ std::string VariantJson(const TFVDVariant& v) {
 int Sql(const std::string& path, const std::string& statement, std::ostream& out) {
     TFVDDiskDatabaseData database(TFVDCollatingKeyComparer::Instance());
     database.OpenDatabase(path);
-    DiskSQLDatabase tables(database);
+    FVDQuerySqlDatabase tables(database);
     TFVDSQLProcessor processor(tables);
     processor.PrepareStatement(Cp1252::FromUtf8(statement));
     TFVDSQLTable* result = processor.OpenQuery();

@@ -37,9 +37,21 @@ FVDQuerySqlTable::~FVDQuerySqlTable() {
     }
 }
 
-void FVDQuerySqlTable::First() { FCursor->InternalFirst(); }
+void FVDQuerySqlTable::First() {
+    if (FOrder) FOrder->First();
+    else FCursor->InternalFirst();
+}
 
-bool FVDQuerySqlTable::Next() { return FCursor->GetRecordBuffer(FCurrent.data(), grmNext) == grrOK; }
+bool FVDQuerySqlTable::Next() {
+    if (FOrder) return FOrder->Next(FCurrent.data(), FCursor->BookmarkOffset());
+    return FCursor->GetRecordBuffer(FCurrent.data(), grmNext) == grrOK;
+}
+
+bool FVDQuerySqlTable::UseOrder(const std::vector<int>& orderFields, const std::vector<int>& readFields) {
+    if (FCursor->IsViewRestricted() || FMode != Mode::Browse) return false;
+    FOrder = TFVDIndexOrderReader::ForFields(FCursor->TableData(), orderFields, readFields);
+    return FOrder != nullptr;
+}
 
 void FVDQuerySqlTable::GetFieldValue(int field, TFVDVariant& value) const {
     FCursor->GetFieldValue(FMode == Mode::Browse ? FCurrent.data() : FBuffer.data(), field, value);
@@ -64,7 +76,14 @@ void FVDQuerySqlTable::Insert() {
     FMode = Mode::Inserting;
 }
 
+// A row read in index order holds only the fields asked for: a change starts from the
+// whole stored record.
+void FVDQuerySqlTable::ReadWholeRowIfPartial() {
+    if (FOrder) GotoBookmark(Bookmark());
+}
+
 void FVDQuerySqlTable::Edit() {
+    ReadWholeRowIfPartial();
     int code = FCursor->InternalEdit();
     if (code != crOK) throw EFVDEngineError(code, FCursor->LastErrorMessage());
     FPreEdit = FCurrent;
@@ -96,6 +115,7 @@ void FVDQuerySqlTable::Cancel() {
 }
 
 void FVDQuerySqlTable::Delete() {
+    ReadWholeRowIfPartial();
     int code = FCursor->InternalDelete(FCurrent.data());
     if (code != crOK) throw EFVDEngineError(code, FCursor->LastErrorMessage());
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/access/Cursor.h"
+#include "engine/access/IndexOrderReader.h"
 #include "engine/access/SqlTableAccess.h"
 
 #include <memory>
@@ -25,6 +26,8 @@ public:
     int64_t RecordCount() const override { return FCursor->GetRecordCount(); }
     int64_t Bookmark() const override;
     void GotoBookmark(int64_t bookmark) override;
+    // Served by an index that holds the fields whole, on a view without filter or range.
+    bool UseOrder(const std::vector<int>& orderFields, const std::vector<int>& readFields) override;
 
     void Insert() override;
     void Edit() override;
@@ -38,8 +41,11 @@ public:
     void CancelBatchUpdate() override { FCursor->CancelBatchUpdate(); }
 
 private:
+    void ReadWholeRowIfPartial();
+
     enum class Mode { Browse, Inserting, Editing };
     std::unique_ptr<TFVDLocalCursor> FCursor;
+    std::unique_ptr<TFVDIndexOrderReader> FOrder;  // set by UseOrder
     std::vector<TFVDSQLFieldDef> FFields;
     std::vector<uint8_t> FCurrent;  // the current record, with its bookmark
     std::vector<uint8_t> FBuffer;   // the record being inserted or edited

@@ -3,6 +3,7 @@
 #include "engine/access/ExprLogic.h"
 #include "engine/access/ExpressionParser.h"
 #include "engine/access/SQLParams.h"
+#include "engine/access/SqlExprFields.h"
 #include "engine/access/SqlGuid.h"
 #include "engine/access/SqlUnion.h"
 #include "engine/storage/FVDException.h"
@@ -16,24 +17,7 @@ namespace {
 
 ExpressionParseOptions Unbound() { return {nullptr, true, false, false}; }
 
-bool IsTrue(TFVDExprNode* condition) { return !condition || LogicalOf(condition->GetDataValue()) == 1; }
-
-bool HasFields(TFVDExprNode* node) {
-    if (dynamic_cast<TFVDExprNodeField*>(node)) return true;
-    for (auto& c : node->Children)
-        if (HasFields(c.get())) return true;
-    return false;
-}
-
 }  // namespace
-
-// One column of the result: a source field copied as it is, or an expression.
-struct TFVDSQLSelect::OutputColumn {
-    TFVDSQLFieldDef Def;
-    int SourceField = -1;
-    TFVDExprNode* Expr = nullptr;
-    std::string Alias;
-};
 
 // ---------------------------------------------------------------------------------- parsing
 
@@ -275,8 +259,7 @@ void TFVDSQLSelect::OpenSources(TFVDSQLContext& context) {
     if (FWhere) FWhere->AssignCursor(&FSource);
 }
 
-template <typename F>
-void TFVDSQLSelect::WalkSources(size_t level, F& onRow) {
+void TFVDSQLSelect::WalkSources(size_t level, const std::function<void()>& onRow) {
     if (level == FTables.size()) {
         if (IsTrue(FWhere.get())) onRow();
         return;
@@ -366,142 +349,6 @@ void TFVDSQLSelect::RunPlain(std::vector<OutputColumn>& columns) {
         FResult->AddRow(std::move(row));
     };
     WalkSources(0, onRow);
-}
-
-void TFVDSQLSelect::RunGrouped(std::vector<OutputColumn>& columns) {
-    // The group fields, each a source field or a non-aggregate item named by its alias.
-    struct GroupKey {
-        int SourceField = -1;
-        TFVDExprNode* Expr = nullptr;
-    };
-    std::vector<GroupKey> keys;
-    std::string firstTable = FReferences.front().TableName;
-    for (size_t i = 0; i < FGroupBy.size(); ++i) {
-        const auto& [table, name] = FGroupBy[i];
-        GroupKey key;
-        key.SourceField = FSource.FindField(table, name);
-        if (key.SourceField < 0 && table.empty()) {
-            for (OutputColumn& c : columns)
-                if (SameName(c.Alias, name) && (!c.Expr || !c.Expr->IsAggregated())) {
-                    key.SourceField = c.SourceField;
-                    key.Expr = c.Expr;
-                    break;
-                }
-        }
-        if (key.SourceField < 0 && !key.Expr)
-            throw EFVDException(20245, "Invalid field for 'GROUP BY.' Table name = '%s', FieldName = '%s', i = %d, FieldExists = %d",
-                                table.empty() ? firstTable : table, name, int(i), 0);
-        keys.push_back(key);
-    }
-    // Every item that is no aggregate must be one of the group fields.
-    for (size_t i = 0; i < columns.size(); ++i) {
-        OutputColumn& c = columns[i];
-        if (c.Expr && (c.Expr->IsAggregated() || !HasFields(c.Expr))) continue;
-        bool grouped = std::any_of(keys.begin(), keys.end(), [&](const GroupKey& k) {
-            return (c.Expr ? k.Expr == c.Expr : k.SourceField == c.SourceField);
-        });
-        if (grouped) continue;
-        if (c.Expr)
-            throw EFVDException(20247, "Expression (Name=\"%s\", DisplayName=\"%s\") cannot be used with GROUP BY.",
-                                c.Def.Name, c.Def.Name);
-        throw EFVDException(20246, "Field is not included in GROUP BY list. Table name = '%s', Field name = '%s', FieldNo = %d, Found field name = '%s'",
-                            FSource.TableNameOf(c.SourceField), c.Def.Name, int(i), FSource.FieldDef(c.SourceField).Name);
-    }
-
-    // The input holds only the source fields the expressions read, then the group values,
-    // so that a large table costs a few values per row.
-    std::vector<int> used;
-    auto addUsed = [&](int field) {
-        if (field >= 0 && std::find(used.begin(), used.end(), field) == used.end()) used.push_back(field);
-    };
-    std::vector<TFVDExprNode*> stack;
-    for (OutputColumn& c : columns) {
-        addUsed(c.SourceField);
-        if (c.Expr) stack.push_back(c.Expr);
-    }
-    for (const GroupKey& k : keys) addUsed(k.SourceField);
-    if (FHaving) {
-        FHaving->AssignCursor(&FSource);
-        stack.push_back(FHaving.get());
-    }
-    while (!stack.empty()) {
-        TFVDExprNode* n = stack.back();
-        stack.pop_back();
-        if (auto* f = dynamic_cast<TFVDExprNodeField*>(n)) addUsed(f->FieldNo());
-        for (auto& child : n->Children) stack.push_back(child.get());
-    }
-    std::vector<TFVDSQLFieldDef> inputFields;
-    for (int field : used) {
-        TFVDSQLFieldDef def = FSource.FieldDef(field);
-        def.TableName = FSource.TableNameOf(field);
-        inputFields.push_back(def);
-    }
-    auto inputColumn = [&](int sourceField) { return int(std::find(used.begin(), used.end(), sourceField) - used.begin()); };
-    for (OutputColumn& c : columns)
-        if (c.SourceField >= 0) c.SourceField = inputColumn(c.SourceField);
-    const int sourceCount = int(inputFields.size());
-    for (size_t k = 0; k < keys.size(); ++k) inputFields.push_back({"", bftUnknown, 0, "\x01group"});
-    TFVDSQLRowSet input("TEMPORARY_TABLE_" + NewGuidText(), inputFields);
-    auto collect = [&]() {
-        TFVDSQLRow row(inputFields.size());
-        for (int f = 0; f < sourceCount; ++f) FSource.GetFieldValue(used[size_t(f)], row[size_t(f)]);
-        for (size_t k = 0; k < keys.size(); ++k) {
-            if (keys[k].Expr) row[size_t(sourceCount) + k] = keys[k].Expr->GetDataValue();
-            else row[size_t(sourceCount) + k] = row[size_t(inputColumn(keys[k].SourceField))];
-        }
-        input.AddRow(std::move(row));
-    };
-    WalkSources(0, collect);
-    std::vector<int> keyColumns(keys.size());
-    std::iota(keyColumns.begin(), keyColumns.end(), sourceCount);
-    if (!keys.empty()) input.Sort(keyColumns);
-
-    // Every expression now reads the input's current row.
-    TFVDSQLFieldSource groupSource;
-    groupSource.AddTable(&input, "");
-    for (OutputColumn& c : columns)
-        if (c.Expr) c.Expr->AssignCursor(&groupSource);
-    if (FHaving) FHaving->AssignCursor(&groupSource);
-
-    auto startGroup = [&]() {
-        for (OutputColumn& c : columns)
-            if (c.Expr) c.Expr->Init();
-        if (FHaving) FHaving->Init();
-    };
-    auto endGroup = [&]() {
-        if (!IsTrue(FHaving.get())) return;
-        TFVDSQLRow row(columns.size());
-        for (size_t i = 0; i < columns.size(); ++i) {
-            if (columns[i].Expr) row[i] = columns[i].Expr->GetDataValue();
-            else row[i] = input.Row(size_t(input.Bookmark()))[size_t(columns[i].SourceField)];
-        }
-        FResult->AddRow(std::move(row));
-    };
-
-    const int64_t count = input.RecordCount();
-    if (count == 0) {
-        // Aggregates alone make one row of the whole (empty) input; groups of nothing make none.
-        if (keys.empty()) {
-            startGroup();
-            TFVDSQLRow row(columns.size());
-            for (size_t i = 0; i < columns.size(); ++i)
-                if (columns[i].Expr) row[i] = columns[i].Expr->GetDataValue();
-            if (IsTrue(FHaving.get())) FResult->AddRow(std::move(row));
-        }
-        return;
-    }
-    // Without group fields the whole input is one group.
-    auto sameGroup = [&](int64_t a, int64_t b) {
-        return keys.empty() || CompareSQLRows(input.Row(size_t(a)), input.Row(size_t(b)), keyColumns) == 0;
-    };
-    for (int64_t i = 0; i < count; ++i) {
-        input.GotoBookmark(i);
-        if (i == 0 || !sameGroup(i - 1, i)) startGroup();
-        for (OutputColumn& c : columns)
-            if (c.Expr) c.Expr->Accumulate();
-        if (FHaving) FHaving->Accumulate();
-        if (i + 1 == count || !sameGroup(i, i + 1)) endGroup();
-    }
 }
 
 void TFVDSQLSelect::ApplyDistinctOrderTop() {

@@ -9,6 +9,7 @@
 #include "engine/access/SqlFieldSource.h"
 #include "engine/access/SqlRowSet.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,7 +65,13 @@ public:
     const std::vector<TFVDTableReference>& References() const { return FReferences; }
 
 private:
-    struct OutputColumn;
+    // One column of the result: a source field copied as it is, or an expression.
+    struct OutputColumn {
+        TFVDSQLFieldDef Def;
+        int SourceField = -1;
+        TFVDExprNode* Expr = nullptr;
+        std::string Alias;
+    };
 
     void ParseSelectList();
     void ParseReferences();
@@ -75,8 +82,7 @@ private:
 
     void OpenSources(TFVDSQLContext& context);
     // Calls onRow for every combination of source rows that satisfies the joins and WHERE.
-    template <typename F>
-    void WalkSources(size_t level, F& onRow);
+    void WalkSources(size_t level, const std::function<void()>& onRow);
     std::vector<OutputColumn> ExpandSelectList();
     void RunPlain(std::vector<OutputColumn>& columns);
     void RunGrouped(std::vector<OutputColumn>& columns);

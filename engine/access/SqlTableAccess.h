@@ -37,6 +37,12 @@ public:
     // The current row's identity, valid while the row exists.
     virtual int64_t Bookmark() const = 0;
     virtual void GotoBookmark(int64_t bookmark) = 0;
+    // Asks First and Next to walk the rows in ascending order of orderFields (nulls first),
+    // with only readFields read meanwhile; false leaves the usual order. A table answers
+    // yes when it can do so cheaply (from an index's entries alone).
+    virtual bool UseOrder(const std::vector<int>& /*orderFields*/, const std::vector<int>& /*readFields*/) {
+        return false;
+    }
 
     // The insert and update protocol: Insert or Edit, SetFieldValue..., then Post or Cancel.
     // A null value clears the field. Delete removes the current row.

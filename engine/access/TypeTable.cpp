@@ -132,14 +132,6 @@ TFVDAdvancedFieldType AdvancedTypeFromBase(TFVDBaseFieldType t) {
     return r ? r->advanced : aftUnknown;
 }
 
-bool IsNarrowStringType(TFVDBaseFieldType t) { return t == bftChar || t == bftVarchar; }
-bool IsWideStringType(TFVDBaseFieldType t) { return t == bftWideChar || t == bftWideVarchar; }
-bool IsStringType(TFVDBaseFieldType t) { return IsNarrowStringType(t) || IsWideStringType(t); }
-bool IsIntegerType(TFVDBaseFieldType t) { return t >= bftSignedInt8 && t <= bftUnsignedInt32; }
-bool IsFloatType(TFVDBaseFieldType t) { return t >= bftSingle && t <= bftExtended; }
-bool IsNumericType(TFVDBaseFieldType t) { return IsIntegerType(t) || IsFloatType(t) || t == bftCurrency; }
-bool IsDateTimeType(TFVDBaseFieldType t) { return t >= bftDate && t <= bftDateTime; }
-bool IsBlobType(TFVDBaseFieldType t) { return t >= bftBlob && t <= bftWideClob; }
-bool IsBytesType(TFVDBaseFieldType t) { return t == bftBytes || t == bftVarBytes; }
+
 
 }  // namespace fvd

@@ -33,14 +33,20 @@ TFVDAdvancedFieldType AdvancedTypeFromPlatform(TPlatformFieldType t);
 // read from a record layout without a declared type).
 TFVDAdvancedFieldType AdvancedTypeFromBase(TFVDBaseFieldType t);
 
-bool IsStringType(TFVDBaseFieldType t);      // narrow or wide, fixed or varying
-bool IsNarrowStringType(TFVDBaseFieldType t);
-bool IsWideStringType(TFVDBaseFieldType t);
-bool IsIntegerType(TFVDBaseFieldType t);
-bool IsFloatType(TFVDBaseFieldType t);        // single, double, extended
-bool IsNumericType(TFVDBaseFieldType t);      // integers, floats, currency
-bool IsDateTimeType(TFVDBaseFieldType t);     // date, time, date-time
-bool IsBlobType(TFVDBaseFieldType t);         // blob, clob, wide clob
-bool IsBytesType(TFVDBaseFieldType t);
+// Inline: every value read and written asks them.
+inline bool IsNarrowStringType(TFVDBaseFieldType t) { return t == bftChar || t == bftVarchar; }
+inline bool IsWideStringType(TFVDBaseFieldType t) { return t == bftWideChar || t == bftWideVarchar; }
+// Narrow or wide, fixed or varying.
+inline bool IsStringType(TFVDBaseFieldType t) { return IsNarrowStringType(t) || IsWideStringType(t); }
+inline bool IsIntegerType(TFVDBaseFieldType t) { return t >= bftSignedInt8 && t <= bftUnsignedInt32; }
+// Single, double, extended.
+inline bool IsFloatType(TFVDBaseFieldType t) { return t >= bftSingle && t <= bftExtended; }
+// Integers, floats, currency.
+inline bool IsNumericType(TFVDBaseFieldType t) { return IsIntegerType(t) || IsFloatType(t) || t == bftCurrency; }
+// Date, time, date-time.
+inline bool IsDateTimeType(TFVDBaseFieldType t) { return t >= bftDate && t <= bftDateTime; }
+// Blob, clob, wide clob.
+inline bool IsBlobType(TFVDBaseFieldType t) { return t >= bftBlob && t <= bftWideClob; }
+inline bool IsBytesType(TFVDBaseFieldType t) { return t == bftBytes || t == bftVarBytes; }
 
 }  // namespace fvd

@@ -40,11 +40,15 @@ TFVDBTreePin TFVDBTree::Pin(int32_t sessionID, int32_t pageNo) {
     if (pageNo < 0) throw EFVDException(20070, "Index error: invalid page number");
     TFVDBTreePin pin(FPages, FPages.GetPage(sessionID, pageNo));
     TFVDBTreePage page = View(pin);
+    CheckShape(pageNo, page);
+    return pin;
+}
+
+void TFVDBTree::CheckShape(int32_t pageNo, const TFVDBTreePage& page) const {
     // Suffixes and a page prefix are never written: a page carrying them is not ours.
     if (page.IsMalformed() || page.KeyPrefixSize() != FKeyRef.FShortKeySize || !page.HasKeys() ||
         page.HasSuffixes() || page.PagePrefixSize() != 0)
         ThrowIntegrity(pageNo, -1);
-    return pin;
 }
 
 TFVDBTreePage TFVDBTree::View(TFVDBTreePin& pin) const {
@@ -609,6 +613,24 @@ void TFVDBTree::ForEachLeaf(int32_t sessionID, bool fromFirst,
         if (!visit(pageNo, page, pin)) return;
         pageNo = fromFirst ? page.RightPageNo() : page.LeftPageNo();
     }
+}
+
+int32_t TFVDBTree::FirstLeafPageNo(int32_t sessionID) {
+    TFVDKeyPath path;
+    return EdgePosition(sessionID, path, false) ? path.Leaf().PageNo : -1;
+}
+
+void TFVDBTree::CopyLeaf(int32_t sessionID, int32_t pageNo, LeafCopy& leaf) {
+    if (pageNo < 0) throw EFVDException(20070, "Index error: invalid page number");
+    leaf.PageData.resize(FDataSize);
+    FPages.ReadPageData(sessionID, pageNo, leaf.PageData.data());
+    TFVDBTreePage page(leaf.PageData.data(), FDataSize, FKeyRef.FReferenceSize);
+    CheckShape(pageNo, page);
+    if (!page.IsLeaf()) ThrowIntegrity(pageNo, -1);
+    leaf.EntrySize = page.EntrySize();
+    leaf.Count = page.EntryCount();
+    leaf.RightPageNo = page.RightPageNo();
+    leaf.EntriesOffset = size_t(page.Entries() - leaf.PageData.data());
 }
 
 int TFVDBTree::Depth(int32_t sessionID) {

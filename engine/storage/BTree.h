@@ -86,6 +86,20 @@ public:
     // (or page out of shape).
     void CheckIntegrity(int32_t sessionID);
 
+    // The leftmost leaf, -1 when the tree is empty; and a copy of one leaf's entries (key and
+    // reference each, packed) with its right sibling (-1 for the last leaf), so that a reader
+    // can go through the leaves without keeping a page pinned between calls.
+    struct LeafCopy {
+        std::vector<uint8_t> PageData;  // the leaf's data area
+        size_t EntriesOffset = 0;
+        uint16_t EntrySize = 0;
+        int Count = 0;
+        int32_t RightPageNo = -1;
+        const uint8_t* Entry(int i) const { return PageData.data() + EntriesOffset + size_t(i) * EntrySize; }
+    };
+    int32_t FirstLeafPageNo(int32_t sessionID);
+    void CopyLeaf(int32_t sessionID, int32_t pageNo, LeafCopy& leaf);
+
     // Calls visit(pageNo, page) for every leaf from the first (or the last) along the links
     // until it returns false.
     void ForEachLeaf(int32_t sessionID, bool fromFirst,
@@ -98,6 +112,8 @@ private:
 
     TFVDBTreePin Pin(int32_t sessionID, int32_t pageNo);
     TFVDBTreePage View(TFVDBTreePin& pin) const;
+    // Raises the integrity error for a page that is not of this tree's layout.
+    void CheckShape(int32_t pageNo, const TFVDBTreePage& page) const;
 
     int CompareLeaf(int32_t sessionID, const TFVDBTreeSearchKey& k, Mode mode, const uint8_t* key,
                     const uint8_t* ref);

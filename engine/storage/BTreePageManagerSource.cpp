@@ -22,4 +22,8 @@ void TFVDBTreePageManagerSource::RemovePage(int32_t sessionID, int32_t pageNo) {
     FPageManager.RemovePage(sessionID, pageNo);
 }
 
+void TFVDBTreePageManagerSource::ReadPageData(int32_t sessionID, int32_t pageNo, uint8_t* data) {
+    FPageManager.ReadPageData(sessionID, pageNo, ptTableIndex, data);
+}
+
 }  // namespace fvd

@@ -16,6 +16,7 @@ public:
     Page GetPage(int32_t sessionID, int32_t pageNo) override;
     void PutPage(const Page& page, bool dirty) override;
     void RemovePage(int32_t sessionID, int32_t pageNo) override;
+    void ReadPageData(int32_t sessionID, int32_t pageNo, uint8_t* data) override;
 
     TFVDPageManager& PageManager() const { return FPageManager; }
 

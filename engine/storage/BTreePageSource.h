@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace fvd {
@@ -27,6 +28,13 @@ public:
     virtual void PutPage(const Page& page, bool dirty) = 0;
     // Releases an unpinned page (at commit, for a page manager).
     virtual void RemovePage(int32_t sessionID, int32_t pageNo) = 0;
+    // Copies a page's data area for one look; a source with a bounded cache keeps it out of
+    // the cache.
+    virtual void ReadPageData(int32_t sessionID, int32_t pageNo, uint8_t* data) {
+        Page page = GetPage(sessionID, pageNo);
+        std::memcpy(data, page.Data, PageDataSize());
+        PutPage(page, false);
+    }
 };
 
 class TFVDBTreePin {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 #include "engine/storage/FVDException.h"
@@ -113,6 +114,25 @@ TFVDPage* TFVDPageManager::GetPage(int32_t SessionID, int32_t PageNo, bool Synch
     return page;
 }
 
+void TFVDPageManager::ReadPageData(int32_t SessionID, int32_t PageNo, uint16_t PageType, uint8_t* Data) {
+    std::lock_guard lock(FCSect);
+    TFVDSessionPageInfo& s = Session(SessionID);
+    CheckPageNo(PageNo);
+    TFVDPage* page = s.DirtyPages.Find(PageNo);
+    if (!page) {
+        page = FSharedPages.Find(PageNo);
+        if (page && page->UseCount() == 0 && !IsPageCurrent(page, SessionID)) page = nullptr;
+    }
+    if (!page) {
+        if (!FPassingPage) FPassingPage = NewPage();
+        page = FPassingPage.get();
+        page->FPageNo = PageNo;
+        InternalReadPage(page);
+    }
+    CheckReadPage(page, PageType);
+    std::memcpy(Data, page->Data(), FPageDataSize);
+}
+
 TFVDPage* TFVDPageManager::AddPage(int32_t SessionID, uint16_t PageType) {
     std::lock_guard lock(FCSect);
     TFVDSessionPageInfo& s = Session(SessionID);
@@ -152,14 +172,7 @@ void TFVDPageManager::PutPage(TFVDPage* Page) {
 
 void TFVDPageManager::EvictOverCapacity() {
     while (FSharedPages.Count() > FCacheCapacity) {
-        TFVDPage* oldest = nullptr;
-        int64_t oldestLRU = 0;
-        for (const auto& e : FSharedPages.Items()) {
-            if (e.Page->UseCount() == 0 && (!oldest || e.LRUCount < oldestLRU)) {
-                oldest = e.Page;
-                oldestLRU = e.LRUCount;
-            }
-        }
+        TFVDPage* oldest = FSharedPages.LeastRecentlyUsedUnpinned();
         if (!oldest) return;  // every cached page is pinned
         FreePage(oldest);
     }

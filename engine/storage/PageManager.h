@@ -51,6 +51,10 @@ public:
     virtual TFVDPage* GetPage(int32_t SessionID, int32_t PageNo, bool SynchronizeAllowed = false,
                               uint16_t PageType = kAnyPageType);
     virtual void ApplyChanges(int32_t SessionID);
+    // A copy of a page's data area for one look, with GetPage's checks: the session's changed
+    // copy or the cached one when there is one, else read from the store past the cache, so
+    // that a one-pass scan does not push every other page out of a full cache.
+    void ReadPageData(int32_t SessionID, int32_t PageNo, uint16_t PageType, uint8_t* Data);
 
     // A new page, pinned and dirty, its number already allocated.
     TFVDPage* AddPage(int32_t SessionID, uint16_t PageType);
@@ -67,6 +71,7 @@ public:
     bool MultiUser() const { return FMultiUser; }
     int32_t CacheCapacity() const { return FCacheCapacity; }
     int32_t SharedPageCount() const { return FSharedPages.Count(); }
+    bool IsPageCached(int32_t PageNo) const { return FSharedPages.Find(PageNo) != nullptr; }
     bool IgnoreCRCErrors() const { return FIgnoreCRCErrors; }
     void SetIgnoreCRCErrors(bool v) { FIgnoreCRCErrors = v; }
 
@@ -86,6 +91,7 @@ protected:
 
     std::recursive_mutex FCSect;
     int32_t FCacheCapacity;
+    std::unique_ptr<TFVDPage> FPassingPage;  // ReadPageData's read buffer
     TFVDSortedPageList FSharedPages;
     std::map<int32_t, TFVDSessionPageInfo> FSessions;
     uint16_t FPageSize = 0;

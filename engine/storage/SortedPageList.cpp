@@ -25,12 +25,14 @@ void TFVDSortedPageList::Add(TFVDPage* Page, int64_t LRUCount) {
     }
     size_t i = LowerBound(Page->PageNo());
     FItems.insert(FItems.begin() + ptrdiff_t(i), TFVDPageElement{Page, LRUCount});
+    FByLRU.emplace(LRUCount, Page);
     Page->FParentList = this;
 }
 
 bool TFVDSortedPageList::Remove(TFVDPage* Page) {
     size_t i = LowerBound(Page->PageNo());
     if (i >= FItems.size() || FItems[i].Page != Page) return false;
+    FByLRU.erase({FItems[i].LRUCount, Page});
     FItems.erase(FItems.begin() + ptrdiff_t(i));
     if (Page->FParentList == this) Page->FParentList = nullptr;
     return true;
@@ -38,7 +40,16 @@ bool TFVDSortedPageList::Remove(TFVDPage* Page) {
 
 void TFVDSortedPageList::SetLRU(TFVDPage* Page, int64_t LRUCount) {
     size_t i = LowerBound(Page->PageNo());
-    if (i < FItems.size() && FItems[i].Page == Page) FItems[i].LRUCount = LRUCount;
+    if (i >= FItems.size() || FItems[i].Page != Page) return;
+    FByLRU.erase({FItems[i].LRUCount, Page});
+    FItems[i].LRUCount = LRUCount;
+    FByLRU.emplace(LRUCount, Page);
+}
+
+TFVDPage* TFVDSortedPageList::LeastRecentlyUsedUnpinned() const {
+    for (const auto& [stamp, page] : FByLRU)
+        if (page->UseCount() == 0) return page;
+    return nullptr;
 }
 
 }  // namespace fvd

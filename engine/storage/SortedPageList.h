@@ -1,10 +1,13 @@
-// A list of pages kept sorted by page number (binary search), each with a 64-bit LRU stamp.
+// A list of pages kept sorted by page number (binary search), each with a 64-bit LRU stamp,
+// and ordered by stamp as well, so that the least recently used page is found at once.
 // The list does not own its pages' lifetime policy: the page manager decides when a page
 // removed from a list is freed. Capacity grows in doubling steps from 1000, at most 10000.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace fvd {
@@ -28,11 +31,17 @@ public:
     int32_t Count() const { return int32_t(FItems.size()); }
     const TFVDPageElement& operator[](int32_t i) const { return FItems[size_t(i)]; }
     const std::vector<TFVDPageElement>& Items() const { return FItems; }
-    void Clear() { FItems.clear(); }
+    void Clear() {
+        FItems.clear();
+        FByLRU.clear();
+    }
+    // The unpinned page with the lowest stamp; null when every page is pinned.
+    TFVDPage* LeastRecentlyUsedUnpinned() const;
 
 private:
     size_t LowerBound(int32_t PageNo) const;
     std::vector<TFVDPageElement> FItems;
+    std::set<std::pair<int64_t, TFVDPage*>> FByLRU;
 };
 
 }  // namespace fvd

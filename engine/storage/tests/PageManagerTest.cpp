@@ -374,6 +374,38 @@ TEST(DiskPageManager, SharedCacheNeverHoldsMoreThanItsCapacity) {
     EXPECT_EQ(pm.SharedPageCount(), 12);
     for (TFVDPage* p : pinned) pm.PutPage(p);
     EXPECT_EQ(pm.SharedPageCount(), 4);
+    // The pages put back last stay; a page used again outlives those used before it.
+    for (size_t i = 0; i < pages.size(); ++i) EXPECT_EQ(pm.IsPageCached(pages[i]), i >= 8) << i;
+    pm.PutPage(pm.GetPage(kSession, pages[8], false, ptTableRecord));
+    pm.PutPage(pm.GetPage(kSession, pages[0], false, ptTableRecord));
+    EXPECT_TRUE(pm.IsPageCached(pages[8]));
+    EXPECT_FALSE(pm.IsPageCached(pages[9]));
+}
+
+TEST(DiskPageManager, ReadingPastTheCacheSeesTheSessionsChangesAndKeepsTheCache) {
+    ScratchDir dir;
+    TFVDDiskPageManager pm(2);
+    pm.CreateAndOpenDatabase(dir.File("pass.fvd"), "");
+    std::vector<int32_t> pages;
+    for (int i = 0; i < 4; ++i) pages.push_back(AddCommittedPage(pm, ptTableIndex, uint8_t(0x10 + i)));
+    const bool cachedBefore[] = {pm.IsPageCached(pages[0]), pm.IsPageCached(pages[1]), pm.IsPageCached(pages[2]),
+                                 pm.IsPageCached(pages[3])};
+    std::vector<uint8_t> data(pm.PageDataSize());
+    for (size_t i = 0; i < pages.size(); ++i) {
+        pm.ReadPageData(kSession, pages[i], ptTableIndex, data.data());
+        EXPECT_EQ(data[0], 0x10 + i);
+        EXPECT_EQ(pm.IsPageCached(pages[i]), cachedBefore[i]) << "the pass leaves the cache as it was";
+    }
+    // A change not yet committed is what the session sees.
+    TFVDPage* p = pm.GetPage(kSession, pages[0], false, ptTableIndex);
+    p->Data()[0] = 0x99;
+    p->SetDirty();
+    pm.PutPage(p);
+    pm.ReadPageData(kSession, pages[0], ptTableIndex, data.data());
+    EXPECT_EQ(data[0], 0x99);
+    pm.CancelChanges(kSession);
+    // The type check of GetPage holds.
+    EXPECT_EQ(NativeCodeOf([&] { pm.ReadPageData(kSession, pages[1], ptTableRecord, data.data()); }), 20153);
 }
 
 TEST(DatabaseFile, ClosedAndOpenedFilesRefuseTheWrongOperations) {

@@ -1,0 +1,16 @@
+// What a statement asks of its expressions beyond their value: whether a condition holds
+// (no condition always does), and which source fields an expression reads.
+#pragma once
+
+#include "engine/access/ExprNode.h"
+
+#include <vector>
+
+namespace fvd {
+
+bool IsTrue(TFVDExprNode* condition);
+bool HasFields(TFVDExprNode* node);
+// Adds the field numbers the expression reads that fields does not hold yet.
+void AddFieldsRead(TFVDExprNode* node, std::vector<int>& fields);
+
+}  // namespace fvd
