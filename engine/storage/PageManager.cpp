@@ -87,16 +87,19 @@ void TFVDPageManager::DropFromCache(int32_t PageNo) {
     if (TFVDPage* p = FSharedPages.Find(PageNo); p && p->UseCount() == 0) FreePage(p);
 }
 
+TFVDPage* TFVDPageManager::CachedPage(TFVDSessionPageInfo& Session, int32_t PageNo) {
+    TFVDPage* page = Session.DirtyPages.Find(PageNo);
+    return page ? page : FSharedPages.Find(PageNo);
+}
+
 TFVDPage* TFVDPageManager::GetPage(int32_t SessionID, int32_t PageNo, bool SynchronizeAllowed, uint16_t PageType) {
     std::lock_guard lock(FCSect);
     TFVDSessionPageInfo& s = Session(SessionID);
     CheckPageNo(PageNo);
-    TFVDPage* page = s.DirtyPages.Find(PageNo);
-    if (!page) {
-        page = FSharedPages.Find(PageNo);
-        if (page && SynchronizeAllowed && page->UseCount() == 0 && !IsPageCurrent(page, SessionID))
-            InternalReadPage(page);
-    }
+    TFVDPage* page = CachedPage(s, PageNo);
+    if (page && page->FParentList == &FSharedPages && SynchronizeAllowed && page->UseCount() == 0 &&
+        !IsPageCurrent(page, SessionID))
+        InternalReadPage(page);
     // Cached pages are checked too, so that a wrong type never depends on what is cached.
     if (page) CheckReadPage(page, PageType);
     if (!page) {
@@ -118,11 +121,9 @@ void TFVDPageManager::ReadPageData(int32_t SessionID, int32_t PageNo, uint16_t P
     std::lock_guard lock(FCSect);
     TFVDSessionPageInfo& s = Session(SessionID);
     CheckPageNo(PageNo);
-    TFVDPage* page = s.DirtyPages.Find(PageNo);
-    if (!page) {
-        page = FSharedPages.Find(PageNo);
-        if (page && page->UseCount() == 0 && !IsPageCurrent(page, SessionID)) page = nullptr;
-    }
+    TFVDPage* page = CachedPage(s, PageNo);
+    if (page && page->FParentList == &FSharedPages && page->UseCount() == 0 && !IsPageCurrent(page, SessionID))
+        page = nullptr;
     if (!page) {
         if (!FPassingPage) FPassingPage = NewPage();
         page = FPassingPage.get();

@@ -85,6 +85,8 @@ protected:
     virtual void CheckReadPage(TFVDPage* Page, uint16_t PageType);
     // Refuses page numbers that are not ordinary pages (free-space maps).
     virtual void CheckPageNo(int32_t PageNo);
+    // The session's changed copy of the page, else the shared cache's; null when neither.
+    TFVDPage* CachedPage(TFVDSessionPageInfo& Session, int32_t PageNo);
     // Drops every cached page of PageNo (after it was released).
     void DropFromCache(int32_t PageNo);
     void FreeAllPages();

@@ -6,6 +6,7 @@
 #include "engine/access/tests/SqlTestDatabase.h"
 #include "engine/storage/TableDataDiskDatabase.h"
 #include "engine/storage/tests/StorageTestFiles.h"
+#include "engine/storage/tests/TableDataTestTable.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +16,7 @@ namespace {
 using Rows = std::vector<std::vector<std::string>>;
 
 TFVDFieldDef Field(const std::string& name, TFVDAdvancedFieldType type, TFVDBaseFieldType base, int32_t size = 0) {
-    TFVDFieldDef f;
-    f.Name = name;
-    f.AdvancedFieldType = type;
-    f.BaseFieldType = base;
-    f.FieldSize = size;
-    return f;
+    return test::TestFieldDef(name, type, base, size);
 }
 TFVDFieldDef Text(const std::string& name, int32_t size) { return Field(name, aftString, bftVarchar, size); }
 TFVDFieldDef Integer(const std::string& name) { return Field(name, aftInteger, bftSignedInt32); }

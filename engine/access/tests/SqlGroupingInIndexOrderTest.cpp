@@ -7,6 +7,7 @@
 #include "engine/access/tests/SqlTestDatabase.h"
 #include "engine/storage/TableDataDiskDatabase.h"
 #include "engine/storage/tests/StorageTestFiles.h"
+#include "engine/storage/tests/TableDataTestTable.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,7 @@ namespace {
 
 using Rows = std::vector<std::vector<std::string>>;
 
-TFVDFieldDef Field(const std::string& name, TFVDAdvancedFieldType type, TFVDBaseFieldType base, int32_t size = 0) {
-    TFVDFieldDef f;
-    f.Name = name;
-    f.AdvancedFieldType = type;
-    f.BaseFieldType = base;
-    f.FieldSize = size;
-    return f;
-}
+using test::TestFieldDef;
 
 TFVDIndexDef Index(const std::string& name, std::vector<TFVDIndexColumn> columns, bool primary = false) {
     TFVDIndexDef d;
@@ -36,8 +30,9 @@ TFVDIndexDef Index(const std::string& name, std::vector<TFVDIndexColumn> columns
 
 // Fields: Code 0, A 1, B 2, C 3, E 4.
 const std::vector<TFVDFieldDef> kFields = {
-    Field("Code", aftInteger, bftSignedInt32), Field("A", aftInteger, bftSignedInt32),
-    Field("B", aftInteger, bftSignedInt32), Field("C", aftString, bftVarchar, 10), Field("E", aftInteger, bftSignedInt32)};
+    TestFieldDef("Code", aftInteger, bftSignedInt32), TestFieldDef("A", aftInteger, bftSignedInt32),
+    TestFieldDef("B", aftInteger, bftSignedInt32), TestFieldDef("C", aftString, bftVarchar, 10),
+    TestFieldDef("E", aftInteger, bftSignedInt32)};
 
 class SqlGroupingInIndexOrder : public ::testing::Test {
 protected:
