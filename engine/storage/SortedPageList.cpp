@@ -24,15 +24,15 @@ void TFVDSortedPageList::Add(TFVDPage* Page, int64_t LRUCount) {
         FItems.reserve(FItems.capacity() + step);
     }
     size_t i = LowerBound(Page->PageNo());
-    FItems.insert(FItems.begin() + ptrdiff_t(i), TFVDPageElement{Page, LRUCount});
-    FByLRU.emplace(LRUCount, Page);
+    auto place = FByLRU.emplace(PlaceOf(LRUCount), LRUCount, Page);
+    FItems.insert(FItems.begin() + ptrdiff_t(i), TFVDPageElement{Page, LRUCount, place});
     Page->FParentList = this;
 }
 
 bool TFVDSortedPageList::Remove(TFVDPage* Page) {
     size_t i = LowerBound(Page->PageNo());
     if (i >= FItems.size() || FItems[i].Page != Page) return false;
-    FByLRU.erase({FItems[i].LRUCount, Page});
+    FByLRU.erase(FItems[i].LRUPlace);
     FItems.erase(FItems.begin() + ptrdiff_t(i));
     if (Page->FParentList == this) Page->FParentList = nullptr;
     return true;
@@ -41,9 +41,16 @@ bool TFVDSortedPageList::Remove(TFVDPage* Page) {
 void TFVDSortedPageList::SetLRU(TFVDPage* Page, int64_t LRUCount) {
     size_t i = LowerBound(Page->PageNo());
     if (i >= FItems.size() || FItems[i].Page != Page) return;
-    FByLRU.erase({FItems[i].LRUCount, Page});
-    FItems[i].LRUCount = LRUCount;
-    FByLRU.emplace(LRUCount, Page);
+    TFVDPageElement& e = FItems[i];
+    e.LRUCount = LRUCount;
+    e.LRUPlace->first = LRUCount;
+    FByLRU.splice(PlaceOf(LRUCount), FByLRU, e.LRUPlace);
+}
+
+TFVDLRUChain::iterator TFVDSortedPageList::PlaceOf(int64_t LRUCount) {
+    auto place = FByLRU.end();
+    while (place != FByLRU.begin() && std::prev(place)->first > LRUCount) --place;
+    return place;
 }
 
 TFVDPage* TFVDSortedPageList::LeastRecentlyUsedUnpinned() const {

@@ -1,26 +1,36 @@
 // A list of pages kept sorted by page number (binary search), each with a 64-bit LRU stamp,
-// and ordered by stamp as well, so that the least recently used page is found at once.
+// and chained in stamp order as well, so that the least recently used page is found at once.
+// Stamps normally only grow: a new stamp moves its page to the end of the chain.
 // The list does not own its pages' lifetime policy: the page manager decides when a page
 // removed from a list is freed. Capacity grows in doubling steps from 1000, at most 10000.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <set>
-#include <utility>
+#include <list>
 #include <vector>
 
 namespace fvd {
 
 class TFVDPage;
 
+using TFVDLRUChain = std::list<std::pair<int64_t, TFVDPage*>>;
+
 struct TFVDPageElement {
     TFVDPage* Page = nullptr;
     int64_t LRUCount = 0;
+    TFVDLRUChain::iterator LRUPlace;
 };
 
 class TFVDSortedPageList {
 public:
+    // Moved, never copied: the elements point into the chain.
+    TFVDSortedPageList() = default;
+    TFVDSortedPageList(const TFVDSortedPageList&) = delete;
+    TFVDSortedPageList& operator=(const TFVDSortedPageList&) = delete;
+    TFVDSortedPageList(TFVDSortedPageList&&) = default;
+    TFVDSortedPageList& operator=(TFVDSortedPageList&&) = default;
+
     TFVDPage* Find(int32_t PageNo) const;
     // Inserts (the page number must not be present yet) and makes the list its parent.
     void Add(TFVDPage* Page, int64_t LRUCount);
@@ -41,7 +51,9 @@ public:
 private:
     size_t LowerBound(int32_t PageNo) const;
     std::vector<TFVDPageElement> FItems;
-    std::set<std::pair<int64_t, TFVDPage*>> FByLRU;
+    // Where a stamp goes in the chain: at the end unless it is older than the last one.
+    TFVDLRUChain::iterator PlaceOf(int64_t LRUCount);
+    TFVDLRUChain FByLRU;
 };
 
 }  // namespace fvd
