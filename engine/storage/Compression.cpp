@@ -28,36 +28,79 @@ namespace {
 
 bool FitsUInt(size_t n) { return n <= std::numeric_limits<unsigned int>::max() / 2; }
 
+// zlib's stream state is a few hundred kilobytes: one per thread is kept and reset between
+// buffers (a reset stream compresses exactly as a new one), not built for every memo.
+class ZlibDeflater {
+public:
+    ~ZlibDeflater() {
+        if (FLevel >= 0) deflateEnd(&FStream);
+    }
+    z_stream* For(int level) {
+        if (FLevel == level) {
+            if (deflateReset(&FStream) == Z_OK) return &FStream;
+            deflateEnd(&FStream);
+            FLevel = -1;
+        } else if (FLevel >= 0) {
+            deflateEnd(&FStream);
+            FLevel = -1;
+        }
+        FStream = z_stream{};
+        if (deflateInit2(&FStream, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return nullptr;
+        FLevel = level;
+        return &FStream;
+    }
+
+private:
+    z_stream FStream{};
+    int FLevel = -1;
+};
+
+class ZlibInflater {
+public:
+    ~ZlibInflater() {
+        if (FReady) inflateEnd(&FStream);
+    }
+    z_stream* Get() {
+        if (FReady && inflateReset(&FStream) == Z_OK) return &FStream;
+        if (FReady) inflateEnd(&FStream);
+        FStream = z_stream{};
+        FReady = inflateInit(&FStream) == Z_OK;
+        return FReady ? &FStream : nullptr;
+    }
+
+private:
+    z_stream FStream{};
+    bool FReady = false;
+};
+
 std::vector<uint8_t> ZlibCompress(uint8_t mode, const uint8_t* data, size_t size) {
-    z_stream z{};
-    if (mode > 9 || !FitsUInt(size) ||
-        deflateInit2(&z, mode, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
-        CompressFailed(acaZLIB, mode, size, 0);
-    std::vector<uint8_t> out(deflateBound(&z, uLong(size)));
-    z.next_in = const_cast<Bytef*>(data);
-    z.avail_in = uInt(size);
-    z.next_out = out.data();
-    z.avail_out = uInt(out.size());
-    int rc = deflate(&z, Z_FINISH);
-    size_t produced = z.total_out;
-    deflateEnd(&z);
+    thread_local ZlibDeflater deflater;
+    z_stream* z = mode > 9 || !FitsUInt(size) ? nullptr : deflater.For(mode);
+    if (!z) CompressFailed(acaZLIB, mode, size, 0);
+    std::vector<uint8_t> out(deflateBound(z, uLong(size)));
+    z->next_in = const_cast<Bytef*>(data);
+    z->avail_in = uInt(size);
+    z->next_out = out.data();
+    z->avail_out = uInt(out.size());
+    int rc = deflate(z, Z_FINISH);
+    size_t produced = z->total_out;
     if (rc != Z_STREAM_END || produced == 0) CompressFailed(acaZLIB, mode, size, produced);
     out.resize(produced);
     return out;
 }
 
 std::vector<uint8_t> ZlibDecompress(const uint8_t* data, size_t size, size_t expected) {
-    z_stream z{};
-    if (!FitsUInt(size) || !FitsUInt(expected) || inflateInit(&z) != Z_OK) DecompressFailed(acaZLIB, size, 0);
+    thread_local ZlibInflater inflater;
+    z_stream* z = !FitsUInt(size) || !FitsUInt(expected) ? nullptr : inflater.Get();
+    if (!z) DecompressFailed(acaZLIB, size, 0);
     // One spare byte tells "longer than expected" apart from "exactly as expected".
     std::vector<uint8_t> out(expected + 1);
-    z.next_in = const_cast<Bytef*>(data);
-    z.avail_in = uInt(size);
-    z.next_out = out.data();
-    z.avail_out = uInt(out.size());
-    int rc = inflate(&z, Z_FINISH);
-    size_t produced = z.total_out;
-    inflateEnd(&z);
+    z->next_in = const_cast<Bytef*>(data);
+    z->avail_in = uInt(size);
+    z->next_out = out.data();
+    z->avail_out = uInt(out.size());
+    int rc = inflate(z, Z_FINISH);
+    size_t produced = z->total_out;
     if (rc == Z_STREAM_END) {
         if (produced != expected) WrongLength(produced, expected);
         out.resize(produced);

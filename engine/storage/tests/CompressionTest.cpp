@@ -3,6 +3,7 @@
 #include "engine/storage/FVDException.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <functional>
 #include <string>
@@ -75,6 +76,16 @@ TEST(CompressBuffer, ProducesTheLibrariesOwnStreams) {
     EXPECT_EQ(z1[1], 0x01);
     auto b = CompressBuffer(acaBZIP, 3, data.data(), data.size());
     EXPECT_EQ(std::string(b.begin(), b.begin() + 4), "BZh3");
+
+    // Exactly what a fresh zlib stream gives, whatever buffers and levels came before.
+    const auto sample = Sample(5000);
+    for (int level : {6, 1, 6, 9}) {
+        std::vector<uint8_t> fresh(compressBound(uLong(sample.size())));
+        uLongf freshSize = uLongf(fresh.size());
+        ASSERT_EQ(compress2(fresh.data(), &freshSize, sample.data(), uLong(sample.size()), level), Z_OK);
+        fresh.resize(freshSize);
+        EXPECT_EQ(CompressBuffer(acaZLIB, uint8_t(level), sample.data(), sample.size()), fresh) << level;
+    }
 }
 
 TEST(CompressBuffer, FailuresCarryTheirCodes) {
