@@ -36,11 +36,12 @@ TFVDPageManager::~TFVDPageManager() { FreeAllPages(); }
 
 void TFVDPageManager::FreeAllPages() {
     std::lock_guard lock(FCSect);
-    for (const auto& e : FSharedPages.Items()) delete e.Page;
+    for (const auto& [no, e] : FSharedPages.Items()) delete e.Page;
     FSharedPages.Clear();
     for (auto& [id, s] : FSessions)
-        for (const auto& e : s.DirtyPages.Items()) delete e.Page;
+        for (const auto& [no, e] : s.DirtyPages.Items()) delete e.Page;
     FSessions.clear();
+    FPinnedPageCount = 0;
 }
 
 void TFVDPageManager::SetPageSizes(uint16_t PageSize, uint16_t PageHeaderSize) {
@@ -113,7 +114,7 @@ TFVDPage* TFVDPageManager::GetPage(int32_t SessionID, int32_t PageNo, bool Synch
     if (page->UseCount() > 0 && page->SessionID() != SessionID)
         throw EFVDException(20090, "Page is used by other session");
     page->FSessionID = SessionID;
-    ++page->FUseCount;
+    if (page->FUseCount++ == 0) ++FPinnedPageCount;
     return page;
 }
 
@@ -148,6 +149,7 @@ TFVDPage* TFVDPageManager::AddPage(int32_t SessionID, uint16_t PageType) {
     }
     fresh->FIsDirty = true;
     fresh->FUseCount = 1;
+    ++FPinnedPageCount;
     fresh->FSessionID = SessionID;
     TFVDPage* page = fresh.release();
     FSharedPages.Add(page, ++FLRUCounter);
@@ -158,7 +160,7 @@ TFVDPage* TFVDPageManager::AddPage(int32_t SessionID, uint16_t PageType) {
 void TFVDPageManager::PutPage(TFVDPage* Page) {
     if (!Page) return;
     std::lock_guard lock(FCSect);
-    if (Page->FUseCount > 0) --Page->FUseCount;
+    if (Page->FUseCount > 0 && --Page->FUseCount == 0) --FPinnedPageCount;
     if (Page->FUseCount > 0) return;
     Page->FReloaded = false;
     if (Page->FParentList != &FSharedPages) return;  // already in its session's dirty list
@@ -204,9 +206,10 @@ void TFVDPageManager::ApplyChanges(int32_t SessionID) {
 void TFVDPageManager::CommitSessionPages(int32_t SessionID) {
     std::lock_guard lock(FCSect);
     TFVDSessionPageInfo& s = Session(SessionID);
-    for (const auto& e : FSharedPages.Items())
-        if (e.Page->SessionID() == SessionID && e.Page->UseCount() > 0)
-            throw EFVDException(20152, "Some session pages not released");
+    if (FPinnedPageCount > 0)
+        for (const auto& [no, e] : FSharedPages.Items())
+            if (e.Page->SessionID() == SessionID && e.Page->UseCount() > 0)
+                throw EFVDException(20152, "Some session pages not released");
 
     std::vector<int32_t> removed;
     removed.swap(s.RemovedPageNumbers);
@@ -218,7 +221,7 @@ void TFVDPageManager::CommitSessionPages(int32_t SessionID) {
     }
 
     while (s.DirtyPages.Count() > 0) {
-        TFVDPage* page = s.DirtyPages[0].Page;
+        TFVDPage* page = s.DirtyPages.FirstPage();
         if (page->UseCount() > 0) throw EFVDException(20086, "Cannot write used page");
         if (!page->IsDirty()) throw EFVDException(20085, "Invalid page");
         InternalWritePage(page);
@@ -239,7 +242,7 @@ void TFVDPageManager::CancelChanges(int32_t SessionID) {
     std::lock_guard lock(FCSect);
     TFVDSessionPageInfo& s = Session(SessionID);
     while (s.DirtyPages.Count() > 0) {
-        TFVDPage* page = s.DirtyPages[0].Page;
+        TFVDPage* page = s.DirtyPages.FirstPage();
         if (page->UseCount() > 0) throw EFVDException(20088, "Cannot remove used page");
         if (!page->IsDirty()) throw EFVDException(20087, "Invalid index page");
         FreePage(page);

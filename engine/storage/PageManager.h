@@ -94,6 +94,8 @@ protected:
     std::recursive_mutex FCSect;
     int32_t FCacheCapacity;
     std::unique_ptr<TFVDPage> FPassingPage;  // ReadPageData's read buffer
+    int64_t FPinnedPageCount = 0;            // pages of any list with a use count, so a commit
+                                             // need not look for them when there are none
     TFVDSortedPageList FSharedPages;
     std::map<int32_t, TFVDSessionPageInfo> FSessions;
     uint16_t FPageSize = 0;

@@ -1,14 +1,14 @@
-// A list of pages kept sorted by page number (binary search), each with a 64-bit LRU stamp,
-// and chained in stamp order as well, so that the least recently used page is found at once.
-// Stamps normally only grow: a new stamp moves its page to the end of the chain.
-// The list does not own its pages' lifetime policy: the page manager decides when a page
-// removed from a list is freed. Capacity grows in doubling steps from 1000, at most 10000.
+// A list of pages kept sorted by page number (a search tree: adding and removing move no other
+// entry), each with a 64-bit LRU stamp, and chained in stamp order as well, so that the least
+// recently used page is found at once. Stamps normally only grow: a new stamp moves its page
+// to the end of the chain. The list does not own its pages' lifetime policy: the page
+// manager decides when a page removed from a list is freed.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <list>
-#include <vector>
+#include <map>
 
 namespace fvd {
 
@@ -39,8 +39,10 @@ public:
     void SetLRU(TFVDPage* Page, int64_t LRUCount);
 
     int32_t Count() const { return int32_t(FItems.size()); }
-    const TFVDPageElement& operator[](int32_t i) const { return FItems[size_t(i)]; }
-    const std::vector<TFVDPageElement>& Items() const { return FItems; }
+    // The page with the lowest number; null when the list is empty.
+    TFVDPage* FirstPage() const { return FItems.empty() ? nullptr : FItems.begin()->second.Page; }
+    // By page number.
+    const std::map<int32_t, TFVDPageElement>& Items() const { return FItems; }
     void Clear() {
         FItems.clear();
         FByLRU.clear();
@@ -49,8 +51,7 @@ public:
     TFVDPage* LeastRecentlyUsedUnpinned() const;
 
 private:
-    size_t LowerBound(int32_t PageNo) const;
-    std::vector<TFVDPageElement> FItems;
+    std::map<int32_t, TFVDPageElement> FItems;
     // Where a stamp goes in the chain: at the end unless it is older than the last one.
     TFVDLRUChain::iterator PlaceOf(int64_t LRUCount);
     TFVDLRUChain FByLRU;
