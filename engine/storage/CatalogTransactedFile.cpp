@@ -112,6 +112,12 @@ void TFVDInternalDBTransactedAccessFile::ReadFile(int32_t SessionID, void* Buffe
     auto header = GetFileSize(SessionID);
     if (Size < 0 || Size > header.UncompressedSize)
         throw EFVDException(30387, "Cannot Read internal file. FileSize=%d. ReadSize=%d", header.UncompressedSize, Size);
+    // Stored bytes are the content itself when not compressed, and never more than the pages
+    // of the file hold: a damaged header must not make the read overrun or exhaust memory.
+    if ((header.CompressionAlgorithm == acaNone && header.StoredSize < Size) ||
+        int64_t(header.StoredSize) > int64_t(LPageManager.PageCount()) * D)
+        throw EFVDException(30388, "Cannot Read %% bytes from internal file. FileSize=%d. ReadSize=%d, Count=%d",
+                            header.StoredSize, 0, Size);
 
     std::vector<uint8_t> stored(size_t(header.StoredSize));
     int64_t copied = 0;

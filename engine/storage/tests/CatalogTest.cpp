@@ -179,6 +179,17 @@ TEST(TFVDInternalDBTransactedAccessFile, DamageGivesErrorsNotHangsOrCrashes) {
              p->Data()[9] = acaZLIB;
              p->SetDirty();
          }, 20189},
+        {"more content said than stored", [](DossierFile& f, TFVDInternalDBTransactedAccessFile& file) {
+             PinnedPage p(f.pm->GetPage(0, file.StartPageNo(), false, ptTableMetaData));
+             PutLE<int32_t>(p->Data() + 5, 2000000);
+             p->SetDirty();
+         }, 30388},
+        {"more stored than the file holds", [](DossierFile& f, TFVDInternalDBTransactedAccessFile& file) {
+             PinnedPage p(f.pm->GetPage(0, file.StartPageNo(), false, ptTableMetaData));
+             PutLE<int32_t>(p->Data() + 1, 2000000000);
+             PutLE<int32_t>(p->Data() + 5, 2000000000);
+             p->SetDirty();
+         }, 30388},
         {"header garbage", [](DossierFile& f, TFVDInternalDBTransactedAccessFile& file) {
              PinnedPage p(f.pm->GetPage(0, file.StartPageNo(), false, ptTableMetaData));
              p->Data()[0] = 0x77;
