@@ -243,7 +243,8 @@ TEST(Check, RandomDamageNeverCrashesAReadingCommandNorChangesTheFile) {
         ASSERT_TRUE(r.status == 0 || r.status == 1 || r.status == 2) << "round " << round;
         reported += r.status != 0;
         // Reading commands either read or refuse; none may crash or write.
-        for (const auto& args : {std::vector<std::string>{"tables", path}, {"dump", path, "Tiers"}}) {
+        for (const auto& args : {std::vector<std::string>{"tables", path}, {"dump", path, "Tiers"},
+                                 {"sql", path, "SELECT Code, COUNT(*) FROM Tiers GROUP BY Code"}}) {
             ToolRun read = Fvd(args);
             ASSERT_TRUE(read.status == 0 || read.status == 2) << args[0] << " round " << round << read.err;
         }
