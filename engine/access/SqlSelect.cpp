@@ -241,8 +241,6 @@ void TFVDSQLSelect::OpenSources(TFVDSQLContext& context) {
     FViews.clear();
     FSource = TFVDSQLFieldSource();
     for (const TFVDTableReference& ref : FReferences) {
-        if (ref.JoinType == ajtRightOuter || ref.JoinType == ajtFullOuter)
-            throw EFVDException(30040, "Not implemented yet");
         if (ref.SubQuery) {
             ref.SubQuery->ExecSQL(context);
             FTables.push_back(nullptr);  // the subquery keeps its result
@@ -259,6 +257,22 @@ void TFVDSQLSelect::OpenSources(TFVDSQLContext& context) {
     if (FWhere) FWhere->AssignCursor(&FSource);
 }
 
+void TFVDSQLSelect::WalkJoined(const std::function<void()>& onRow) {
+    FMatchedRight.assign(FViews.size(), {});
+    WalkSources(0, onRow);
+    // The right rows of RIGHT and FULL joins that met no left row, beside a null left side.
+    for (size_t level = 1; level < FViews.size(); ++level) {
+        const TFVDJoinType type = FReferences[level].JoinType;
+        if (type != ajtRightOuter && type != ajtFullOuter) continue;
+        for (size_t left = 0; left < level; ++left) FSource.SetNullRow(left, true);
+        TFVDSQLTable& table = *FViews[level];
+        table.First();
+        while (table.Next())
+            if (!FMatchedRight[level].count(table.Bookmark())) WalkSources(level + 1, onRow);
+        for (size_t left = 0; left < level; ++left) FSource.SetNullRow(left, false);
+    }
+}
+
 void TFVDSQLSelect::WalkSources(size_t level, const std::function<void()>& onRow) {
     if (level == FTables.size()) {
         if (IsTrue(FWhere.get())) onRow();
@@ -266,14 +280,17 @@ void TFVDSQLSelect::WalkSources(size_t level, const std::function<void()>& onRow
     }
     TFVDSQLTable& table = *FViews[level];
     const TFVDTableReference& ref = FReferences[level];
+    const bool keepsRight = ref.JoinType == ajtRightOuter || ref.JoinType == ajtFullOuter;
+    const bool keepsLeft = ref.JoinType == ajtLeftOuter || ref.JoinType == ajtFullOuter;
     bool matched = false;
     table.First();
     while (table.Next()) {
         if (!IsTrue(ref.OnCondition.get())) continue;
         matched = true;
+        if (keepsRight) FMatchedRight[level].insert(table.Bookmark());
         WalkSources(level + 1, onRow);
     }
-    if (!matched && ref.JoinType == ajtLeftOuter) {
+    if (!matched && keepsLeft) {
         FSource.SetNullRow(level, true);
         WalkSources(level + 1, onRow);
         FSource.SetNullRow(level, false);
@@ -348,7 +365,7 @@ void TFVDSQLSelect::RunPlain(std::vector<OutputColumn>& columns) {
         }
         FResult->AddRow(std::move(row));
     };
-    WalkSources(0, onRow);
+    WalkJoined(onRow);
 }
 
 void TFVDSQLSelect::ApplyDistinctOrderTop() {

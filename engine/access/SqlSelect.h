@@ -1,6 +1,6 @@
-// SELECT: parses its select list, FROM references (tables, comma lists, INNER, CROSS and
-// LEFT joins), WHERE, GROUP BY, HAVING, ORDER BY, DISTINCT, TOP and INTO, and runs them into
-// a read-only result set before its first row. DELETE and UPDATE use the same select to
+// SELECT: parses its select list, FROM references (tables, comma lists, INNER and CROSS
+// joins, LEFT, RIGHT and FULL outer joins), WHERE, GROUP BY, HAVING, ORDER BY, DISTINCT, TOP
+// and INTO, and runs them into a read-only result set before its first row. DELETE and UPDATE use the same select to
 // find the rows of their one table (OpenLiveTable): those are the table's own records.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace fvd {
@@ -81,7 +82,9 @@ private:
     TFVDExprNodePtr ParseCondition();
 
     void OpenSources(TFVDSQLContext& context);
-    // Calls onRow for every combination of source rows that satisfies the joins and WHERE.
+    // Calls onRow for every combination of source rows that satisfies the joins and WHERE,
+    // outer joins padding the side that found no match with nulls.
+    void WalkJoined(const std::function<void()>& onRow);
     void WalkSources(size_t level, const std::function<void()>& onRow);
     std::vector<OutputColumn> ExpandSelectList();
     void RunPlain(std::vector<OutputColumn>& columns);
@@ -101,6 +104,7 @@ private:
 
     std::vector<std::unique_ptr<TFVDSQLTable>> FTables;  // the tables this select opened
     std::vector<TFVDSQLTable*> FViews;                   // every source: tables and subquery results
+    std::vector<std::unordered_set<int64_t>> FMatchedRight;  // per level: right rows a left row met
     TFVDSQLFieldSource FSource;
     std::unique_ptr<TFVDSQLRowSet> FResult;
 };

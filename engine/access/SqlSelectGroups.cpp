@@ -154,13 +154,13 @@ void TFVDSQLSelect::RunGrouped(std::vector<OutputColumn>& columns) {
 
     if (inOrder) {
         readWindow();
-        WalkSources(0, [&]() {
+        WalkJoined([&]() {
             fill(window.Rows()[current]);
             fold();
         });
     } else {
         TFVDSQLRowSet input("TEMPORARY_TABLE_" + NewGuidText(), inputFields);
-        WalkSources(0, [&]() {
+        WalkJoined([&]() {
             TFVDSQLRow row(inputFields.size());
             fill(row);
             input.AddRow(std::move(row));

@@ -63,11 +63,19 @@ TEST_F(SqlSelect, ResultColumnsAreNamedByFieldAliasOrGeneratedName) {
               (Names{"Code", "Lib", "Devise", "Nr"}));
 }
 
-TEST_F(SqlSelect, JoinsMatchRowsAndLeftJoinsKeepUnmatchedOnes) {
+TEST_F(SqlSelect, JoinsMatchRowsAndOuterJoinsKeepUnmatchedOnes) {
     EXPECT_EQ(ResultRows(Run("SELECT c.Lib, e.Nr FROM Ecri e INNER JOIN Compte c ON e.Cpte = c.Code ORDER BY 2")),
               (Rows{{"Courant", "5"}, {"Courant", "6"}, {"Livret", "7"}}));
     EXPECT_EQ(ResultRows(Run("SELECT e.Nr, c.Lib FROM Ecri e LEFT OUTER JOIN Compte c ON e.Cpte = c.Code ORDER BY Nr DESC")),
               (Rows{{"8", ""}, {"7", "Livret"}, {"6", "Courant"}, {"5", "Courant"}}));
+    // RIGHT keeps the accounts without entries; FULL keeps those and the orphan entry.
+    EXPECT_EQ(ResultRows(Run("SELECT e.Nr, c.Lib FROM Ecri e RIGHT OUTER JOIN Compte c ON e.Cpte = c.Code ORDER BY 2, 1")),
+              (Rows{{"5", "Courant"}, {"6", "Courant"}, {"", "Dollars"}, {"7", "Livret"}}));
+    EXPECT_EQ(ResultRows(Run("SELECT e.Nr, c.Lib FROM Ecri e FULL OUTER JOIN Compte c ON e.Cpte = c.Code ORDER BY 2, 1")),
+              (Rows{{"8", ""}, {"5", "Courant"}, {"6", "Courant"}, {"", "Dollars"}, {"7", "Livret"}}));
+    EXPECT_EQ(ResultRows(Run("SELECT c.Lib, COUNT(e.Code) FROM Ecri e RIGHT JOIN Compte c ON e.Cpte = c.Code "
+                             "WHERE c.Devise = 'EUR' OR e.Code IS NULL GROUP BY c.Lib")),
+              (Rows{{"Courant", "2"}, {"Dollars", "0"}, {"Livret", "1"}}));
     EXPECT_EQ(ResultRows(Run("SELECT Compte.Lib FROM Compte, Ecri WHERE Ecri.Cpte = Compte.Code AND Ecri.Lib LIKE 'p%'")),
               (Rows{{"Courant"}}));  // LIKE is case-sensitive here
     std::string message;
