@@ -65,6 +65,15 @@ public:
     void Commit() override;
     void Rollback() override;
 
+    bool TableExists(const std::string& name) override;
+    void CreateTable(const std::string& name, const std::vector<TFVDSQLColumnDef>& columns,
+                     const std::vector<TFVDSQLIndexDef>& indexes) override;
+    void DropTable(const std::string& name) override;
+    void EmptyTable(const std::string& name) override;
+    void RenameTable(const std::string& name, const std::string& newName) override;
+    void CreateIndex(const std::string& table, const TFVDSQLIndexDef& index) override;
+    void DropIndex(const std::string& table, const std::string& index) override;
+
 private:
     TFVDDatabaseData& FData;
 };

@@ -1,5 +1,6 @@
 #include "engine/access/SqlProcessor.h"
 
+#include "engine/access/SqlDdl.h"
 #include "engine/access/SqlDelete.h"
 #include "engine/access/SqlInsert.h"
 #include "engine/access/SqlTransactionCommands.h"
@@ -23,7 +24,7 @@ std::unique_ptr<TFVDSQLCommand> TFVDSQLProcessor::CreateCommand(TSQLCommand& com
     if (first.Is(rwCOMMIT)) return std::make_unique<TFVDSQLCommit>(command);
     if (first.Is(rwROLLBACK)) return std::make_unique<TFVDSQLRollback>(command);
 
-    // Table and index definitions are recognised but not carried out by this processor.
+    // Table and index definitions; ALTER TABLE is recognised but not carried out.
     auto objectType = [&](int code, std::initializer_list<TReservedWord> words) {
         const char* format = "Object type keyword expected, but '%s' found at line %d, column %d";
         if (!tokens.Peek(1)) {
@@ -31,14 +32,24 @@ std::unique_ptr<TFVDSQLCommand> TFVDSQLProcessor::CreateCommand(TSQLCommand& com
             tokens.Fail(code, format, code);
         }
         for (TReservedWord w : words)
-            if (tokens.IsWord(w, 1)) throw EFVDException(30040, "Not implemented yet");
+            if (tokens.IsWord(w, 1)) return w;
         tokens.Take();
         tokens.Fail(code, format);
     };
-    if (first.Is(rwCREATE)) objectType(30147, {rwTABLE, rwINDEX, rwUNIQUE});
-    if (first.Is(rwDROP)) objectType(30148, {rwTABLE, rwINDEX});
-    if (first.Is(rwALTER)) objectType(30149, {rwTABLE});
-    if (first.Is(rwRENAME) || first.Is(rwTRUNCATE)) throw EFVDException(30040, "Not implemented yet");
+    if (first.Is(rwCREATE)) {
+        if (objectType(30147, {rwTABLE, rwINDEX, rwUNIQUE}) == rwTABLE) return std::make_unique<TFVDDDLCreateTable>(command);
+        return std::make_unique<TFVDDDLCreateIndex>(command);
+    }
+    if (first.Is(rwDROP)) {
+        if (objectType(30148, {rwTABLE, rwINDEX}) == rwTABLE) return std::make_unique<TFVDDDLDropTable>(command);
+        return std::make_unique<TFVDDDLDropIndex>(command);
+    }
+    if (first.Is(rwALTER)) {
+        objectType(30149, {rwTABLE});
+        throw EFVDException(30040, "Not implemented yet");
+    }
+    if (first.Is(rwRENAME)) return std::make_unique<TFVDDDLRenameTable>(command);
+    if (first.Is(rwTRUNCATE)) return std::make_unique<TFVDDDLTruncateTable>(command);
     tokens.Fail(30153, "SQL token expected, but '%s' found at line %d, column %d");
 }
 

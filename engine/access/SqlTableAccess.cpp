@@ -1,6 +1,7 @@
 #include "engine/access/SqlTableAccess.h"
 
 #include "engine/access/SQLParams.h"
+#include "engine/storage/FVDException.h"
 
 namespace fvd {
 
@@ -10,5 +11,22 @@ int TFVDSQLTable::FindField(const std::string& name) const {
         if (SameName(fields[i].Name, name)) return int(i);
     return -1;
 }
+
+namespace {
+
+[[noreturn]] void NoDefinitions() { throw EFVDException(30040, "Not implemented yet"); }
+
+}  // namespace
+
+bool TFVDSQLDatabase::TableExists(const std::string&) { NoDefinitions(); }
+void TFVDSQLDatabase::CreateTable(const std::string&, const std::vector<TFVDSQLColumnDef>&,
+                                  const std::vector<TFVDSQLIndexDef>&) {
+    NoDefinitions();
+}
+void TFVDSQLDatabase::DropTable(const std::string&) { NoDefinitions(); }
+void TFVDSQLDatabase::EmptyTable(const std::string&) { NoDefinitions(); }
+void TFVDSQLDatabase::RenameTable(const std::string&, const std::string&) { NoDefinitions(); }
+void TFVDSQLDatabase::CreateIndex(const std::string&, const TFVDSQLIndexDef&) { NoDefinitions(); }
+void TFVDSQLDatabase::DropIndex(const std::string&, const std::string&) { NoDefinitions(); }
 
 }  // namespace fvd

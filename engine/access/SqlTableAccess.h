@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/access/FVDVariant.h"
+#include "engine/storage/AdvancedFieldTypes.h"
 
 #include <cstdint>
 #include <memory>
@@ -64,6 +65,27 @@ public:
 
 enum TFVDSQLLockType { ltRW, ltXIRW };
 
+// Definitions that table and index statements hand to the database.
+struct TFVDSQLColumnDef {
+    std::string Name;
+    TFVDAdvancedFieldType Type = aftUnknown;
+    int32_t Size = 0;       // text and byte fields
+    bool Required = false;  // NOT NULL
+};
+
+struct TFVDSQLIndexColumn {
+    std::string FieldName;
+    bool Descending = false;
+    bool CaseInsensitive = false;
+};
+
+struct TFVDSQLIndexDef {
+    std::string Name;
+    bool Primary = false;
+    bool Unique = false;
+    std::vector<TFVDSQLIndexColumn> Columns;
+};
+
 class TFVDSQLDatabase {
 public:
     virtual ~TFVDSQLDatabase() = default;
@@ -81,6 +103,16 @@ public:
     virtual void StartTransaction() = 0;
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
+
+    // Table and index definitions; a database that does not keep them refuses with 30040.
+    virtual bool TableExists(const std::string& name);
+    virtual void CreateTable(const std::string& name, const std::vector<TFVDSQLColumnDef>& columns,
+                             const std::vector<TFVDSQLIndexDef>& indexes);
+    virtual void DropTable(const std::string& name);
+    virtual void EmptyTable(const std::string& name);
+    virtual void RenameTable(const std::string& name, const std::string& newName);
+    virtual void CreateIndex(const std::string& table, const TFVDSQLIndexDef& index);
+    virtual void DropIndex(const std::string& table, const std::string& index);
 };
 
 }  // namespace fvd

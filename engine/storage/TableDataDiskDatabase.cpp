@@ -83,6 +83,12 @@ void TFVDDiskDatabaseData::CreateTable(const std::string& TableName, const std::
         if (f.ObjectID == 0) f.ObjectID = FPageManager->GetNextObjectID();
     for (auto& i : md.Indexes)
         if (i.ObjectID == 0) i.ObjectID = FPageManager->GetNextObjectID();
+    // A NOT NULL constraint given by its field's name gets its own and its field's identifier.
+    for (auto& c : md.Constraints) {
+        if (c.ObjectID == 0) c.ObjectID = FPageManager->GetNextObjectID();
+        if (c.Type != ctNotNull || c.TargetObjectID != 0) continue;
+        if (int field = FindFieldDef(md.Fields, c.TargetName); field >= 0) c.TargetObjectID = md.Fields[size_t(field)].ObjectID;
+    }
     // Unknown index columns are refused before any page is taken.
     for (const auto& i : md.Indexes) ResolveIndexColumns(md.Fields, i);
     TFVDDiskTableData::CreateStoredParts(*this, tableID, md);

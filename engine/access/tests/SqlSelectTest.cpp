@@ -32,13 +32,7 @@ protected:
         return sql.OpenQuery();
     }
     int Fails(const std::string& text, std::string* message = nullptr) {
-        try {
-            Run(text);
-        } catch (const EFVDException& e) {
-            if (message) *message = e.Message();
-            return e.NativeError();
-        }
-        return 0;
+        return testing::StatementFails(sql, text, message);
     }
 
     SqlTestDatabase db;

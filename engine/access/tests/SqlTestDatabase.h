@@ -4,7 +4,9 @@
 // hooks that make a post or a delete fail, to see a failing statement undone.
 #pragma once
 
+#include "engine/access/EngineError.h"
 #include "engine/access/SQLParams.h"
+#include "engine/access/SqlProcessor.h"
 #include "engine/access/SqlTableAccess.h"
 #include "engine/storage/FVDException.h"
 
@@ -177,6 +179,21 @@ private:
 };
 
 // The rows of a statement's result as texts ("" for null), from its first row.
+// The error code of running the text (an engine error by its result code), 0 when it runs.
+inline int StatementFails(TFVDSQLProcessor& sql, const std::string& text, std::string* message = nullptr) {
+    try {
+        sql.PrepareStatement(text);
+        sql.OpenQuery();
+    } catch (const EFVDException& e) {
+        if (message) *message = e.Message();
+        return e.NativeError();
+    } catch (const EFVDEngineError& e) {
+        if (message) *message = e.what();
+        return e.ErrorCode();
+    }
+    return 0;
+}
+
 inline std::vector<std::vector<std::string>> ResultRows(TFVDSQLTable* result) {
     std::vector<std::vector<std::string>> out;
     if (!result) return out;

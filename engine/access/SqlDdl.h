@@ -1,0 +1,80 @@
+// Table and index definitions: CREATE TABLE, DROP TABLE, TRUNCATE, RENAME, CREATE INDEX and
+// DROP INDEX, parsed from their command and carried out by the database, each a change of
+// its own. CREATE TABLE takes typed fields with a size and NOT NULL, a primary key and
+// named indexes; defaults, value ranges and BLOB options are refused (30040), as is ALTER.
+#pragma once
+
+#include "engine/access/SqlCommand.h"
+
+#include <string>
+#include <vector>
+
+namespace fvd {
+
+class TFVDDDLCreateTable : public TFVDSQLCommand {
+public:
+    using TFVDSQLCommand::TFVDSQLCommand;
+    void Parse() override;
+    void ExecSQL(TFVDSQLContext& context) override;
+
+private:
+    void ParseColumn();
+    std::string FName;
+    bool FIfNotExists = false;
+    std::vector<TFVDSQLColumnDef> FColumns;
+    std::vector<TFVDSQLIndexDef> FIndexes;
+};
+
+class TFVDDDLDropTable : public TFVDSQLCommand {
+public:
+    using TFVDSQLCommand::TFVDSQLCommand;
+    void Parse() override;
+    void ExecSQL(TFVDSQLContext& context) override;
+
+private:
+    std::string FName;
+    bool FIfExists = false;
+};
+
+class TFVDDDLTruncateTable : public TFVDSQLCommand {
+public:
+    using TFVDSQLCommand::TFVDSQLCommand;
+    void Parse() override;
+    void ExecSQL(TFVDSQLContext& context) override;
+
+private:
+    std::string FName;
+};
+
+class TFVDDDLRenameTable : public TFVDSQLCommand {
+public:
+    using TFVDSQLCommand::TFVDSQLCommand;
+    void Parse() override;
+    void ExecSQL(TFVDSQLContext& context) override;
+
+private:
+    std::string FName, FNewName;
+};
+
+class TFVDDDLCreateIndex : public TFVDSQLCommand {
+public:
+    using TFVDSQLCommand::TFVDSQLCommand;
+    void Parse() override;
+    void ExecSQL(TFVDSQLContext& context) override;
+
+private:
+    std::string FTable;
+    TFVDSQLIndexDef FIndex;
+};
+
+class TFVDDDLDropIndex : public TFVDSQLCommand {
+public:
+    using TFVDSQLCommand::TFVDSQLCommand;
+    void Parse() override;
+    void ExecSQL(TFVDSQLContext& context) override;
+
+private:
+    std::string FTable, FIndex;
+};
+
+}  // namespace fvd

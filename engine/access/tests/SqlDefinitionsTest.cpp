@@ -1,0 +1,107 @@
+// Table and index statements on a dossier: a table defined by SQL lives like any other
+// (keys, NOT NULL, indexes, renaming, emptying, dropping) and survives reopening; what the
+// processor does not carry out is refused with a clear error.
+#include "engine/access/CollatingKeyComparer.h"
+#include "engine/access/FVDQuerySqlTables.h"
+#include "engine/access/SqlProcessor.h"
+#include "engine/access/tests/SqlTestDatabase.h"
+#include "engine/storage/CheckDatabase.h"
+#include "engine/storage/TableDataDiskDatabase.h"
+#include "engine/storage/tests/StorageTestFiles.h"
+
+#include <gtest/gtest.h>
+
+namespace fvd {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+class SqlDefinitions : public ::testing::Test {
+protected:
+    void SetUp() override { db.CreateDatabase(file); }
+    TFVDSQLTable* Run(const std::string& text) {
+        sql.PrepareStatement(text);
+        return sql.OpenQuery();
+    }
+    Rows Select(const std::string& text) { return testing::ResultRows(Run(text)); }
+    int Fails(const std::string& text, std::string* message = nullptr) {
+        return testing::StatementFails(sql, text, message);
+    }
+    std::vector<std::string> IndexNames(const std::string& table) {
+        TFVDTableData& t = db.OpenTableData(table);
+        std::vector<std::string> names;
+        for (const TFVDIndexDef& d : t.IndexDefs()) names.push_back(d.Name);
+        db.CloseTableData(t);
+        return names;
+    }
+
+    test::ScratchDir dir;
+    std::string file = dir.File("dossier.fvd");
+    TFVDDiskDatabaseData db{TFVDCollatingKeyComparer::Instance()};
+    FVDQuerySqlDatabase tables{db};
+    TFVDSQLProcessor sql{tables};
+};
+
+TEST_F(SqlDefinitions, ATableDefinedBySqlLivesLikeAnyOther) {
+    Run("CREATE TABLE Note (Code INTEGER NOT NULL, Lib VARCHAR(30), Montant FLOAT, Jour DATE,\n"
+        "  PRIMARY KEY (Code), INDEX I_Lib (Lib NOCASE))");
+    Run("INSERT INTO Note (Code, Lib, Montant) VALUES (2, 'deux', 3), (1, 'Un', 1)");
+    EXPECT_EQ(Select("SELECT Code, Lib, Montant FROM Note ORDER BY Code"), (Rows{{"1", "Un", "1"}, {"2", "deux", "3"}}));
+    EXPECT_NE(Fails("INSERT INTO Note (Lib) VALUES ('sans code')"), 0) << "NOT NULL holds";
+    EXPECT_NE(Fails("INSERT INTO Note (Code) VALUES (1)"), 0) << "the primary key holds";
+    EXPECT_EQ(Select("SELECT COUNT(*) FROM Note"), (Rows{{"2"}}));
+
+    Run("CREATE UNIQUE INDEX I_Jour ON Note (Jour DESC, Code)");
+    EXPECT_EQ(IndexNames("Note"), (std::vector<std::string>{"idxPrimaryKey", "I_Lib", "I_Jour"}));
+    Run("DROP INDEX Note.I_Lib");
+    EXPECT_EQ(IndexNames("Note"), (std::vector<std::string>{"idxPrimaryKey", "I_Jour"}));
+
+    // Definitions are stored at once: they survive reopening and the file checks clean.
+    db.CloseDatabase();
+    db.OpenDatabase(file);
+    EXPECT_EQ(Select("SELECT Lib FROM Note WHERE Code = 2"), (Rows{{"deux"}}));
+    Run("RENAME TABLE Note TO Memo");
+    EXPECT_EQ(Select("SELECT COUNT(*) FROM Memo"), (Rows{{"2"}}));
+    EXPECT_EQ(Fails("SELECT * FROM Note"), 10028);
+    Run("TRUNCATE TABLE Memo");
+    EXPECT_EQ(Select("SELECT COUNT(*) FROM Memo"), (Rows{{"0"}}));
+    db.CloseDatabase();
+    EXPECT_TRUE(TFVDDatabaseChecker(TFVDCollatingKeyComparer::Instance()).Check(file).Problems.empty());
+    db.OpenDatabase(file);
+
+    Run("CREATE TABLE IF NOT EXISTS Memo (Autre INTEGER)");
+    EXPECT_EQ(Fails("CREATE TABLE Memo (Autre INTEGER)"), 30395);
+    Run("DROP TABLE Memo");
+    EXPECT_FALSE(db.TableExists("Memo"));
+    Run("DROP TABLE IF EXISTS Memo");
+    std::string message;
+    EXPECT_EQ(Fails("DROP TABLE Memo", &message), 30252);
+    EXPECT_EQ(message.rfind("Error dropping table: 'Memo: ", 0), 0u) << message;
+}
+
+TEST_F(SqlDefinitions, WhatIsNotCarriedOutIsAClearError) {
+    struct Case {
+        const char* text;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"CREATE TABLE T (A WHATEVER)", 30250, "Unknown field type 'WHATEVER' at line 1, column 19"},
+        {"CREATE TABLE T (A INTEGER DEFAULT 3)", 30040, "Not implemented yet"},
+        {"CREATE TABLE T (A INTEGER) junk", 30251, "End of SQL command expected, but 'junk' found at line 1, column 28"},
+        {"ALTER TABLE T ADD B INTEGER", 30040, "Not implemented yet"},
+        {"DROP INDEX T", 30063, nullptr},
+        {"RENAME TABLE T Memo", 30251, "Token 'TO' expected, but 'Memo' found at line 1, column 16"},
+    };
+    for (const Case& c : cases) {
+        std::string message;
+        EXPECT_EQ(Fails(c.text, &message), c.code) << c.text;
+        if (c.message) {
+            EXPECT_EQ(message, c.message) << c.text;
+        }
+    }
+    EXPECT_TRUE(db.TableNames().empty()) << "nothing was created";
+}
+
+}  // namespace
+}  // namespace fvd
