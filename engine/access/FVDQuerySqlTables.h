@@ -28,6 +28,8 @@ public:
     void GotoBookmark(int64_t bookmark) override;
     // Served by an index that holds the fields whole, on a view without filter or range.
     bool UseOrder(const std::vector<int>& orderFields, const std::vector<int>& readFields) override;
+    // A range over the index whose leading integer columns the most of these fields fill.
+    bool UseKeyRange(const std::vector<int>& fields, const std::vector<TFVDVariant>& values) override;
 
     void Insert() override;
     void Edit() override;

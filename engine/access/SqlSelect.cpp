@@ -6,6 +6,7 @@
 #include "engine/access/SqlExprFields.h"
 #include "engine/access/SqlGuid.h"
 #include "engine/access/SqlUnion.h"
+#include "engine/access/TypeTable.h"
 #include "engine/storage/FVDException.h"
 
 #include <algorithm>
@@ -255,6 +256,34 @@ void TFVDSQLSelect::OpenSources(TFVDSQLContext& context) {
     for (TFVDTableReference& ref : FReferences)
         if (ref.OnCondition) ref.OnCondition->AssignCursor(&FSource);
     if (FWhere) FWhere->AssignCursor(&FSource);
+    NarrowToKeyEqualities();
+}
+
+void TFVDSQLSelect::NarrowToKeyEqualities() {
+    if (FViews.size() != 1 || !FTables.front() || !FWhere) return;
+    std::vector<int> fields;
+    std::vector<TFVDVariant> values;
+    std::vector<TFVDExprNode*> parts{FWhere.get()};
+    while (!parts.empty()) {
+        TFVDExprNode* n = parts.back();
+        parts.pop_back();
+        if (n->Operator == doAND) {
+            for (auto& c : n->Children) parts.push_back(c.get());
+            continue;
+        }
+        if (n->Operator != doEQ || n->Children.size() != 2) continue;
+        auto* field = dynamic_cast<TFVDExprNodeField*>(n->Child(0));
+        auto* value = dynamic_cast<TFVDExprNodeConst*>(n->Child(1));
+        if (!field) {
+            field = dynamic_cast<TFVDExprNodeField*>(n->Child(1));
+            value = dynamic_cast<TFVDExprNodeConst*>(n->Child(0));
+        }
+        if (!field || !value || value->Value.IsNull() || !IsIntegerType(value->Value.DataType())) continue;
+        if (std::find(fields.begin(), fields.end(), field->FieldNo()) != fields.end()) continue;
+        fields.push_back(field->FieldNo());
+        values.push_back(value->Value);
+    }
+    if (!fields.empty()) FTables.front()->UseKeyRange(fields, values);
 }
 
 void TFVDSQLSelect::WalkJoined(const std::function<void()>& onRow) {

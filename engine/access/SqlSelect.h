@@ -82,6 +82,9 @@ private:
     TFVDExprNodePtr ParseCondition();
 
     void OpenSources(TFVDSQLContext& context);
+    // WHERE parts "field = integer" (ANDed at the top) on a lone table let the table read
+    // only the rows an index holds under those values; WHERE still decides each row.
+    void NarrowToKeyEqualities();
     // Calls onRow for every combination of source rows that satisfies the joins and WHERE,
     // outer joins padding the side that found no match with nulls.
     void WalkJoined(const std::function<void()>& onRow);

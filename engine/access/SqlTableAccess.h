@@ -44,6 +44,12 @@ public:
     virtual bool UseOrder(const std::vector<int>& /*orderFields*/, const std::vector<int>& /*readFields*/) {
         return false;
     }
+    // Asks First and Next to walk at least the rows whose fields hold these integer values
+    // (one per field), and as few others as an index allows; false leaves every row. The
+    // caller still tests each row.
+    virtual bool UseKeyRange(const std::vector<int>& /*fields*/, const std::vector<TFVDVariant>& /*values*/) {
+        return false;
+    }
 
     // The insert and update protocol: Insert or Edit, SetFieldValue..., then Post or Cancel.
     // A null value clears the field. Delete removes the current row.

@@ -1,6 +1,6 @@
-// Grouping read in index order: a table whose index leads with the group fields and holds
+// Statements helped by indexes: a grouping whose index leads with the group fields and holds
 // every field the select reads (integers) is walked along that index instead of being read
-// and sorted.
+// and sorted; "field = integer" conditions read only the rows under that key.
 // The same statements on a twin table without that index must give the same rows.
 #include "engine/access/FVDQuerySqlTables.h"
 #include "engine/access/SqlProcessor.h"
@@ -138,6 +138,32 @@ TEST_F(SqlGroupingInIndexOrder, OnlyAnIndexThatOrdersAsStatementsAndHoldsTheFiel
     }
     EXPECT_EQ(Select("SELECT COUNT(*), SUM(E), SUM(Code) FROM Avec"), before);
     EXPECT_EQ(Select("SELECT COUNT(*) FROM Avec WHERE B = 99"), (Rows{{"1"}}));
+}
+
+TEST_F(SqlGroupingInIndexOrder, KeyEqualitiesReadTheirRowsThroughAnIndexWithTheSameResults) {
+    const char* statements[] = {
+        "SELECT * FROM {T} WHERE A = 3 ORDER BY Code",
+        "SELECT Code FROM {T} WHERE A = 3 AND B = 2 ORDER BY Code",
+        "SELECT Code FROM {T} WHERE 3 = A AND E = 1 ORDER BY Code",
+        "SELECT A, COUNT(*), MAX(B) FROM {T} WHERE A = -5 GROUP BY A",
+        "SELECT Code FROM {T} WHERE A = 3 OR B = 2 ORDER BY Code",
+        "SELECT Code FROM {T} WHERE A = 3000000000",
+    };
+    for (const char* s : statements) EXPECT_EQ(SelectOn(s, "Avec"), SelectOn(s, "Sans")) << s;
+    for (const char* change : {"UPDATE {T} SET B = B + 100, A = 4 WHERE A = 3 AND B = 2", "DELETE FROM {T} WHERE A = -5"}) {
+        for (const char* t : {"Avec", "Sans"}) SelectOn(change, t);
+        EXPECT_EQ(SelectOn("SELECT * FROM {T} ORDER BY Code", "Avec"), SelectOn("SELECT * FROM {T} ORDER BY Code", "Sans"))
+            << change;
+    }
+    EXPECT_EQ(Select("SELECT COUNT(*) FROM Avec WHERE A = -5"), (Rows{{"0"}}));
+
+    // The range holds the rows under the key and no others; text and trailing fields are no key.
+    const Rows withA4 = Select("SELECT COUNT(*) FROM Sans WHERE A = 4");
+    auto table = tables.OpenTable("Avec", false);
+    ASSERT_TRUE(table->UseKeyRange({1}, {TFVDVariant::Int32(4)}));
+    EXPECT_EQ(std::to_string(table->RecordCount()), withA4[0][0]);
+    EXPECT_FALSE(tables.OpenTable("Avec", false)->UseKeyRange({2}, {TFVDVariant::Int32(2)}));
+    EXPECT_FALSE(tables.OpenTable("Avec", false)->UseKeyRange({3}, {TFVDVariant::Int32(2)}));
 }
 
 }  // namespace
