@@ -3,6 +3,9 @@
 #include "engine/access/FVDQuerySqlTables.h"
 
 #include "engine/access/TypeTable.h"
+#include "engine/access/VariantAccess.h"
+#include "engine/storage/FVDException.h"
+#include "engine/storage/FieldTypes.h"
 
 namespace fvd {
 
@@ -21,6 +24,20 @@ TFVDIndexDef StoredIndex(const TFVDSQLIndexDef& index) {
         d.Columns.push_back(column);
     }
     return d;
+}
+
+// A default as the field stores it: its memory encoding, converted to the field's type.
+TFVDStoredValue StoredDefault(const TFVDFieldDef& field, const TFVDVariant& value) {
+    if (IsBlobType(field.BaseFieldType)) throw EFVDException(30040, "Not implemented yet");
+    TFVDVariant converted = value;
+    if (converted.DataType() != field.BaseFieldType && !ConvertValue(value, field.BaseFieldType, converted))
+        throw EFVDException(30077, "Cannot convert value for field '%s'", field.Name);
+    TFVDStoredValue stored;
+    stored.DataType = uint8_t(field.BaseFieldType);
+    stored.IsNull = false;
+    stored.Data.assign(size_t(MemoryDataSize(field.BaseFieldType, field.FieldSize)), 0);
+    converted.CopyDataToAddress(stored.Data.data(), stored.Data.size());
+    return stored;
 }
 
 // Runs change on the table's shared data, opened for it.
@@ -50,6 +67,7 @@ void FVDQuerySqlDatabase::CreateTable(const std::string& name, const std::vector
         f.AdvancedFieldType = c.Type;
         f.BaseFieldType = BaseTypeOf(c.Type);
         f.FieldSize = c.Size;
+        if (!c.Default.IsNull()) f.DefaultValue = StoredDefault(f, c.Default);
         fields.push_back(f);
         if (!c.Required) continue;
         TFVDConstraintDef notNull;

@@ -1,5 +1,7 @@
 #include "engine/access/SqlDdl.h"
 
+#include "engine/access/ExpressionParser.h"
+#include "engine/access/SqlExprFields.h"
 #include "engine/access/TypeTable.h"
 #include "engine/storage/FVDException.h"
 
@@ -97,7 +99,16 @@ void TFVDDDLCreateTable::ParseColumn() {
         if (FTokens.Skip(rwNOT)) {
             FTokens.ExpectWord(rwNULL, kSyntaxError);
             c.Required = true;
-        } else if (FTokens.IsWord(rwDEFAULT) || FTokens.IsWord(rwMINVALUE) || FTokens.IsWord(rwMAXVALUE) ||
+        } else if (FTokens.Skip(rwDEFAULT)) {
+            if (FTokens.AtEnd()) FTokens.Fail(kSyntaxError, "");
+            const TToken start = *FTokens.Peek();
+            ExpressionParser parser(FTokens.Command(), {nullptr, true, false, false});
+            TFVDExprNodePtr value = parser.ParseValue();
+            if (!value || HasFields(value.get()))
+                throw EFVDException(kSyntaxError, "Constant value expected, but '%s' found at line %d, column %d",
+                                    start.Text, start.LineNum, start.ColumnNum);
+            c.Default = value->GetDataValue();
+        } else if (FTokens.IsWord(rwMINVALUE) || FTokens.IsWord(rwMAXVALUE) ||
                    FTokens.IsWord(rwBLOBBLOCKSIZE) || FTokens.IsWord(rwBLOBCOMPRESSIONMODE) ||
                    FTokens.IsWord(rwBLOBCOMPRESSIONALGORITHM)) {
             throw EFVDException(30040, "Not implemented yet");

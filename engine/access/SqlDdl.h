@@ -1,7 +1,8 @@
 // Table and index definitions: CREATE TABLE, DROP TABLE, TRUNCATE, RENAME, CREATE INDEX and
 // DROP INDEX, parsed from their command and carried out by the database, each a change of
-// its own. CREATE TABLE takes typed fields with a size and NOT NULL, a primary key and
-// named indexes; defaults, value ranges and BLOB options are refused (30040), as is ALTER.
+// its own. CREATE TABLE takes typed fields with a size, a constant DEFAULT and NOT NULL, a
+// primary key and named indexes; value ranges and BLOB options are refused (30040), as is
+// ALTER TABLE.
 #pragma once
 
 #include "engine/access/SqlCommand.h"

@@ -77,6 +77,7 @@ struct TFVDSQLColumnDef {
     TFVDAdvancedFieldType Type = aftUnknown;
     int32_t Size = 0;       // text and byte fields
     bool Required = false;  // NOT NULL
+    TFVDVariant Default;    // DEFAULT; null for none
 };
 
 struct TFVDSQLIndexColumn {

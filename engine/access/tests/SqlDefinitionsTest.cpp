@@ -69,6 +69,17 @@ TEST_F(SqlDefinitions, ATableDefinedBySqlLivesLikeAnyOther) {
     EXPECT_TRUE(TFVDDatabaseChecker(TFVDCollatingKeyComparer::Instance()).Check(file).Problems.empty());
     db.OpenDatabase(file);
 
+    // Defaults fill the fields an insert leaves out, and are kept with the table.
+    Run("CREATE TABLE Regle (Code INTEGER, Devise VARCHAR(3) DEFAULT 'EUR', Taux FLOAT DEFAULT 2 * 3,\n"
+        "  Sens SMALLINT DEFAULT -1, Jour DATE)");
+    Run("INSERT INTO Regle (Code) VALUES (1)");
+    Run("INSERT INTO Regle (Code, Devise, Sens) VALUES (2, 'USD', NULL)");
+    db.CloseDatabase();
+    db.OpenDatabase(file);
+    Run("INSERT INTO Regle (Code) VALUES (3)");
+    EXPECT_EQ(Select("SELECT Code, Devise, Taux, Sens, Jour FROM Regle ORDER BY Code"),
+              (Rows{{"1", "EUR", "6", "-1", ""}, {"2", "USD", "6", "", ""}, {"3", "EUR", "6", "-1", ""}}));
+
     Run("CREATE TABLE IF NOT EXISTS Memo (Autre INTEGER)");
     EXPECT_EQ(Fails("CREATE TABLE Memo (Autre INTEGER)"), 30395);
     Run("DROP TABLE Memo");
@@ -87,7 +98,9 @@ TEST_F(SqlDefinitions, WhatIsNotCarriedOutIsAClearError) {
     };
     const Case cases[] = {
         {"CREATE TABLE T (A WHATEVER)", 30250, "Unknown field type 'WHATEVER' at line 1, column 19"},
-        {"CREATE TABLE T (A INTEGER DEFAULT 3)", 30040, "Not implemented yet"},
+        {"CREATE TABLE T (A INTEGER MINVALUE 3)", 30040, "Not implemented yet"},
+        {"CREATE TABLE T (A INTEGER DEFAULT B)", 30251, "Constant value expected, but 'B' found at line 1, column 35"},
+        {"CREATE TABLE T (A INTEGER DEFAULT 'abc')", 30077, "Cannot convert value for field 'A'"},
         {"CREATE TABLE T (A INTEGER) junk", 30251, "End of SQL command expected, but 'junk' found at line 1, column 28"},
         {"ALTER TABLE T ADD B INTEGER", 30040, "Not implemented yet"},
         {"DROP INDEX T", 30063, nullptr},
