@@ -12,6 +12,7 @@
 #include "migration/EcritureBancaire.h"
 #include "migration/MigrationReport.h"
 #include "migration/RunProgress.h"
+#include "migration/StageTransactions.h"
 #include "migration/Stages.h"
 #include "data/TauxChange.h"
 #include "migration/TfMigration.h"
@@ -65,16 +66,10 @@ int ImporteTRN(TfMigration& ctx, RunView& view, SourceDatabase& src) {
     const int32_t aujourdhui = AujourdhuiOle();
     int nb = 0;
     {
-        SablierActif sablier(view);
-        std::unique_ptr<SourceQuery> qBILLpropre;
-        SourceQuery& qBILL = EcheancesActives(ctx, src, qBILLpropre);
+        StageTransactions etape(ctx, view, src);
         SourceQuery qTRN(src, kQTRN);
         SourceQuery qTRNdetails(src, kQTRNdetails);
-        TiersTransaction tiers(src);
-        auto tCompte = OuvreTableTransactions("Compte");
-        auto tEcri = OuvreTableTransactions("Ecri");
         auto tVentil = OuvreTableTransactions("Ventil");
-        auto tEcheanc = OuvreTableTransactions("Echeanc");
 
         for (qTRN.Open(); !qTRN.Eof() && !ctx.bAnnulation; qTRN.Next()) {
             view.Status("Récupération des opérations: " + std::to_string(nb) + " opérations");
@@ -85,8 +80,8 @@ int ImporteTRN(TfMigration& ctx, RunView& view, SourceDatabase& src) {
             p.grftt = qTRN.AsInteger("grftt");
             p.frq = qTRN.IsNull("frq") ? -1 : qTRN.AsInteger("frq");
             if (p.grftt & kGrfttIgnoree) continue;
-            if (p.frq != -1 && !TrouveEcheance(qBILL, p.htrn)) continue;
-            if (CodeExiste(*tEcri, p.htrn)) {
+            if (p.frq != -1 && !TrouveEcheance(etape.qBILL, p.htrn)) continue;
+            if (CodeExiste(*etape.tEcri, p.htrn)) {
                 ++ctx.iNbRejets;
                 EcritRejet(ctx, p.htrn,
                            "Ecriture " + std::to_string(p.htrn) +
@@ -94,7 +89,7 @@ int ImporteTRN(TfMigration& ctx, RunView& view, SourceDatabase& src) {
                            true);
                 continue;
             }
-            p.sDevise = DeviseDuCompte(*tCompte, qTRN.AsInteger("hacct"));
+            p.sDevise = DeviseDuCompte(*etape.tCompte, qTRN.AsInteger("hacct"));
             if (p.sDevise.empty()) {
                 ++ctx.iNbWarnings;
                 p.sDevise = ctx.sDeviseDossier;
@@ -105,7 +100,7 @@ int ImporteTRN(TfMigration& ctx, RunView& view, SourceDatabase& src) {
             }
             p.fTaux = TauxChange(p.sDevise, ctx.sDeviseDossier, view);
             p.lHpay = qTRN.AsInteger("lHpay");
-            p.sTiers = tiers.Nom(p.lHpay);
+            p.sTiers = etape.tiers.Nom(p.lHpay);
             p.jour = JourOle(qTRN.AsDateTime("dt"));
             p.cs = qTRN.AsInteger("cs");
             p.szId = qTRN.AsString("szId");
@@ -129,7 +124,7 @@ int ImporteTRN(TfMigration& ctx, RunView& view, SourceDatabase& src) {
                     const int32_t hacctLink = qTRNdetails.AsInteger("hacctLink");
                     if ((qTRNdetails.AsInteger("grftt") & kGrfttVirement) && hacctLink != 0) {
                         const int32_t htrnLigne = qTRNdetails.AsInteger("htrn");
-                        if (CodeExiste(*tEcri, htrnLigne)) {
+                        if (CodeExiste(*etape.tEcri, htrnLigne)) {
                             // A counterpart already in the dossier stays as it is, like a duplicate row.
                             ++ctx.iNbRejets;
                             EcritRejet(ctx, htrnLigne,
@@ -144,10 +139,10 @@ int ImporteTRN(TfMigration& ctx, RunView& view, SourceDatabase& src) {
                             c.iMtDixMillieme = amt;
                             c.fMtdvd = ArrondiMontant(-amt, p.fTaux);
                             c.sNature = qTRNdetails.AsMemo("mMemo");
-                            EcritEcri(*tEcri, c);
+                            EcritEcri(*etape.tEcri, c);
                             ++nb;
                             ctx.iDerCodeEcri = std::max(ctx.iDerCodeEcri, htrnLigne);
-                            if (p.frq >= 0) EcritEcheance(ctx, qBILL, *tEcri, *tEcheanc, aujourdhui);
+                            if (p.frq >= 0) EcritEcheance(ctx, etape.qBILL, *etape.tEcri, *etape.tEcheanc, aujourdhui);
                         }
                     }
                     int32_t rubrique = qTRNdetails.AsInteger("hcat");
@@ -171,9 +166,9 @@ int ImporteTRN(TfMigration& ctx, RunView& view, SourceDatabase& src) {
             e.sNature = qTRN.AsMemo("mMemo");
             e.iNrventil = n;
             e.iVentil = n > 0 ? s : 0;
-            EcritEcri(*tEcri, e);
+            EcritEcri(*etape.tEcri, e);
             ++nb;
-            if (p.frq >= 0) EcritEcheance(ctx, qBILL, *tEcri, *tEcheanc, aujourdhui);
+            if (p.frq >= 0) EcritEcheance(ctx, etape.qBILL, *etape.tEcri, *etape.tEcheanc, aujourdhui);
             ctx.iDerCodeEcri = std::max(ctx.iDerCodeEcri, p.htrn);
         }
     }

@@ -11,6 +11,7 @@
 #include "migration/EcritureBancaire.h"
 #include "migration/MigrationReport.h"
 #include "migration/RunProgress.h"
+#include "migration/StageTransactions.h"
 #include "migration/Stages.h"
 #include "data/TauxChange.h"
 #include "migration/TfMigration.h"
@@ -87,14 +88,8 @@ int ImporteTRN_XFER(TfMigration& ctx, RunView& view, SourceDatabase& src) {
     const int32_t aujourdhui = AujourdhuiOle();
     int nb = 0;
     {
-        SablierActif sablier(view);
-        std::unique_ptr<SourceQuery> qBILLpropre;
-        SourceQuery& qBILL = EcheancesActives(ctx, src, qBILLpropre);
+        StageTransactions etape(ctx, view, src);
         SourceQuery qTRNv(src, kQTRNv);
-        TiersTransaction tiers(src);
-        auto tCompte = OuvreTableTransactions("Compte");
-        auto tEcri = OuvreTableTransactions("Ecri");
-        auto tEcheanc = OuvreTableTransactions("Echeanc");
         auto tViremnt = OuvreTableTransactions("Viremnt");
 
         for (qTRNv.Open(); !qTRNv.Eof() && !ctx.bAnnulation; qTRNv.Next()) {
@@ -104,7 +99,7 @@ int ImporteTRN_XFER(TfMigration& ctx, RunView& view, SourceDatabase& src) {
             Cote d = LitCote(qTRNv, "_d");
             Cote c = LitCote(qTRNv, "_c");
             for (Cote* cote : {&d, &c}) {
-                cote->sDevise = DeviseDuCompte(*tCompte, cote->hacct);
+                cote->sDevise = DeviseDuCompte(*etape.tCompte, cote->hacct);
                 if (cote->sDevise.empty()) {
                     ++ctx.iNbWarnings;
                     cote->sDevise = ctx.sDeviseDossier;
@@ -114,30 +109,30 @@ int ImporteTRN_XFER(TfMigration& ctx, RunView& view, SourceDatabase& src) {
                                false);
                 }
             }
-            d.bDoublon = CodeExiste(*tEcri, d.htrn);
-            c.bDoublon = CodeExiste(*tEcri, c.htrn);
+            d.bDoublon = CodeExiste(*etape.tEcri, d.htrn);
+            c.bDoublon = CodeExiste(*etape.tEcri, c.htrn);
             const bool bVirement = MontantsEquilibres(d.amt, c.amt) && d.sDevise == c.sDevise &&
                                    !(d.grftt & kGrfttIgnoree) && !(c.grftt & kGrfttIgnoree) && !d.bDoublon &&
                                    !c.bDoublon;
             const double tauxD = TauxChange(d.sDevise, ctx.sDeviseDossier, view);
             const double tauxC = TauxChange(c.sDevise, ctx.sDeviseDossier, view);
-            const std::string tiersD = tiers.Nom(d.lHpay);
-            const std::string tiersC = tiers.Nom(c.lHpay);
+            const std::string tiersD = etape.tiers.Nom(d.lHpay);
+            const std::string tiersC = etape.tiers.Nom(c.lHpay);
             int nbCotes = 0;
 
             if (d.bDoublon) {
                 ++ctx.iNbRejets;
                 EcritRejet(ctx, d.htrn, "Ecriture virement au débit " + std::to_string(d.htrn) + " en doublon", true);
             } else if (d.grftt & kGrfttIgnoree) {
-            } else if (d.frq != -1 && !TrouveEcheance(qBILL, d.htrn)) {
+            } else if (d.frq != -1 && !TrouveEcheance(etape.qBILL, d.htrn)) {
             } else {
                 EcritureBancaire e = EcritureDuCote(d, tiersD, tauxD);
                 e.bModele = d.frq >= 0;
                 e.cType = bVirement ? 'V' : 'N';
                 e.bDebit = !(d.amt > 0);   // an amount of 0 is a debit here
-                EcritEcri(*tEcri, e);
+                EcritEcri(*etape.tEcri, e);
                 ++nb;
-                if (d.frq >= 0) EcritEcheance(ctx, qBILL, *tEcri, *tEcheanc, aujourdhui);
+                if (d.frq >= 0) EcritEcheance(ctx, etape.qBILL, *etape.tEcri, *etape.tEcheanc, aujourdhui);
                 ++nbCotes;
             }
 
@@ -145,7 +140,7 @@ int ImporteTRN_XFER(TfMigration& ctx, RunView& view, SourceDatabase& src) {
                 ++ctx.iNbRejets;
                 EcritRejet(ctx, c.htrn, "Ecriture virement au crédit " + std::to_string(c.htrn) + " en doublon", true);
             } else if (c.grftt & kGrfttIgnoree) {
-            } else if (c.frq != -1 && !TrouveEcheance(qBILL, d.htrn)) {
+            } else if (c.frq != -1 && !TrouveEcheance(etape.qBILL, d.htrn)) {
                 // a scheduled transfer has the debit side as its bill's model
             } else {
                 EcritureBancaire e = EcritureDuCote(c, tiersC, tauxC);
@@ -156,10 +151,10 @@ int ImporteTRN_XFER(TfMigration& ctx, RunView& view, SourceDatabase& src) {
                     e.sDevise = d.sDevise;
                 }
                 e.bDebit = c.amt < 0;
-                EcritEcri(*tEcri, e);
+                EcritEcri(*etape.tEcri, e);
                 ++nb;
-                if (!bVirement && c.frq >= 0 && TrouveEcheance(qBILL, c.htrn))
-                    EcritEcheance(ctx, qBILL, *tEcri, *tEcheanc, aujourdhui);
+                if (!bVirement && c.frq >= 0 && TrouveEcheance(etape.qBILL, c.htrn))
+                    EcritEcheance(ctx, etape.qBILL, *etape.tEcri, *etape.tEcheanc, aujourdhui);
                 ++nbCotes;
             }
 

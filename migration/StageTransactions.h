@@ -1,0 +1,33 @@
+// What the bank transaction and transfer stages share while they run: the hourglass, the
+// still-active bills (the run's query or one of the stage's own), the payee names, and the
+// dossier tables both write. Built in that order, released in the reverse one.
+#pragma once
+
+#include <memory>
+
+#include "data/SourceQuery.h"
+#include "engine/access/FVDTable.h"
+#include "migration/DossierTransactions.h"
+#include "migration/EcritEcheance.h"
+#include "migration/RunProgress.h"
+#include "migration/TiersTransaction.h"
+
+namespace fvd {
+
+struct StageTransactions {
+    StageTransactions(TfMigration& ctx, RunView& view, SourceDatabase& src)
+        : sablier(view),
+          qBILL(EcheancesActives(ctx, src, qBILLpropre)),
+          tiers(src),
+          tCompte(OuvreTableTransactions("Compte")),
+          tEcri(OuvreTableTransactions("Ecri")),
+          tEcheanc(OuvreTableTransactions("Echeanc")) {}
+
+    SablierActif sablier;
+    std::unique_ptr<SourceQuery> qBILLpropre;
+    SourceQuery& qBILL;
+    TiersTransaction tiers;
+    std::unique_ptr<TFVDTable> tCompte, tEcri, tEcheanc;
+};
+
+}  // namespace fvd
