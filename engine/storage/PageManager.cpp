@@ -220,8 +220,7 @@ void TFVDPageManager::CommitSessionPages(int32_t SessionID) {
         InternalRemovePage(no);
     }
 
-    while (s.DirtyPages.Count() > 0) {
-        TFVDPage* page = s.DirtyPages.FirstPage();
+    for (TFVDPage* page : s.DirtyPages.PagesInOrder()) {
         if (page->UseCount() > 0) throw EFVDException(20086, "Cannot write used page");
         if (!page->IsDirty()) throw EFVDException(20085, "Invalid page");
         InternalWritePage(page);
@@ -241,8 +240,7 @@ void TFVDPageManager::CommitSessionPages(int32_t SessionID) {
 void TFVDPageManager::CancelChanges(int32_t SessionID) {
     std::lock_guard lock(FCSect);
     TFVDSessionPageInfo& s = Session(SessionID);
-    while (s.DirtyPages.Count() > 0) {
-        TFVDPage* page = s.DirtyPages.FirstPage();
+    for (TFVDPage* page : s.DirtyPages.PagesInOrder()) {
         if (page->UseCount() > 0) throw EFVDException(20088, "Cannot remove used page");
         if (!page->IsDirty()) throw EFVDException(20087, "Invalid index page");
         FreePage(page);

@@ -1,5 +1,7 @@
 #include "engine/storage/SortedPageList.h"
 
+#include <algorithm>
+
 #include "engine/storage/FVDException.h"
 #include "engine/storage/Page.h"
 
@@ -39,6 +41,14 @@ TFVDLRUChain::iterator TFVDSortedPageList::PlaceOf(int64_t LRUCount) {
     auto place = FByLRU.end();
     while (place != FByLRU.begin() && std::prev(place)->first > LRUCount) --place;
     return place;
+}
+
+std::vector<TFVDPage*> TFVDSortedPageList::PagesInOrder() const {
+    std::vector<TFVDPage*> pages;
+    pages.reserve(FItems.size());
+    for (const auto& [no, e] : FItems) pages.push_back(e.Page);
+    std::sort(pages.begin(), pages.end(), [](const TFVDPage* a, const TFVDPage* b) { return a->PageNo() < b->PageNo(); });
+    return pages;
 }
 
 TFVDPage* TFVDSortedPageList::LeastRecentlyUsedUnpinned() const {

@@ -1,14 +1,16 @@
-// A list of pages kept sorted by page number (a search tree: adding and removing move no other
-// entry), each with a 64-bit LRU stamp, and chained in stamp order as well, so that the least
-// recently used page is found at once. Stamps normally only grow: a new stamp moves its page
-// to the end of the chain. The list does not own its pages' lifetime policy: the page
-// manager decides when a page removed from a list is freed.
+// A list of pages found by page number (hashed: finding, adding and removing take the same
+// short time however many pages it holds) and listed in number order on demand, each with a
+// 64-bit LRU stamp, and chained in stamp order as well, so that the least recently used page
+// is found at once. Stamps normally only grow: a new stamp moves its page to the end of the
+// chain. The list does not own its pages' lifetime policy: the page manager decides when a
+// page removed from a list is freed.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <list>
-#include <map>
+#include <unordered_map>
+#include <vector>
 
 namespace fvd {
 
@@ -39,10 +41,10 @@ public:
     void SetLRU(TFVDPage* Page, int64_t LRUCount);
 
     int32_t Count() const { return int32_t(FItems.size()); }
-    // The page with the lowest number; null when the list is empty.
-    TFVDPage* FirstPage() const { return FItems.empty() ? nullptr : FItems.begin()->second.Page; }
-    // By page number.
-    const std::map<int32_t, TFVDPageElement>& Items() const { return FItems; }
+    // The pages in ascending number order.
+    std::vector<TFVDPage*> PagesInOrder() const;
+    // In no particular order.
+    const std::unordered_map<int32_t, TFVDPageElement>& Items() const { return FItems; }
     void Clear() {
         FItems.clear();
         FByLRU.clear();
@@ -51,7 +53,7 @@ public:
     TFVDPage* LeastRecentlyUsedUnpinned() const;
 
 private:
-    std::map<int32_t, TFVDPageElement> FItems;
+    std::unordered_map<int32_t, TFVDPageElement> FItems;
     // Where a stamp goes in the chain: at the end unless it is older than the last one.
     TFVDLRUChain::iterator PlaceOf(int64_t LRUCount);
     TFVDLRUChain FByLRU;
