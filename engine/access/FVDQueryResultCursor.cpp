@@ -3,6 +3,8 @@
 #include "engine/access/SQLParams.h"
 #include "engine/storage/FVDException.h"
 
+#include <algorithm>
+
 namespace fvd {
 
 // The rows are read once: query results of the dossier are small, and reading them whole
@@ -59,12 +61,12 @@ DatasetGetResult FVDQueryResultCursor::GetRecord(DatasetGetMode mode, DatasetRec
 }
 
 bool FVDQueryResultCursor::GotoRecord(const DatasetRecord& record) {
-    for (size_t i = 0; i < FVisible.size(); ++i)
-        if (FVisible[i] == size_t(record.Bookmark.PageNo) && record.Bookmark.PageNo >= 0) {
-            FPos = long(i);
-            return true;
-        }
-    return false;
+    if (record.Bookmark.PageNo < 0) return false;
+    // The visible rows are in ascending row order.
+    auto at = std::lower_bound(FVisible.begin(), FVisible.end(), size_t(record.Bookmark.PageNo));
+    if (at == FVisible.end() || *at != size_t(record.Bookmark.PageNo)) return false;
+    FPos = long(at - FVisible.begin());
+    return true;
 }
 
 void FVDQueryResultCursor::InitRecord(DatasetRecord& buffer, bool) {
