@@ -95,7 +95,12 @@ void FVDQuerySqlDatabase::CreateIndex(const std::string& table, const TFVDSQLInd
 }
 
 void FVDQuerySqlDatabase::DropIndex(const std::string& table, const std::string& index) {
-    OnTableData(FData, table, [&](TFVDTableData& t) { t.DeleteIndex(index); });
+    OnTableData(FData, table, [&](TFVDTableData& t) {
+        // Open cursors know their index by its place among the table's indexes (this
+        // statement's own opening counts as one).
+        if (t.CursorCount() > 1) throw EFVDException(10049, "Cannot delete index '%s'. Table is in use", index);
+        t.DeleteIndex(index);
+    });
 }
 
 }  // namespace fvd

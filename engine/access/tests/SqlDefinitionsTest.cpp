@@ -2,6 +2,7 @@
 // (keys, NOT NULL, indexes, renaming, emptying, dropping) and survives reopening; what the
 // processor does not carry out is refused with a clear error.
 #include "engine/access/CollatingKeyComparer.h"
+#include "engine/access/Cursor.h"
 #include "engine/access/FVDQuerySqlTables.h"
 #include "engine/access/SqlProcessor.h"
 #include "engine/access/tests/SqlTestDatabase.h"
@@ -53,6 +54,11 @@ TEST_F(SqlDefinitions, ATableDefinedBySqlLivesLikeAnyOther) {
 
     Run("CREATE UNIQUE INDEX I_Jour ON Note (Jour DESC, Code)");
     EXPECT_EQ(IndexNames("Note"), (std::vector<std::string>{"idxPrimaryKey", "I_Lib", "I_Jour"}));
+    {
+        TFVDLocalCursor open(db, "Note");
+        open.OpenTable();
+        EXPECT_EQ(Fails("DROP INDEX Note.I_Lib"), 10049) << "not under an open cursor";
+    }
     Run("DROP INDEX Note.I_Lib");
     EXPECT_EQ(IndexNames("Note"), (std::vector<std::string>{"idxPrimaryKey", "I_Jour"}));
 
