@@ -2,43 +2,12 @@
 // the storage's field, index and NOT NULL definitions.
 #include "engine/access/FVDQuerySqlTables.h"
 
-#include "engine/access/TypeTable.h"
-#include "engine/access/VariantAccess.h"
+#include "engine/access/SqlStoredDefinitions.h"
 #include "engine/storage/FVDException.h"
-#include "engine/storage/FieldTypes.h"
 
 namespace fvd {
 
 namespace {
-
-TFVDIndexDef StoredIndex(const TFVDSQLIndexDef& index) {
-    TFVDIndexDef d;
-    d.Name = index.Name;
-    d.Primary = index.Primary;
-    d.Unique = index.Unique || index.Primary;
-    for (const TFVDSQLIndexColumn& c : index.Columns) {
-        TFVDIndexColumn column;
-        column.FieldName = c.FieldName;
-        column.Descending = c.Descending;
-        column.CaseInsensitive = c.CaseInsensitive;
-        d.Columns.push_back(column);
-    }
-    return d;
-}
-
-// A default as the field stores it: its memory encoding, converted to the field's type.
-TFVDStoredValue StoredDefault(const TFVDFieldDef& field, const TFVDVariant& value) {
-    if (IsBlobType(field.BaseFieldType)) throw EFVDException(30040, "Not implemented yet");
-    TFVDVariant converted = value;
-    if (converted.DataType() != field.BaseFieldType && !ConvertValue(value, field.BaseFieldType, converted))
-        throw EFVDException(30077, "Cannot convert value for field '%s'", field.Name);
-    TFVDStoredValue stored;
-    stored.DataType = uint8_t(field.BaseFieldType);
-    stored.IsNull = false;
-    stored.Data.assign(size_t(MemoryDataSize(field.BaseFieldType, field.FieldSize)), 0);
-    converted.CopyDataToAddress(stored.Data.data(), stored.Data.size());
-    return stored;
-}
 
 // Runs change on the table's shared data, opened for it.
 template <typename F>
@@ -62,20 +31,8 @@ void FVDQuerySqlDatabase::CreateTable(const std::string& name, const std::vector
     std::vector<TFVDFieldDef> fields;
     std::vector<TFVDConstraintDef> constraints;
     for (const TFVDSQLColumnDef& c : columns) {
-        TFVDFieldDef f;
-        f.Name = c.Name;
-        f.AdvancedFieldType = c.Type;
-        f.BaseFieldType = BaseTypeOf(c.Type);
-        f.FieldSize = c.Size;
-        if (!c.Default.IsNull()) f.DefaultValue = StoredDefault(f, c.Default);
-        fields.push_back(f);
-        if (!c.Required) continue;
-        TFVDConstraintDef notNull;
-        notNull.Type = ctNotNull;
-        notNull.Name = "NN_" + name + "_" + c.Name;
-        notNull.TableName = name;
-        notNull.TargetName = c.Name;
-        constraints.push_back(notNull);
+        fields.push_back(StoredField(c));
+        if (c.Required) constraints.push_back(NotNullConstraint(name, c.Name));
     }
     std::vector<TFVDIndexDef> stored;
     for (const TFVDSQLIndexDef& index : indexes) stored.push_back(StoredIndex(index));

@@ -73,6 +73,7 @@ public:
     void DropTable(const std::string& name) override;
     void EmptyTable(const std::string& name) override;
     void RenameTable(const std::string& name, const std::string& newName) override;
+    void AlterTable(const std::string& name, const TFVDSQLTableChange& change) override;
     void CreateIndex(const std::string& table, const TFVDSQLIndexDef& index) override;
     void DropIndex(const std::string& table, const std::string& index) override;
 

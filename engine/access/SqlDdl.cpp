@@ -37,6 +37,46 @@ std::vector<TFVDSQLIndexColumn> ParseIndexColumns(TFVDSQLTokenReader& tokens) {
     return columns;
 }
 
+// "name type [size] [DEFAULT constant] [NOT NULL]"
+TFVDSQLColumnDef ParseColumn(TFVDSQLTokenReader& tokens) {
+    TFVDSQLColumnDef c;
+    c.Name = tokens.TakeName(kSyntaxError, kNameExpected);
+    const TToken* type = tokens.Peek();
+    if (!type) tokens.Fail(kSyntaxError, kNameExpected);
+    c.Type = AdvancedTypeFromName(type->Text);
+    if (c.Type == aftUnknown) tokens.Fail(30250, "Unknown field type '%s' at line %d, column %d");
+    tokens.Take();
+    // A size, bare or in parentheses.
+    const bool parenthesised = tokens.SkipType(tktLeftParenthesis);
+    if (parenthesised || tokens.IsType(tktInt)) {
+        if (!tokens.IsType(tktInt)) tokens.FailExpected(kSyntaxError, "size");
+        c.Size = std::stoi(tokens.Take().Text);
+        if (parenthesised) Expect(tokens, tktRightParenthesis, ")");
+    }
+    for (;;) {
+        if (tokens.Skip(rwNOT)) {
+            tokens.ExpectWord(rwNULL, kSyntaxError);
+            c.Required = true;
+        } else if (tokens.Skip(rwDEFAULT)) {
+            if (tokens.AtEnd()) tokens.Fail(kSyntaxError, "");
+            const TToken start = *tokens.Peek();
+            ExpressionParser parser(tokens.Command(), {nullptr, true, false, false});
+            TFVDExprNodePtr value = parser.ParseValue();
+            if (!value || HasFields(value.get()))
+                throw EFVDException(kSyntaxError, "Constant value expected, but '%s' found at line %d, column %d",
+                                    start.Text, start.LineNum, start.ColumnNum);
+            c.Default = value->GetDataValue();
+        } else if (tokens.IsWord(rwMINVALUE) || tokens.IsWord(rwMAXVALUE) ||
+                   tokens.IsWord(rwBLOBBLOCKSIZE) || tokens.IsWord(rwBLOBCOMPRESSIONMODE) ||
+                   tokens.IsWord(rwBLOBCOMPRESSIONALGORITHM)) {
+            throw EFVDException(30040, "Not implemented yet");
+        } else {
+            break;
+        }
+    }
+    return c;
+}
+
 // Runs a definition; a failure of the database is reported as the statement's error.
 template <typename F>
 void Define(int code, const char* format, const std::string& name, F&& define) {
@@ -72,7 +112,7 @@ void TFVDDDLCreateTable::Parse() {
             index.Columns = ParseIndexColumns(FTokens);
             FIndexes.push_back(index);
         } else {
-            ParseColumn();
+            FColumns.push_back(ParseColumn(FTokens));
         }
     } while (FTokens.SkipType(tktComma));
     Expect(FTokens, tktRightParenthesis, ")");
@@ -80,48 +120,36 @@ void TFVDDDLCreateTable::Parse() {
     if (FColumns.empty()) FTokens.Fail(kSyntaxError, "Field definition expected, but '%s' found at line %d, column %d");
 }
 
-void TFVDDDLCreateTable::ParseColumn() {
-    TFVDSQLColumnDef c;
-    c.Name = FTokens.TakeName(kSyntaxError, kNameExpected);
-    const TToken* type = FTokens.Peek();
-    if (!type) FTokens.Fail(kSyntaxError, kNameExpected);
-    c.Type = AdvancedTypeFromName(type->Text);
-    if (c.Type == aftUnknown) FTokens.Fail(30250, "Unknown field type '%s' at line %d, column %d");
-    FTokens.Take();
-    // A size, bare or in parentheses.
-    const bool parenthesised = FTokens.SkipType(tktLeftParenthesis);
-    if (parenthesised || FTokens.IsType(tktInt)) {
-        if (!FTokens.IsType(tktInt)) FTokens.FailExpected(kSyntaxError, "size");
-        c.Size = std::stoi(FTokens.Take().Text);
-        if (parenthesised) Expect(FTokens, tktRightParenthesis, ")");
-    }
-    for (;;) {
-        if (FTokens.Skip(rwNOT)) {
-            FTokens.ExpectWord(rwNULL, kSyntaxError);
-            c.Required = true;
-        } else if (FTokens.Skip(rwDEFAULT)) {
-            if (FTokens.AtEnd()) FTokens.Fail(kSyntaxError, "");
-            const TToken start = *FTokens.Peek();
-            ExpressionParser parser(FTokens.Command(), {nullptr, true, false, false});
-            TFVDExprNodePtr value = parser.ParseValue();
-            if (!value || HasFields(value.get()))
-                throw EFVDException(kSyntaxError, "Constant value expected, but '%s' found at line %d, column %d",
-                                    start.Text, start.LineNum, start.ColumnNum);
-            c.Default = value->GetDataValue();
-        } else if (FTokens.IsWord(rwMINVALUE) || FTokens.IsWord(rwMAXVALUE) ||
-                   FTokens.IsWord(rwBLOBBLOCKSIZE) || FTokens.IsWord(rwBLOBCOMPRESSIONMODE) ||
-                   FTokens.IsWord(rwBLOBCOMPRESSIONALGORITHM)) {
-            throw EFVDException(30040, "Not implemented yet");
-        } else {
-            break;
-        }
-    }
-    FColumns.push_back(c);
-}
-
 void TFVDDDLCreateTable::ExecSQL(TFVDSQLContext& context) {
     if (FIfNotExists && context.Database->TableExists(FName)) return;
     context.Database->CreateTable(FName, FColumns, FIndexes);
+}
+
+// ---- ALTER TABLE name {ADD | MODIFY} [COLUMN] field definition | DROP [COLUMN] name, ...
+
+void TFVDDDLAlterTable::Parse() {
+    FTokens.Take();  // ALTER
+    FTokens.Take();  // TABLE
+    FName = FTokens.TakeName(kSyntaxError, kNameExpected);
+    do {
+        if (FTokens.Skip(rwADD)) {
+            FTokens.Skip(rwCOLUMN);
+            FChange.Add.push_back(ParseColumn(FTokens));
+        } else if (FTokens.Skip(rwMODIFY)) {
+            FTokens.Skip(rwCOLUMN);
+            FChange.Modify.push_back(ParseColumn(FTokens));
+        } else if (FTokens.Skip(rwDROP)) {
+            FTokens.Skip(rwCOLUMN);
+            FChange.Drop.push_back(FTokens.TakeName(kSyntaxError, kNameExpected));
+        } else {
+            FTokens.Fail(30254, "ADD, DROP or MODIFY keyword expected, but '%s' found at line %d, column %d");
+        }
+    } while (FTokens.SkipType(tktComma));
+    ExpectEnd(FTokens);
+}
+
+void TFVDDDLAlterTable::ExecSQL(TFVDSQLContext& context) {
+    Define(30255, "Error altering table: '%s'", FName, [&] { context.Database->AlterTable(FName, FChange); });
 }
 
 // ---- DROP TABLE [IF EXISTS] name

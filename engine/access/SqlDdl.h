@@ -1,8 +1,8 @@
-// Table and index definitions: CREATE TABLE, DROP TABLE, TRUNCATE, RENAME, CREATE INDEX and
-// DROP INDEX, parsed from their command and carried out by the database, each a change of
-// its own. CREATE TABLE takes typed fields with a size, a constant DEFAULT and NOT NULL, a
-// primary key and named indexes; value ranges and BLOB options are refused (30040), as is
-// ALTER TABLE.
+// Table and index definitions: CREATE TABLE, ALTER TABLE, DROP TABLE, TRUNCATE, RENAME,
+// CREATE INDEX and DROP INDEX, parsed from their command and carried out by the database,
+// each a change of its own. A field is defined by its type, a size, a constant DEFAULT and
+// NOT NULL; value ranges and BLOB options are refused (30040). CREATE TABLE adds a primary
+// key and named indexes; ALTER TABLE adds, replaces (MODIFY) and drops fields.
 #pragma once
 
 #include "engine/access/SqlCommand.h"
@@ -19,11 +19,21 @@ public:
     void ExecSQL(TFVDSQLContext& context) override;
 
 private:
-    void ParseColumn();
     std::string FName;
     bool FIfNotExists = false;
     std::vector<TFVDSQLColumnDef> FColumns;
     std::vector<TFVDSQLIndexDef> FIndexes;
+};
+
+class TFVDDDLAlterTable : public TFVDSQLCommand {
+public:
+    using TFVDSQLCommand::TFVDSQLCommand;
+    void Parse() override;
+    void ExecSQL(TFVDSQLContext& context) override;
+
+private:
+    std::string FName;
+    TFVDSQLTableChange FChange;
 };
 
 class TFVDDDLDropTable : public TFVDSQLCommand {

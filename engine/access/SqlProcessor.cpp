@@ -24,7 +24,7 @@ std::unique_ptr<TFVDSQLCommand> TFVDSQLProcessor::CreateCommand(TSQLCommand& com
     if (first.Is(rwCOMMIT)) return std::make_unique<TFVDSQLCommit>(command);
     if (first.Is(rwROLLBACK)) return std::make_unique<TFVDSQLRollback>(command);
 
-    // Table and index definitions; ALTER TABLE is recognised but not carried out.
+    // Table and index definitions.
     auto objectType = [&](int code, std::initializer_list<TReservedWord> words) {
         const char* format = "Object type keyword expected, but '%s' found at line %d, column %d";
         if (!tokens.Peek(1)) {
@@ -46,7 +46,7 @@ std::unique_ptr<TFVDSQLCommand> TFVDSQLProcessor::CreateCommand(TSQLCommand& com
     }
     if (first.Is(rwALTER)) {
         objectType(30149, {rwTABLE});
-        throw EFVDException(30040, "Not implemented yet");
+        return std::make_unique<TFVDDDLAlterTable>(command);
     }
     if (first.Is(rwRENAME)) return std::make_unique<TFVDDDLRenameTable>(command);
     if (first.Is(rwTRUNCATE)) return std::make_unique<TFVDDDLTruncateTable>(command);

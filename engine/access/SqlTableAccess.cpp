@@ -26,6 +26,7 @@ void TFVDSQLDatabase::CreateTable(const std::string&, const std::vector<TFVDSQLC
 void TFVDSQLDatabase::DropTable(const std::string&) { NoDefinitions(); }
 void TFVDSQLDatabase::EmptyTable(const std::string&) { NoDefinitions(); }
 void TFVDSQLDatabase::RenameTable(const std::string&, const std::string&) { NoDefinitions(); }
+void TFVDSQLDatabase::AlterTable(const std::string&, const TFVDSQLTableChange&) { NoDefinitions(); }
 void TFVDSQLDatabase::CreateIndex(const std::string&, const TFVDSQLIndexDef&) { NoDefinitions(); }
 void TFVDSQLDatabase::DropIndex(const std::string&, const std::string&) { NoDefinitions(); }
 

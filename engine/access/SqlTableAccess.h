@@ -80,6 +80,12 @@ struct TFVDSQLColumnDef {
     TFVDVariant Default;    // DEFAULT; null for none
 };
 
+// What ALTER TABLE changes: fields added, replaced (by name) and dropped.
+struct TFVDSQLTableChange {
+    std::vector<TFVDSQLColumnDef> Add, Modify;
+    std::vector<std::string> Drop;
+};
+
 struct TFVDSQLIndexColumn {
     std::string FieldName;
     bool Descending = false;
@@ -118,6 +124,7 @@ public:
     virtual void DropTable(const std::string& name);
     virtual void EmptyTable(const std::string& name);
     virtual void RenameTable(const std::string& name, const std::string& newName);
+    virtual void AlterTable(const std::string& name, const TFVDSQLTableChange& change);
     virtual void CreateIndex(const std::string& table, const TFVDSQLIndexDef& index);
     virtual void DropIndex(const std::string& table, const std::string& index);
 };

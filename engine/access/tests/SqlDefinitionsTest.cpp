@@ -1,6 +1,6 @@
 // Table and index statements on a dossier: a table defined by SQL lives like any other
-// (keys, NOT NULL, indexes, renaming, emptying, dropping) and survives reopening; what the
-// processor does not carry out is refused with a clear error.
+// (keys, NOT NULL, indexes, renaming, altering, emptying, dropping) and survives reopening;
+// what the processor does not carry out is refused with a clear error.
 #include "engine/access/CollatingKeyComparer.h"
 #include "engine/access/Cursor.h"
 #include "engine/access/FVDQuerySqlTables.h"
@@ -96,6 +96,36 @@ TEST_F(SqlDefinitions, ATableDefinedBySqlLivesLikeAnyOther) {
     EXPECT_EQ(message.rfind("Error dropping table: 'Memo: ", 0), 0u) << message;
 }
 
+TEST_F(SqlDefinitions, AlterTableKeepsEveryRowAndChangesOnlyWhatItNames) {
+    Run("CREATE TABLE Compte (Code INTEGER NOT NULL, Lib VARCHAR(10), Solde FLOAT, Note MEMO,\n"
+        "  PRIMARY KEY (Code), INDEX I_Lib (Lib NOCASE), INDEX I_Solde (Solde))");
+    Run("INSERT INTO Compte VALUES (1, 'Courant', 10, 'une note'), (2, 'Livret', 20, NULL), (3, '123', 30, 'x')");
+    const Rows before = Select("SELECT * FROM Compte ORDER BY Code");
+
+    // A change that fails on a row, or names what is not there, leaves the table as it was.
+    std::string message;
+    EXPECT_EQ(Fails("ALTER TABLE Compte MODIFY Lib INTEGER", &message), 30255);
+    EXPECT_EQ(message.rfind("Error altering table: 'Compte: ", 0), 0u) << message;
+    EXPECT_EQ(Fails("ALTER TABLE Compte ADD Code INTEGER"), 30255);
+    EXPECT_EQ(Fails("ALTER TABLE Compte DROP Absent"), 30255);
+    EXPECT_EQ(Fails("ALTER TABLE Compte RENAME Lib"), 30254);
+    EXPECT_EQ(Select("SELECT * FROM Compte ORDER BY Code"), before);
+    EXPECT_EQ(db.TableNames(), (std::vector<std::string>{"Compte"}));
+
+    Run("ALTER TABLE Compte ADD Devise VARCHAR(3) DEFAULT 'EUR' NOT NULL, DROP COLUMN Solde, MODIFY Lib VARCHAR(30)");
+    EXPECT_EQ(Select("SELECT * FROM Compte ORDER BY Code"),
+              (Rows{{"1", "Courant", "une note", "EUR"}, {"2", "Livret", "", "EUR"}, {"3", "123", "x", "EUR"}}));
+    EXPECT_EQ(IndexNames("Compte"), (std::vector<std::string>{"idxPrimaryKey", "I_Lib"}));
+    Run("INSERT INTO Compte (Code, Lib) VALUES (4, 'un libellé de plus de dix')");
+    EXPECT_EQ(Select("SELECT Devise, Lib FROM Compte WHERE Code = 4"), (Rows{{"EUR", "un libellé de plus de dix"}}));
+    EXPECT_NE(Fails("INSERT INTO Compte (Lib) VALUES ('sans code')"), 0) << "NOT NULL is kept";
+    EXPECT_NE(Fails("INSERT INTO Compte (Code) VALUES (1)"), 0) << "the primary key is kept";
+    db.CloseDatabase();
+    EXPECT_TRUE(TFVDDatabaseChecker(TFVDCollatingKeyComparer::Instance()).Check(file).Problems.empty());
+    db.OpenDatabase(file);
+    EXPECT_EQ(Select("SELECT COUNT(*) FROM Compte WHERE Devise = 'EUR'"), (Rows{{"4"}}));
+}
+
 TEST_F(SqlDefinitions, WhatIsNotCarriedOutIsAClearError) {
     struct Case {
         const char* text;
@@ -108,7 +138,7 @@ TEST_F(SqlDefinitions, WhatIsNotCarriedOutIsAClearError) {
         {"CREATE TABLE T (A INTEGER DEFAULT B)", 30251, "Constant value expected, but 'B' found at line 1, column 35"},
         {"CREATE TABLE T (A INTEGER DEFAULT 'abc')", 30077, "Cannot convert value for field 'A'"},
         {"CREATE TABLE T (A INTEGER) junk", 30251, "End of SQL command expected, but 'junk' found at line 1, column 28"},
-        {"ALTER TABLE T ADD B INTEGER", 30040, "Not implemented yet"},
+        {"ALTER TABLE T ADD B INTEGER", 30255, "Error altering table: 'T: Table not found, table name = T'"},
         {"DROP INDEX T", 30063, nullptr},
         {"RENAME TABLE T Memo", 30251, "Token 'TO' expected, but 'Memo' found at line 1, column 16"},
     };
