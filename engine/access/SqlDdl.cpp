@@ -53,6 +53,9 @@ TFVDSQLColumnDef ParseColumn(TFVDSQLTokenReader& tokens) {
         c.Size = std::stoi(tokens.Take().Text);
         if (parenthesised) Expect(tokens, tktRightParenthesis, ")");
     }
+    const TFVDBaseFieldType base = BaseTypeOf(c.Type);
+    if ((IsStringType(base) || IsBytesType(base)) && c.Size <= 0)
+        tokens.Fail(kSyntaxError, "Field size expected, but '%s' found at line %d, column %d");
     for (;;) {
         if (tokens.Skip(rwNOT)) {
             tokens.ExpectWord(rwNULL, kSyntaxError);

@@ -135,6 +135,7 @@ TEST_F(SqlDefinitions, WhatIsNotCarriedOutIsAClearError) {
     const Case cases[] = {
         {"CREATE TABLE T (A WHATEVER)", 30250, "Unknown field type 'WHATEVER' at line 1, column 19"},
         {"CREATE TABLE T (A INTEGER MINVALUE 3)", 30040, "Not implemented yet"},
+        {"CREATE TABLE T (A VARCHAR, B INTEGER)", 30251, "Field size expected, but ',' found at line 1, column 26"},
         {"CREATE TABLE T (A INTEGER DEFAULT B)", 30251, "Constant value expected, but 'B' found at line 1, column 35"},
         {"CREATE TABLE T (A INTEGER DEFAULT 'abc')", 30077, "Cannot convert value for field 'A'"},
         {"CREATE TABLE T (A INTEGER) junk", 30251, "End of SQL command expected, but 'junk' found at line 1, column 28"},
