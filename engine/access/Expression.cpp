@@ -151,20 +151,20 @@ const TFVDExprNodeField& TFVDExpression::GetFieldInfo() const {
     return *field;
 }
 
-std::vector<TFVDExprNode*> TFVDExpression::AndParts() const {
+std::vector<TFVDExprNode*> AndPartsOf(TFVDExprNode* root) {
     std::vector<TFVDExprNode*> parts;
-    if (!FRoot) return parts;
-    if (FRoot->Operator == doAND && dynamic_cast<TFVDExprNodeBoolean*>(FRoot.get())) {
-        for (auto& c : FRoot->Children) parts.push_back(c.get());
+    if (!root) return parts;
+    if (root->Operator == doAND && dynamic_cast<TFVDExprNodeBoolean*>(root)) {
+        for (auto& c : root->Children) parts.push_back(c.get());
     } else {
-        parts.push_back(FRoot.get());
+        parts.push_back(root);
     }
     return parts;
 }
 
-std::vector<TFVDIndexCondition> TFVDExpression::IndexConditions() const {
+std::vector<TFVDIndexCondition> IndexConditionsOf(TFVDExprNode* root) {
     std::vector<TFVDIndexCondition> out;
-    for (TFVDExprNode* part : AndParts()) {
+    for (TFVDExprNode* part : AndPartsOf(root)) {
         auto* cmp = dynamic_cast<TFVDExprNodeComparison*>(part);
         if (!cmp || cmp->Operator == doNE) continue;
         auto* field = dynamic_cast<TFVDExprNodeField*>(cmp->Child(0));
@@ -181,5 +181,9 @@ std::vector<TFVDIndexCondition> TFVDExpression::IndexConditions() const {
     }
     return out;
 }
+
+std::vector<TFVDExprNode*> TFVDExpression::AndParts() const { return AndPartsOf(FRoot.get()); }
+
+std::vector<TFVDIndexCondition> TFVDExpression::IndexConditions() const { return IndexConditionsOf(FRoot.get()); }
 
 }  // namespace fvd

@@ -24,6 +24,11 @@ struct TFVDIndexCondition {
     bool CaseInsensitive = false;
 };
 
+// The AND-parts of a condition (the node itself when it is no AND), and the comparisons of
+// a field with a constant among them that an index whose first column is the field could serve.
+std::vector<TFVDExprNode*> AndPartsOf(TFVDExprNode* root);
+std::vector<TFVDIndexCondition> IndexConditionsOf(TFVDExprNode* root);
+
 class TFVDExpression {
 public:
     bool F3ValueLogic = true;

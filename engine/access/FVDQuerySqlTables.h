@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/access/Cursor.h"
+#include "engine/access/Expression.h"
 #include "engine/access/IndexOrderReader.h"
 #include "engine/access/SqlTableAccess.h"
 
@@ -28,7 +29,7 @@ public:
     void GotoBookmark(int64_t bookmark) override;
     // Served by an index that holds the fields whole, on a view without filter or range.
     bool UseOrder(const std::vector<int>& orderFields, const std::vector<int>& readFields) override;
-    // A range over the index whose leading integer columns the most of these fields fill.
+    // The integer equalities as the cursor's own filter, when an index leads with one of them.
     bool UseKeyRange(const std::vector<int>& fields, const std::vector<TFVDVariant>& values) override;
 
     void Insert() override;
@@ -48,6 +49,7 @@ private:
     enum class Mode { Browse, Inserting, Editing };
     std::unique_ptr<TFVDLocalCursor> FCursor;
     std::unique_ptr<TFVDIndexOrderReader> FOrder;  // set by UseOrder
+    std::unique_ptr<TFVDExpression> FKeyFilter;    // set by UseKeyRange
     std::vector<TFVDSQLFieldDef> FFields;
     std::vector<uint8_t> FCurrent;  // the current record, with its bookmark
     std::vector<uint8_t> FBuffer;   // the record being inserted or edited

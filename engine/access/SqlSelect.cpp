@@ -1,6 +1,7 @@
 #include "engine/access/SqlSelect.h"
 
 #include "engine/access/ExprLogic.h"
+#include "engine/access/Expression.h"
 #include "engine/access/ExpressionParser.h"
 #include "engine/access/SQLParams.h"
 #include "engine/access/SqlExprFields.h"
@@ -263,26 +264,12 @@ void TFVDSQLSelect::NarrowToKeyEqualities() {
     if (FViews.size() != 1 || !FTables.front() || !FWhere) return;
     std::vector<int> fields;
     std::vector<TFVDVariant> values;
-    std::vector<TFVDExprNode*> parts{FWhere.get()};
-    while (!parts.empty()) {
-        TFVDExprNode* n = parts.back();
-        parts.pop_back();
-        if (n->Operator == doAND) {
-            for (auto& c : n->Children) parts.push_back(c.get());
-            continue;
+    for (const TFVDIndexCondition& c : IndexConditionsOf(FWhere.get()))
+        if (c.Operator == doEQ && !c.Partial && IsIntegerType(c.Value.DataType()) &&
+            std::find(fields.begin(), fields.end(), c.FieldNo) == fields.end()) {
+            fields.push_back(c.FieldNo);
+            values.push_back(c.Value);
         }
-        if (n->Operator != doEQ || n->Children.size() != 2) continue;
-        auto* field = dynamic_cast<TFVDExprNodeField*>(n->Child(0));
-        auto* value = dynamic_cast<TFVDExprNodeConst*>(n->Child(1));
-        if (!field) {
-            field = dynamic_cast<TFVDExprNodeField*>(n->Child(1));
-            value = dynamic_cast<TFVDExprNodeConst*>(n->Child(0));
-        }
-        if (!field || !value || value->Value.IsNull() || !IsIntegerType(value->Value.DataType())) continue;
-        if (std::find(fields.begin(), fields.end(), field->FieldNo()) != fields.end()) continue;
-        fields.push_back(field->FieldNo());
-        values.push_back(value->Value);
-    }
     if (!fields.empty()) FTables.front()->UseKeyRange(fields, values);
 }
 
