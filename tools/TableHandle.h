@@ -1,6 +1,6 @@
-// A table of an open dossier held for the length of a scope: the shared table data is
-// opened by name and handed back on every way out. Opening a table whose metadata or
-// counters are damaged raises EFVDException and writes nothing.
+// Records of a dossier table for the tool: a fresh record, a walk in storage order, field
+// numbers by name. Opening a table (TableHandle) whose metadata or counters are damaged
+// raises EFVDException and writes nothing.
 #pragma once
 
 #include <cstdint>
@@ -9,24 +9,9 @@
 #include <vector>
 
 #include "engine/storage/TableDataDatabase.h"
+#include "engine/storage/TableHandle.h"
 
 namespace fvd {
-
-class TableHandle {
-public:
-    TableHandle(TFVDDatabaseData& database, const std::string& tableName)
-        : LDatabase(database), LTable(database.OpenTableData(tableName)) {}
-    ~TableHandle() { LDatabase.CloseTableData(LTable); }
-    TableHandle(const TableHandle&) = delete;
-    TableHandle& operator=(const TableHandle&) = delete;
-
-    TFVDTableData& operator*() const { return LTable; }
-    TFVDTableData* operator->() const { return &LTable; }
-
-private:
-    TFVDDatabaseData& LDatabase;
-    TFVDTableData& LTable;
-};
 
 // A fresh memory record of the table: every field null, then the defaults.
 std::vector<uint8_t> NewRecord(TFVDTableData& table);

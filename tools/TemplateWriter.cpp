@@ -5,6 +5,7 @@
 
 #include "engine/access/CollatingKeyComparer.h"
 #include "engine/access/Cp1252.h"
+#include "engine/access/SqlStoredDefinitions.h"
 #include "engine/storage/Compression.h"
 #include "engine/storage/FVDException.h"
 #include "engine/storage/TableDataDiskDatabase.h"
@@ -79,14 +80,7 @@ TFVDTableMetadata TableDefinitionsOf(const SchemaTable& table) {
         f.Name = s.sName;
         SetTypes(f, s);
         m.Fields.push_back(f);
-        if (s.bRequired) {
-            TFVDConstraintDef c;
-            c.Type = ctNotNull;
-            c.Name = "NN_" + table.sName + "_" + s.sName;
-            c.TableName = table.sName;
-            c.TargetName = s.sName;
-            m.Constraints.push_back(c);
-        }
+        if (s.bRequired) m.Constraints.push_back(NotNullConstraint(table.sName, s.sName));
     }
     for (const auto& s : table.indexes) {
         TFVDIndexDef i;

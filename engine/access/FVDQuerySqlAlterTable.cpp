@@ -9,6 +9,7 @@
 #include "engine/access/SQLParams.h"
 #include "engine/access/SqlStoredDefinitions.h"
 #include "engine/storage/FVDException.h"
+#include "engine/storage/TableHandle.h"
 
 #include <algorithm>
 
@@ -103,16 +104,12 @@ void CopyRows(TFVDDatabaseData& data, const std::string& from, const std::string
 
 void FVDQuerySqlDatabase::AlterTable(const std::string& name, const TFVDSQLTableChange& change) {
     Definitions definitions;
-    TFVDTableData& table = FData.OpenTableData(name);
-    try {
+    {
+        TableHandle table(FData, name);
         // This statement's own opening counts as one.
-        if (table.CursorCount() > 1) throw EFVDException(10049, "Cannot alter table '%s'. Table is in use", name);
-        definitions = ChangedDefinitions(table, name, change);
-    } catch (...) {
-        FData.CloseTableData(table);
-        throw;
+        if (table->CursorCount() > 1) throw EFVDException(10049, "Cannot alter table '%s'. Table is in use", name);
+        definitions = ChangedDefinitions(*table, name, change);
     }
-    FData.CloseTableData(table);
 
     std::string passing = name + "_ALTER";
     for (int n = 2; FData.TableExists(passing); ++n) passing = name + "_ALTER" + std::to_string(n);

@@ -4,25 +4,9 @@
 
 #include "engine/access/SqlStoredDefinitions.h"
 #include "engine/storage/FVDException.h"
+#include "engine/storage/TableHandle.h"
 
 namespace fvd {
-
-namespace {
-
-// Runs change on the table's shared data, opened for it.
-template <typename F>
-void OnTableData(TFVDDatabaseData& data, const std::string& table, F&& change) {
-    TFVDTableData& t = data.OpenTableData(table);
-    try {
-        change(t);
-    } catch (...) {
-        data.CloseTableData(t);
-        throw;
-    }
-    data.CloseTableData(t);
-}
-
-}  // namespace
 
 bool FVDQuerySqlDatabase::TableExists(const std::string& name) { return FData.TableExists(name); }
 
@@ -48,16 +32,15 @@ void FVDQuerySqlDatabase::RenameTable(const std::string& name, const std::string
 }
 
 void FVDQuerySqlDatabase::CreateIndex(const std::string& table, const TFVDSQLIndexDef& index) {
-    OnTableData(FData, table, [&](TFVDTableData& t) { t.AddIndex(StoredIndex(index)); });
+    TableHandle(FData, table)->AddIndex(StoredIndex(index));
 }
 
 void FVDQuerySqlDatabase::DropIndex(const std::string& table, const std::string& index) {
-    OnTableData(FData, table, [&](TFVDTableData& t) {
-        // Open cursors know their index by its place among the table's indexes (this
-        // statement's own opening counts as one).
-        if (t.CursorCount() > 1) throw EFVDException(10049, "Cannot delete index '%s'. Table is in use", index);
-        t.DeleteIndex(index);
-    });
+    TableHandle t(FData, table);
+    // Open cursors know their index by its place among the table's indexes (this
+    // statement's own opening counts as one).
+    if (t->CursorCount() > 1) throw EFVDException(10049, "Cannot delete index '%s'. Table is in use", index);
+    t->DeleteIndex(index);
 }
 
 }  // namespace fvd

@@ -15,12 +15,13 @@ bool HasFields(TFVDExprNode* node) {
     return false;
 }
 
+void AddField(int field, std::vector<int>& fields) {
+    if (field >= 0 && std::find(fields.begin(), fields.end(), field) == fields.end()) fields.push_back(field);
+}
+
 void AddFieldsRead(TFVDExprNode* node, std::vector<int>& fields) {
     if (!node) return;
-    if (auto* f = dynamic_cast<TFVDExprNodeField*>(node)) {
-        if (f->FieldNo() >= 0 && std::find(fields.begin(), fields.end(), f->FieldNo()) == fields.end())
-            fields.push_back(f->FieldNo());
-    }
+    if (auto* f = dynamic_cast<TFVDExprNodeField*>(node)) AddField(f->FieldNo(), fields);
     for (auto& child : node->Children) AddFieldsRead(child.get(), fields);
 }
 

@@ -10,6 +10,8 @@ namespace fvd {
 
 bool IsTrue(TFVDExprNode* condition);
 bool HasFields(TFVDExprNode* node);
+// Adds a field number (none when negative) unless fields holds it already.
+void AddField(int field, std::vector<int>& fields);
 // Adds the field numbers the expression reads that fields does not hold yet.
 void AddFieldsRead(TFVDExprNode* node, std::vector<int>& fields);
 

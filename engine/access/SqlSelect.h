@@ -1,7 +1,8 @@
 // SELECT: parses its select list, FROM references (tables, comma lists, INNER and CROSS
 // joins, LEFT, RIGHT and FULL outer joins), WHERE, GROUP BY, HAVING, ORDER BY, DISTINCT, TOP
-// and INTO, and runs them into a read-only result set before its first row. DELETE and UPDATE use the same select to
-// find the rows of their one table (OpenLiveTable): those are the table's own records.
+// and INTO, and runs them into a read-only result set before its first row. DELETE and
+// UPDATE use the same select to find the rows of their one table (OpenLiveTable): those are
+// the table's own records.
 #pragma once
 
 #include "engine/access/ExprNode.h"

@@ -62,13 +62,10 @@ void TFVDSQLSelect::RunGrouped(std::vector<OutputColumn>& columns) {
     // values, so that a large table costs a few values per row.
     std::vector<int> used;
     for (OutputColumn& c : columns) {
-        if (c.SourceField >= 0 && std::find(used.begin(), used.end(), c.SourceField) == used.end())
-            used.push_back(c.SourceField);
+        AddField(c.SourceField, used);
         AddFieldsRead(c.Expr, used);
     }
-    for (const GroupKey& k : keys)
-        if (k.SourceField >= 0 && std::find(used.begin(), used.end(), k.SourceField) == used.end())
-            used.push_back(k.SourceField);
+    for (const GroupKey& k : keys) AddField(k.SourceField, used);
     if (FHaving) {
         FHaving->AssignCursor(&FSource);
         AddFieldsRead(FHaving.get(), used);

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <limits>
+#include <utility>
 
 namespace fvd {
 
@@ -32,58 +33,64 @@ bool FitsUInt(size_t n) { return n <= std::numeric_limits<unsigned int>::max() /
 // buffers (a reset stream compresses exactly as a new one), not built for every memo.
 class ZlibDeflater {
 public:
-    ~ZlibDeflater() {
-        if (FLevel >= 0) deflateEnd(&FStream);
-    }
+    ~ZlibDeflater() { End(); }
+    // A stream at this level, ready for a new buffer; null when zlib refuses it.
     z_stream* For(int level) {
-        if (FLevel == level) {
-            if (deflateReset(&FStream) == Z_OK) return &FStream;
-            deflateEnd(&FStream);
-            FLevel = -1;
-        } else if (FLevel >= 0) {
-            deflateEnd(&FStream);
-            FLevel = -1;
-        }
-        FStream = z_stream{};
+        if (FLevel == level && deflateReset(&FStream) == Z_OK) return &FStream;
+        End();
         if (deflateInit2(&FStream, level, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return nullptr;
         FLevel = level;
         return &FStream;
     }
 
 private:
+    void End() {
+        if (FLevel >= 0) deflateEnd(&FStream);
+        FLevel = -1;
+        FStream = z_stream{};
+    }
     z_stream FStream{};
     int FLevel = -1;
 };
 
 class ZlibInflater {
 public:
-    ~ZlibInflater() {
-        if (FReady) inflateEnd(&FStream);
-    }
+    ~ZlibInflater() { End(); }
     z_stream* Get() {
         if (FReady && inflateReset(&FStream) == Z_OK) return &FStream;
-        if (FReady) inflateEnd(&FStream);
-        FStream = z_stream{};
+        End();
         FReady = inflateInit(&FStream) == Z_OK;
         return FReady ? &FStream : nullptr;
     }
 
 private:
+    void End() {
+        if (FReady) inflateEnd(&FStream);
+        FReady = false;
+        FStream = z_stream{};
+    }
     z_stream FStream{};
     bool FReady = false;
 };
+
+// Runs a whole buffer through the stream into out in one call (deflate or inflate); the
+// stream's result code and the bytes it produced.
+template <typename Run>
+std::pair<int, size_t> Pass(z_stream* z, const uint8_t* data, size_t size, std::vector<uint8_t>& out, Run run) {
+    z->next_in = const_cast<Bytef*>(data);
+    z->avail_in = uInt(size);
+    z->next_out = out.data();
+    z->avail_out = uInt(out.size());
+    const int rc = run(z, Z_FINISH);
+    return {rc, size_t(z->total_out)};
+}
 
 std::vector<uint8_t> ZlibCompress(uint8_t mode, const uint8_t* data, size_t size) {
     thread_local ZlibDeflater deflater;
     z_stream* z = mode > 9 || !FitsUInt(size) ? nullptr : deflater.For(mode);
     if (!z) CompressFailed(acaZLIB, mode, size, 0);
     std::vector<uint8_t> out(deflateBound(z, uLong(size)));
-    z->next_in = const_cast<Bytef*>(data);
-    z->avail_in = uInt(size);
-    z->next_out = out.data();
-    z->avail_out = uInt(out.size());
-    int rc = deflate(z, Z_FINISH);
-    size_t produced = z->total_out;
+    const auto [rc, produced] = Pass(z, data, size, out, deflate);
     if (rc != Z_STREAM_END || produced == 0) CompressFailed(acaZLIB, mode, size, produced);
     out.resize(produced);
     return out;
@@ -95,12 +102,7 @@ std::vector<uint8_t> ZlibDecompress(const uint8_t* data, size_t size, size_t exp
     if (!z) DecompressFailed(acaZLIB, size, 0);
     // One spare byte tells "longer than expected" apart from "exactly as expected".
     std::vector<uint8_t> out(expected + 1);
-    z->next_in = const_cast<Bytef*>(data);
-    z->avail_in = uInt(size);
-    z->next_out = out.data();
-    z->avail_out = uInt(out.size());
-    int rc = inflate(z, Z_FINISH);
-    size_t produced = z->total_out;
+    const auto [rc, produced] = Pass(z, data, size, out, inflate);
     if (rc == Z_STREAM_END) {
         if (produced != expected) WrongLength(produced, expected);
         out.resize(produced);

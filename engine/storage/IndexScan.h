@@ -1,7 +1,8 @@
 // A forward pass over a table index, leaf by leaf: each entry's short key and record
 // identifier in index order. One leaf is copied at a time, past the page cache, so no page
 // stays pinned between steps and a long pass leaves the cache as it was; the table must not
-// change during the pass (a statement reading a table it does not write). Sibling links that loop or leave the tree raise the index integrity error.
+// change during the pass (a statement reading a table it does not write). Sibling links
+// that loop or leave the tree raise the index integrity error.
 #pragma once
 
 #include "engine/storage/BTree.h"

@@ -93,14 +93,16 @@ TFVDPage* TFVDPageManager::CachedPage(TFVDSessionPageInfo& Session, int32_t Page
     return page ? page : FSharedPages.Find(PageNo);
 }
 
+bool TFVDPageManager::MayBeStale(TFVDPage* Page, int32_t SessionID) {
+    return Page->FParentList == &FSharedPages && Page->UseCount() == 0 && !IsPageCurrent(Page, SessionID);
+}
+
 TFVDPage* TFVDPageManager::GetPage(int32_t SessionID, int32_t PageNo, bool SynchronizeAllowed, uint16_t PageType) {
     std::lock_guard lock(FCSect);
     TFVDSessionPageInfo& s = Session(SessionID);
     CheckPageNo(PageNo);
     TFVDPage* page = CachedPage(s, PageNo);
-    if (page && page->FParentList == &FSharedPages && SynchronizeAllowed && page->UseCount() == 0 &&
-        !IsPageCurrent(page, SessionID))
-        InternalReadPage(page);
+    if (page && SynchronizeAllowed && MayBeStale(page, SessionID)) InternalReadPage(page);
     // Cached pages are checked too, so that a wrong type never depends on what is cached.
     if (page) CheckReadPage(page, PageType);
     if (!page) {
@@ -123,8 +125,7 @@ void TFVDPageManager::ReadPageData(int32_t SessionID, int32_t PageNo, uint16_t P
     TFVDSessionPageInfo& s = Session(SessionID);
     CheckPageNo(PageNo);
     TFVDPage* page = CachedPage(s, PageNo);
-    if (page && page->FParentList == &FSharedPages && page->UseCount() == 0 && !IsPageCurrent(page, SessionID))
-        page = nullptr;
+    if (page && MayBeStale(page, SessionID)) page = nullptr;
     if (!page) {
         if (!FPassingPage) FPassingPage = NewPage();
         page = FPassingPage.get();

@@ -87,6 +87,8 @@ protected:
     virtual void CheckPageNo(int32_t PageNo);
     // The session's changed copy of the page, else the shared cache's; null when neither.
     TFVDPage* CachedPage(TFVDSessionPageInfo& Session, int32_t PageNo);
+    // An unpinned shared page another session may have changed on disk since it was read.
+    bool MayBeStale(TFVDPage* Page, int32_t SessionID);
     // Drops every cached page of PageNo (after it was released).
     void DropFromCache(int32_t PageNo);
     void FreeAllPages();

@@ -15,7 +15,7 @@ TFVDPage* TFVDSortedPageList::Find(int32_t PageNo) const {
 void TFVDSortedPageList::Add(TFVDPage* Page, int64_t LRUCount) {
     if (FItems.count(Page->PageNo())) throw EFVDException(20085, "Invalid page");
     auto place = FByLRU.emplace(PlaceOf(LRUCount), LRUCount, Page);
-    FItems.emplace(Page->PageNo(), TFVDPageElement{Page, LRUCount, place});
+    FItems.emplace(Page->PageNo(), TFVDPageElement{Page, place});
     Page->FParentList = this;
 }
 
@@ -31,10 +31,9 @@ bool TFVDSortedPageList::Remove(TFVDPage* Page) {
 void TFVDSortedPageList::SetLRU(TFVDPage* Page, int64_t LRUCount) {
     auto it = FItems.find(Page->PageNo());
     if (it == FItems.end() || it->second.Page != Page) return;
-    TFVDPageElement& e = it->second;
-    e.LRUCount = LRUCount;
-    e.LRUPlace->first = LRUCount;
-    FByLRU.splice(PlaceOf(LRUCount), FByLRU, e.LRUPlace);
+    TFVDLRUChain::iterator place = it->second.LRUPlace;
+    place->first = LRUCount;
+    FByLRU.splice(PlaceOf(LRUCount), FByLRU, place);
 }
 
 TFVDLRUChain::iterator TFVDSortedPageList::PlaceOf(int64_t LRUCount) {

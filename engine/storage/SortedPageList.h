@@ -6,7 +6,6 @@
 // page removed from a list is freed.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <unordered_map>
@@ -20,8 +19,7 @@ using TFVDLRUChain = std::list<std::pair<int64_t, TFVDPage*>>;
 
 struct TFVDPageElement {
     TFVDPage* Page = nullptr;
-    int64_t LRUCount = 0;
-    TFVDLRUChain::iterator LRUPlace;
+    TFVDLRUChain::iterator LRUPlace;  // holds the page's stamp
 };
 
 class TFVDSortedPageList {
