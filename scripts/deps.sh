@@ -22,6 +22,9 @@ fvd_build() {
   local root="$1"; shift
   local werror=OFF
   [ -n "${CI:-}" ] && werror=ON
-  cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFVD_WERROR=$werror "$@" >/dev/null
+  # A compiler cache, where the machine has one, makes rebuilds of other checkouts cheap.
+  local launcher=()
+  command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DFVD_WERROR=$werror "${launcher[@]}" "$@" >/dev/null
   cmake --build "$root/build" -j "$(nproc)"
 }
