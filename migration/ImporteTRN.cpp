@@ -14,7 +14,7 @@
 #include "migration/RunProgress.h"
 #include "migration/StageTransactions.h"
 #include "migration/Stages.h"
-#include "data/TauxChange.h"
+#include "migration/TauxChange.h"
 #include "migration/TfMigration.h"
 #include "migration/TiersTransaction.h"
 

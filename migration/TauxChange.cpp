@@ -1,4 +1,4 @@
-#include "data/TauxChange.h"
+#include "migration/TauxChange.h"
 
 #include "data/TdmBase.h"
 #include "engine/access/Lexer.h"

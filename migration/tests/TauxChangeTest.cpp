@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "data/TauxChange.h"
+#include "migration/TauxChange.h"
 #include "data/TdmBase.h"
 #include "data/tests/ExportFixture.h"
 #include "engine/access/DateTimeValues.h"
