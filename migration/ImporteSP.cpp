@@ -1,6 +1,7 @@
 #include <string>
 
 #include "data/SourceTable.h"
+#include "engine/access/EngineError.h"
 #include "migration/LocaleFormats.h"
 #include "migration/MigrationReport.h"
 #include "migration/RunProgress.h"
@@ -29,8 +30,10 @@ int ImporteSP(TfMigration& ctx, RunView& view, SourceDatabase& src) {
                 tCours->FieldByName("Dtmaj").SetAsDateTime(dt);
                 tCours->FieldByName("Mtclo").SetAsFloat(tSP.AsFloat("dPrice"));
                 tCours->Post();
-            } catch (const std::exception&) {
+            } catch (const EFVDEngineError& e) {
                 tCours->Cancel();   // browse state again: the prices already written stay
+                // Only a refused key is a duplicate; a disk or file failure goes on as itself.
+                if (!e.IsConstraintViolation()) throw;
                 ErreurAppli(view, "Migr", "ImporteSP", 50,
                             "Doublon d'historique de cours de titre " + std::to_string(hsec) + " au " +
                                 DateCourte(dt) + " ");

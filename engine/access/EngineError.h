@@ -14,6 +14,9 @@ public:
     explicit EFVDEngineError(int errorCode, const std::string& detail = std::string());
 
     int ErrorCode() const { return FErrorCode; }
+    // A post refused by a key or another constraint of the table (-8), as opposed to a failure
+    // of the file or of the engine.
+    bool IsConstraintViolation() const { return FErrorCode == -8; }
 
     // The text of a result code ("" for -8 and unknown codes).
     static const char* CodeText(int errorCode);
