@@ -104,24 +104,34 @@ INSERT INTO TRN (htrn, hacct, hacctLink, dt, cs, amt, hcat, grftt, szId, mMemo, 
   (31, 1, NULL, 38367, 0, -2000000, 5, 0, NULL, ' Intérêts ', NULL, -1, 9),
   (32, 1, 12, 38367, 0, -3000000, NULL, 2, NULL, 'Capital', NULL, -1, 9),
   (33, 1, NULL, 38367, 0, 0, 6, 0, NULL, 'Rien', NULL, -1, 9),
-  (34, 1, NULL, 38367, 0, 120000, 8, 0, NULL, NULL, NULL, -1, 4);
-INSERT INTO TRN_SPLIT (htrn, htrnParent, iSplit) VALUES (33, 30, 3), (31, 30, 1), (32, 30, 2);
+  (34, 1, NULL, 38367, 0, 120000, 8, 0, NULL, NULL, NULL, -1, 4),
+  (35, 1, 7, 38367, 0, 0, NULL, 2, NULL, 'Nul', NULL, -1, 0);
+INSERT INTO TRN_SPLIT (htrn, htrnParent, iSplit) VALUES (33, 30, 3), (31, 30, 1), (32, 30, 2), (35, 30, 4);
 )SQL");
     f.ctx.hctClasse = 1;
     f.ctx.sChpClasse = "lHcls1";
     f.ctx.iRubCapital = 900;
-    EXPECT_EQ(ImporteTRN(f.ctx, f.view, *f.ctx.adocSrce), 3);
+    EXPECT_EQ(ImporteTRN(f.ctx, f.view, *f.ctx.adocSrce), 4);
 
     auto ecri = f.Ecri();
-    ASSERT_EQ(ecri.size(), 3u);
+    ASSERT_EQ(ecri.size(), 4u);
     auto& parent = ecri[30];
     EXPECT_EQ(parent["Sens"] + parent["Mt"] + "/" + parent["Mtdvd"], "D500/-500");
     EXPECT_EQ(parent["Nrventil"] + "/" + parent["Ventil"], "2/1");
+    // Counterparts take the line's amount with the opposite sign; a line of 0 is a debit.
+    const struct { int code; const char *cpte, *sensMtMtdvd, *nature; } contreparties[] = {
+        {32, "12", "C300/300", "Capital"},
+        {35, "7", "D0/0", "Nul"},
+    };
+    for (const auto& a : contreparties) {
+        auto& c = ecri[a.code];
+        SCOPED_TRACE(a.code);
+        EXPECT_EQ(c["Cpte"], a.cpte);
+        EXPECT_EQ(c["Sens"] + c["Mt"] + "/" + c["Mtdvd"], a.sensMtMtdvd);
+        EXPECT_EQ(c["Nrventil"] + "/" + c["Ventil"], "0/0");
+        EXPECT_EQ(c["Nature"], a.nature);
+    }
     auto& contrepartie = ecri[32];
-    EXPECT_EQ(contrepartie["Cpte"], "12");
-    EXPECT_EQ(contrepartie["Sens"] + contrepartie["Mt"] + "/" + contrepartie["Mtdvd"], "C300/300");
-    EXPECT_EQ(contrepartie["Nrventil"] + "/" + contrepartie["Ventil"], "0/0");
-    EXPECT_EQ(contrepartie["Nature"], "Capital");
     // Taken from the parent: payee, cheque number, cleared state.
     EXPECT_EQ(contrepartie["Tiers"] + "/" + contrepartie["Numchq"] + "/" + contrepartie["Dtpoint"],
               "Boulangerie Martin/777/" + J(2005, 1, 15));
@@ -143,8 +153,8 @@ INSERT INTO TRN_SPLIT (htrn, htrnParent, iSplit) VALUES (33, 30, 3), (31, 30, 1)
                   std::string(a.code) + "/" + a.nr + "/" + a.rubrique + "/" + a.sens + "/" + a.mt + "/" + a.classe +
                       "/" + a.nature);
     }
-    EXPECT_EQ(f.ctx.iDerCodeEcri, 34);
-    EXPECT_EQ(f.Rapport().back(), "3 transactions importées");
+    EXPECT_EQ(f.ctx.iDerCodeEcri, 35);
+    EXPECT_EQ(f.Rapport().back(), "4 transactions importées");
 }
 
 TEST(ImporteTRN, DuplicateIsRejectedAndTheRowInTheDossierStays) {
