@@ -28,13 +28,14 @@ double Arrondi(int n, double x) {
     if (n < 0) n = 0;
     if (n > 15) n = 15;
     const double p = PuissanceDix(n);
-    return EntierPairPlusProche(x * p) / p;
+    const double r = EntierPairPlusProche(x * p) / p;
+    return r == 0.0 ? 0.0 : r;   // -0.0 (a debit at a rate of 0, a tiny negative) is stored as 0
 }
 
 double ArrondiMontant(int64_t iMontantDixMillieme, double fTaux) {
-    // amount × 10^5 = ten-thousandths × 10 × rate: exact for a rate of 1.
-    const double centMillieme = static_cast<double>(iMontantDixMillieme) * 10.0 * fTaux;
-    return EntierPairPlusProche(centMillieme) / 100000.0;
+    // The product is rounded, not the amount scaled first: 125 × 0.181299 is 22.66237, where
+    // 1250000 ten-thousandths × 10 × 0.181299 would land on the half and give 22.66238.
+    return Arrondi(5, static_cast<double>(iMontantDixMillieme) / 10000.0 * fTaux);
 }
 
 }  // namespace fvd

@@ -135,7 +135,7 @@ int ImporteTRN(TfMigration& ctx, RunView& view, SourceDatabase& src) {
                             EcritureBancaire c = EcritureDuParent(p);
                             c.iCode = htrnLigne;
                             c.iCpte = hacctLink;
-                            c.bDebit = amt > 0;
+                            c.bDebit = amt >= 0;   // the opposite sign; a line of 0 is a debit
                             c.iMtDixMillieme = amt;
                             c.fMtdvd = ArrondiMontant(-amt, p.fTaux);
                             c.sNature = qTRNdetails.AsMemo("mMemo");

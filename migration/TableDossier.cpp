@@ -37,8 +37,8 @@ IndexProvisoire::~IndexProvisoire() {
 
 bool NomPris(TFVDTable& table, const std::string& sIndex, const std::string& sNom) {
     IndexProvisoire index(table, sIndex);
-    // The empty text is stored as null, and no name is "taken" by a null.
-    if (sNom.empty()) return false;
+    // An empty name is stored as null and looked up as the null key, which an earlier null
+    // matches like any other equal key: the second nameless row is told apart by its handle.
     return table.FindKey({TexteCle(sNom)});
 }
 

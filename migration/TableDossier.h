@@ -27,7 +27,8 @@ private:
     TFVDTable& FTable;
 };
 
-// Whether a row of the table has this text in the field that index sIndex orders by.
+// Whether a row of the table has this text in the field that index sIndex orders by; the
+// empty text is the null key, taken once a row has no name there.
 bool NomPris(TFVDTable& table, const std::string& sIndex, const std::string& sNom);
 
 // sNom when free, otherwise sNom, a blank and the handle (the second "Courant" is "Courant 14").

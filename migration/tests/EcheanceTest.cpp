@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "migration/Arrondi.h"
 #include "migration/Echeance.h"
 
@@ -12,8 +14,13 @@ TEST(ArrondiTest, RoundsToDecimalsWithHalvesToEven) {
         {0, 2.5, 2.0},    {0, 3.5, 4.0},   {0, -2.5, -2.0}, {0, -3.5, -4.0},
         {1, 0.25, 0.2},   {1, 0.75, 0.8},  {2, 1.005, 1.0}, {5, 1.23456789, 1.23457},
         {5, -45.5, -45.5}, {0, 0.4999, 0.0}, {3, 12.3456, 12.346},
+        {5, -0.000001, 0.0}, {0, -0.0, 0.0},   // never a negative zero
     };
-    for (const auto& c : cases) EXPECT_DOUBLE_EQ(Arrondi(c.n, c.x), c.attendu) << c.n << " " << c.x;
+    for (const auto& c : cases) {
+        const double r = Arrondi(c.n, c.x);
+        EXPECT_DOUBLE_EQ(r, c.attendu) << c.n << " " << c.x;
+        EXPECT_EQ(std::signbit(r), std::signbit(c.attendu)) << c.n << " " << c.x;
+    }
 }
 
 TEST(ArrondiTest, AmountTimesRateKeepsFiveDecimalsAndExactAmountsAtRateOne) {
@@ -24,9 +31,16 @@ TEST(ArrondiTest, AmountTimesRateKeepsFiveDecimalsAndExactAmountsAtRateOne) {
         {1, 1.0, 0.0001},              {123456789, 1.0, 12345.6789},
         {1, 0.25, 0.00002},            {1, 0.75, 0.00008},      // halves of the fifth decimal go to even
         {-1, 0.25, -0.00002},          {25, 0.1, 0.00025},
+        // The amount in units times the rate, as doubles: 125 × 0.181299 is 22.662375 in decimal
+        // but a little less in binary, 125 × 1.151869 a little more than 143.983625.
+        {1250000, 0.181299, 22.66237}, {1250000, 1.151869, 143.98363},
+        {-10000, 0.0, 0.0},            // a debit at a zero rate: 0, not a negative zero
     };
-    for (const auto& c : cases)
-        EXPECT_NEAR(ArrondiMontant(c.dixMillieme, c.taux), c.attendu, 1e-12) << c.dixMillieme << " × " << c.taux;
+    for (const auto& c : cases) {
+        const double r = ArrondiMontant(c.dixMillieme, c.taux);
+        EXPECT_NEAR(r, c.attendu, 1e-12) << c.dixMillieme << " × " << c.taux;
+        EXPECT_EQ(std::signbit(r), std::signbit(c.attendu)) << c.dixMillieme << " × " << c.taux;
+    }
 }
 
 TEST(EcheanceTest, MoneyFrequencyGivesDossierPeriod) {

@@ -12,9 +12,11 @@ namespace {
 const char* kComptes = R"SQL(
 INSERT INTO CRNC (hcrnc, szName, szIsoCode) VALUES (1, 'Euro', 'EUR'), (2, 'Dollar', 'USD'), (7, 'Sans code', NULL);
 INSERT INTO FI (hfi, szFull, mComment, mActiveStmtURL) VALUES
+  (1, '', NULL, NULL), (2, '   ', NULL, NULL),
   (3, 'Banque Populaire', ' agence ', ' https://bp.example/releves '), (8, ' Banque Populaire ', NULL, NULL),
   (9, 'Crédit du Nord', NULL, NULL);
 INSERT INTO ACCT (hacct, at, szFull, hacctRel, amtLimit, amtOpen, fFavorite, fClosed, mComment, hcrnc, hfi) VALUES
+  (1, 0, '', NULL, NULL, 0, 0, 0, NULL, 1, 1), (3, 0, ' ', NULL, NULL, 0, 0, 0, NULL, 1, 2),
   (2, 0, 'Courant', NULL, NULL, 1250000, 1, 1, ' à noter ', 1, 3),
   (5, 5, 'Bourse', 2, NULL, 0, 1, 1, NULL, 2, 8),
   (9, 0, ' Courant ', NULL, 0, 0, 1, 0, NULL, 7, NULL),
@@ -26,17 +28,21 @@ INSERT INTO ACCT (hacct, at, szFull, hacctRel, amtLimit, amtOpen, fFavorite, fCl
 
 TEST(ImporteFI, FreeNamesTrimmedMemosAndLastCode) {
     StageRef s(kComptes);
-    EXPECT_EQ(ImporteFI(s.ctx, s.view, s.Src()), 3);
+    EXPECT_EQ(ImporteFI(s.ctx, s.view, s.Src()), 5);
     const auto banques = s.Lignes("Banque");
-    ASSERT_EQ(banques.size(), 3u);
-    EXPECT_EQ(banques[0].at("Nom"), "Banque Populaire");
-    EXPECT_EQ(banques[0].at("Rmq"), "agence");
-    EXPECT_EQ(banques[0].at("URL"), "https://bp.example/releves");
-    EXPECT_EQ(banques[0].at("WebIdCpte"), "0");
-    EXPECT_EQ(banques[1].at("Nom"), "Banque Populaire 8");
-    EXPECT_EQ(banques[2].at("Nom"), "Crédit du Nord");
+    // A blank name is stored as null, and a second null is taken like any other name.
+    const struct { const char* code; const char* nom; } attendus[] = {
+        {"1", ""}, {"2", " 2"}, {"3", "Banque Populaire"}, {"8", "Banque Populaire 8"}, {"9", "Crédit du Nord"}};
+    ASSERT_EQ(banques.size(), std::size(attendus));
+    for (size_t i = 0; i < banques.size(); ++i) {
+        EXPECT_EQ(banques[i].at("Code"), attendus[i].code);
+        EXPECT_EQ(banques[i].at("Nom"), attendus[i].nom) << attendus[i].code;
+    }
+    EXPECT_EQ(banques[2].at("Rmq"), "agence");
+    EXPECT_EQ(banques[2].at("URL"), "https://bp.example/releves");
+    EXPECT_EQ(banques[2].at("WebIdCpte"), "0");
     EXPECT_EQ(s.Param("DER_CODE_BQE"), 9);
-    EXPECT_EQ(s.Rapport().back(), "3 banques importées");
+    EXPECT_EQ(s.Rapport().back(), "5 banques importées");
 }
 
 TEST(ImporteFI, NoInstitutionStillWritesTheCounter) {
@@ -49,7 +55,7 @@ TEST(ImporteFI, NoInstitutionStillWritesTheCounter) {
 TEST(ImporteACCT, AccountsAndPortfoliosWithTheirFields) {
     StageRef s(kComptes);
     ImporteFI(s.ctx, s.view, s.Src());
-    EXPECT_EQ(ImporteACCT(s.ctx, s.view, s.Src()), 7);
+    EXPECT_EQ(ImporteACCT(s.ctx, s.view, s.Src()), 9);
 
     auto compte = s.Table("Compte");
     struct Attendu {
@@ -57,11 +63,13 @@ TEST(ImporteACCT, AccountsAndPortfoliosWithTheirFields) {
         bool soldemaxNull; double soldemax; int nrfavori; const char* nomBqe; const char* rmq;
     };
     const Attendu comptes[] = {
+        {1, "", 0, "EUR", 0.0, true, 0, 0, "", ""},            // a blank name is stored as null...
+        {3, " 3", 0, "EUR", 0.0, true, 0, 0, " 2", ""},        // ...and a second null is taken
         {2, "Courant", 1, "EUR", 125.0, true, 0, 1, "Banque Populaire", "à noter"},
         {9, "Courant 9", 0, "7", 0.0, false, 0.0, 3, "", ""},   // a limit of 0 is written
         {11, "Epargne", 0, "EUR", -2.5, false, 5000.0, 0, "", ""},   // bank 42 is absent
     };
-    EXPECT_EQ(compte->RecordCount(), 3);
+    EXPECT_EQ(compte->RecordCount(), std::ssize(comptes));
     for (const auto& a : comptes) {
         ASSERT_TRUE(compte->FindKey({TFVDVariant::Int32(a.code)})) << a.code;
         EXPECT_EQ(compte->FieldByName("Lib").AsString(), a.lib) << a.code;
@@ -104,14 +112,14 @@ TEST(ImporteACCT, AccountsAndPortfoliosWithTheirFields) {
     }
     EXPECT_EQ(s.Param("DER_CODE_CPTE"), 11);   // the highest handle, not the number of accounts
     EXPECT_EQ(s.Param("DER_CODE_PORTEF"), 14);
-    EXPECT_EQ(s.Rapport().back(), "7 comptes/portefeuilles importés");
+    EXPECT_EQ(s.Rapport().back(), "9 comptes/portefeuilles importés");
 }
 
 TEST(ImporteACCT, WithoutSecuritiesPortfoliosAreLeftOutAndFavouritesCloseUp) {
     StageRef s(kComptes);
     s.ctx.bImportTitres = false;
     ImporteFI(s.ctx, s.view, s.Src());
-    EXPECT_EQ(ImporteACCT(s.ctx, s.view, s.Src()), 3);
+    EXPECT_EQ(ImporteACCT(s.ctx, s.view, s.Src()), 5);
     EXPECT_TRUE(s.Lignes("Portef").empty());
     auto compte = s.Table("Compte");
     ASSERT_TRUE(compte->FindKey({TFVDVariant::Int32(9)}));

@@ -16,14 +16,16 @@ INSERT INTO CAT (hcat, hct, hcatParent, szFull, mComment) VALUES
   (10, 0, 1, 'Salaire', NULL), (11, 0, 10, 'Prime', NULL), (12, 0, 11, 'Exceptionnelle', NULL),
   (20, 0, 2, 'Loisirs', NULL), (21, 0, 2, 'Divers', ' note  '), (22, 0, 20, 'Divers', NULL),
   (30, 0, NULL, ' Salaire ', NULL), (31, 0, 99, 'Divers', NULL), (250, 0, 2, 'Impôts', NULL),
-  (100, 1, NULL, 'Maison', 'travaux'), (101, 1, NULL, 'Maison', NULL), (200, 2, NULL, 'Autre valeur', NULL);
+  (40, 0, 2, ' ', NULL), (41, 0, 2, '', NULL), (42, 0, NULL, '', NULL),
+  (100, 1, NULL, 'Maison', 'travaux'), (101, 1, NULL, 'Maison', NULL), (200, 2, NULL, 'Autre valeur', NULL),
+  (102, 1, NULL, '', NULL), (103, 1, NULL, '  ', NULL);
 )SQL";
 
 TEST(ImporteCAT, IncomeOrExpenseFreeNamesClassesAndRepaidCapital) {
     StageRef s(kCategories);
     s.ctx.hctClasse = 1;
     s.ctx.sChpClasse = "lHcls1";
-    EXPECT_EQ(ImporteCAT(s.ctx, s.view, s.Src()), 14);
+    EXPECT_EQ(ImporteCAT(s.ctx, s.view, s.Src()), 19);
 
     struct Attendu { const char* code; const char* lib; const char* categ; const char* parent; const char* rmq; };
     const Attendu rubriques[] = {
@@ -37,6 +39,9 @@ TEST(ImporteCAT, IncomeOrExpenseFreeNamesClassesAndRepaidCapital) {
         {"22", "Loisirs, Divers", "D", "20", ""},    // taken: the parent's name in front
         {"30", "Salaire 30", "D", "0", ""},          // taken, no parent: the handle behind
         {"31", "Divers 31", "D", "99", ""},          // taken, parent not in the dossier
+        {"40", "", "D", "2", ""},                    // a blank name is stored as null...
+        {"41", "DÉPENSES, ", "D", "2", ""},          // ...and a second null is taken
+        {"42", " 42", "D", "0", ""},
         {"250", "Impôts", "D", "2", ""},
         {"251", "Capital (Import MS Money)", "D", "0", "Capital d'emprunt remboursé"},
     };
@@ -54,15 +59,17 @@ TEST(ImporteCAT, IncomeOrExpenseFreeNamesClassesAndRepaidCapital) {
         EXPECT_EQ(l.at("Type"), "I") << a.code;
     }
     const auto classes = s.Lignes("Classe");
-    ASSERT_EQ(classes.size(), 2u);   // the values of the other classification are left out
+    ASSERT_EQ(classes.size(), 4u);   // the values of the other classification are left out
     EXPECT_EQ(classes[0].at("Lib"), "Maison");
     EXPECT_EQ(classes[0].at("Rmq"), "travaux");
     EXPECT_EQ(classes[1].at("Lib"), "Maison 101");
+    EXPECT_EQ(classes[2].at("Lib"), "");
+    EXPECT_EQ(classes[3].at("Lib"), " 103");
 
     EXPECT_EQ(s.ctx.iRubCapital, 251);
     EXPECT_EQ(s.Param("DER_CODE_RUB"), 251);
-    EXPECT_EQ(s.Param("DER_CODE_CLASSE"), 101);
-    EXPECT_EQ(s.Rapport().back(), "14 catégories importées");
+    EXPECT_EQ(s.Param("DER_CODE_CLASSE"), 103);
+    EXPECT_EQ(s.Rapport().back(), "19 catégories importées");
 }
 
 TEST(ImporteCAT, WithoutIncomeRootOrClassificationTopLevelIsIncome) {

@@ -13,15 +13,17 @@ namespace {
 const char* kTitres = R"SQL(
 INSERT INTO CRNC (hcrnc, szName, szIsoCode) VALUES (1, 'Euro', 'EUR'), (2, 'Dollar', 'USD'), (6, 'Sans code', ' ');
 INSERT INTO SEC (hsec, szFull, mComment, hcrnc) VALUES
+  (1, '', NULL, 1), (2, ' ', NULL, 1),
   (3, '  *cash* ', NULL, 99), (5, 'Total', ' pétrole ', 1), (9, ' Total ', NULL, 2), (11, 'Obligation', NULL, 6);
 )SQL";
 
 TEST(ImporteSEC, CashLeftOutFreeNamesAndCurrencies) {
     StageRef s(kTitres);
-    EXPECT_EQ(ImporteSEC(s.ctx, s.view, s.Src()), 3);
+    EXPECT_EQ(ImporteSEC(s.ctx, s.view, s.Src()), 5);
     const auto titres = s.Lignes("Titre");
-    ASSERT_EQ(titres.size(), 3u);   // "*cash*" goes without its currency being looked at
+    ASSERT_EQ(titres.size(), 5u);   // "*cash*" goes without its currency being looked at
     const struct { const char* code; const char* lib; const char* devise; const char* rmq; } attendus[] = {
+        {"1", "", "EUR", ""}, {"2", " 2", "EUR", ""},   // a second blank name, stored as null, is taken
         {"5", "Total", "EUR", "pétrole"}, {"9", "Total 9", "USD", ""}, {"11", "Obligation", "6", ""}};
     for (size_t i = 0; i < titres.size(); ++i) {
         const auto& a = attendus[i];
@@ -35,7 +37,7 @@ TEST(ImporteSEC, CashLeftOutFreeNamesAndCurrencies) {
         }
     }
     EXPECT_EQ(s.Param("DER_CODE_TITRE"), 11);
-    EXPECT_EQ(s.Rapport().back(), "3 titres importés");
+    EXPECT_EQ(s.Rapport().back(), "5 titres importés");
 }
 
 TEST(ImporteSEC, UnknownCurrencyStopsTheRun) {

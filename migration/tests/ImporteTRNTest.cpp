@@ -25,12 +25,19 @@ INSERT INTO TRN (htrn, hacct, dt, cs, amt, hcat, grftt, szId, mMemo, lHcrncUser,
   (13, 2, 38367, 0, -1000000, 5, 0, NULL, NULL, 2, NULL, -1),
   (14, 1, 38367, 3, -10000, 0, 256, NULL, NULL, 1, NULL, -1),
   (15, 1, 38367, 0, -10000, 5, 262144, NULL, NULL, 1, NULL, -1),
-  (16, 3, 38367, 0, 250000, NULL, 0, NULL, NULL, 4, NULL, NULL);
+  (16, 3, 38367, 0, 250000, NULL, 0, NULL, NULL, 4, NULL, NULL),
+  (17, 20, 38367, 0, 1250000, 5, 0, NULL, NULL, 5, NULL, -1),
+  (18, 21, 38367, 0, -10000, 5, 0, NULL, NULL, 6, NULL, -1);
 )SQL");
-    EXPECT_EQ(ImporteTRN(f.ctx, f.view, *f.ctx.adocSrce), 6);
+    // 125 × 0.181299 is 22.662375 in decimal, a little less as doubles compute it.
+    f.AjouteCompte(20, "CHF");
+    f.AjouteTaux("CHF", "EUR", 38000, 0.181299);
+    f.AjouteCompte(21, "GBP");
+    f.AjouteTaux("GBP", "EUR", 38000, 0.0);
+    EXPECT_EQ(ImporteTRN(f.ctx, f.view, *f.ctx.adocSrce), 8);
 
     auto ecri = f.Ecri();
-    ASSERT_EQ(ecri.size(), 6u);
+    ASSERT_EQ(ecri.size(), 8u);
     EXPECT_EQ(ecri.count(15), 0u) << "flag 0x40000 leaves the row out";
     struct Case {
         int code;
@@ -45,6 +52,8 @@ INSERT INTO TRN (htrn, hacct, dt, cs, amt, hcat, grftt, szId, mMemo, lHcrncUser,
         {13, "D", "100", "-80", "USD", "E", "", "", "", "", "", "", "1", "3"},
         {14, "D", "1", "-1", "EUR", "A", "", "", "", "", "", "", "0", "0"},
         {16, "C", "25", "25", "EUR", "E", "", "", "", "", "", "", "0", "0"},
+        {17, "C", "125", "22.66237", "CHF", "E", "", "", "", "", "", "", "1", "5"},
+        {18, "D", "1", "0", "GBP", "E", "", "", "", "", "", "", "1", "6"},   // no negative zero
     };
     for (const auto& c : cases) {
         auto& e = ecri[c.code];
@@ -71,26 +80,29 @@ INSERT INTO TRN (htrn, hacct, dt, cs, amt, hcat, grftt, szId, mMemo, lHcrncUser,
     EXPECT_EQ(ecri[16]["Cpte"], "3");
 
     // 10 takes split code 1, 12 (category, amount 0) uses code 2 up without a line, 13 takes 3,
-    // 14 (category 0) uses 4 up; 11 and 16 have no category and use none.
+    // 14 (category 0) uses 4 up; 11 and 16 have no category and use none; 17 and 18 take 5 and 6.
     const auto ventil = f.Lignes("Ventil");
-    ASSERT_EQ(ventil.size(), 2u);
-    EXPECT_EQ(ventil[0].at("Code") + "/" + ventil[0].at("Nr") + "/" + ventil[0].at("Rubrique") + "/" +
-                  ventil[0].at("Sens") + "/" + ventil[0].at("Mt") + "/" + ventil[0].at("Mtdvd") + "/" +
-                  ventil[0].at("Nature") + "/" + ventil[0].at("Classe"),
-              "1/1/5/D/45.5/-45.5/Pain/");
-    EXPECT_EQ(ventil[1].at("Code") + "/" + ventil[1].at("Mt") + "/" + ventil[1].at("Mtdvd"), "3/100/-80");
-    EXPECT_EQ(f.ctx.iDerCodeVentil, 4);
-    EXPECT_EQ(f.ctx.iDerCodeEcri, 16);
+    const char* attendusVentil[] = {"1/1/5/D/45.5/-45.5/Pain/", "3/1/5/D/100/-80//", "5/1/5/C/125/22.66237//",
+                                    "6/1/5/D/1/0//"};
+    ASSERT_EQ(ventil.size(), std::size(attendusVentil));
+    for (size_t i = 0; i < ventil.size(); ++i) {
+        const auto& v = ventil[i];
+        EXPECT_EQ(v.at("Code") + "/" + v.at("Nr") + "/" + v.at("Rubrique") + "/" + v.at("Sens") + "/" + v.at("Mt") +
+                      "/" + v.at("Mtdvd") + "/" + v.at("Nature") + "/" + v.at("Classe"),
+                  attendusVentil[i]);
+    }
+    EXPECT_EQ(f.ctx.iDerCodeVentil, 6);
+    EXPECT_EQ(f.ctx.iDerCodeEcri, 18);
 
     // The account missing from the dossier: a warning naming the Money currency handle.
     EXPECT_EQ(f.ctx.iNbWarnings, 1);
     EXPECT_EQ(f.ctx.iNbRejets, 0);
     const auto rapport = f.Rapport();
     EXPECT_TRUE(Contient(rapport, "Avertissement transaction (16) pour Code devise 4 non trouvé, EUR forcé"));
-    EXPECT_EQ(rapport.back(), "6 transactions importées");
-    ASSERT_EQ(f.view.statuts.size(), 7u) << "one status per row read, skipped rows included";
+    EXPECT_EQ(rapport.back(), "8 transactions importées");
+    ASSERT_EQ(f.view.statuts.size(), 9u) << "one status per row read, skipped rows included";
     EXPECT_EQ(f.view.statuts[0], "Récupération des opérations: 0 opérations");
-    EXPECT_EQ(f.view.statuts[6], "Récupération des opérations: 5 opérations");
+    EXPECT_EQ(f.view.statuts[8], "Récupération des opérations: 7 opérations");
     EXPECT_EQ(f.view.sablier, 0);
     EXPECT_EQ(f.ComposantsOuverts(), 0u) << "every table closed";
 }
@@ -104,24 +116,34 @@ INSERT INTO TRN (htrn, hacct, hacctLink, dt, cs, amt, hcat, grftt, szId, mMemo, 
   (31, 1, NULL, 38367, 0, -2000000, 5, 0, NULL, ' Intérêts ', NULL, -1, 9),
   (32, 1, 12, 38367, 0, -3000000, NULL, 2, NULL, 'Capital', NULL, -1, 9),
   (33, 1, NULL, 38367, 0, 0, 6, 0, NULL, 'Rien', NULL, -1, 9),
-  (34, 1, NULL, 38367, 0, 120000, 8, 0, NULL, NULL, NULL, -1, 4);
-INSERT INTO TRN_SPLIT (htrn, htrnParent, iSplit) VALUES (33, 30, 3), (31, 30, 1), (32, 30, 2);
+  (34, 1, NULL, 38367, 0, 120000, 8, 0, NULL, NULL, NULL, -1, 4),
+  (35, 1, 7, 38367, 0, 0, NULL, 2, NULL, 'Nul', NULL, -1, 0);
+INSERT INTO TRN_SPLIT (htrn, htrnParent, iSplit) VALUES (33, 30, 3), (31, 30, 1), (32, 30, 2), (35, 30, 4);
 )SQL");
     f.ctx.hctClasse = 1;
     f.ctx.sChpClasse = "lHcls1";
     f.ctx.iRubCapital = 900;
-    EXPECT_EQ(ImporteTRN(f.ctx, f.view, *f.ctx.adocSrce), 3);
+    EXPECT_EQ(ImporteTRN(f.ctx, f.view, *f.ctx.adocSrce), 4);
 
     auto ecri = f.Ecri();
-    ASSERT_EQ(ecri.size(), 3u);
+    ASSERT_EQ(ecri.size(), 4u);
     auto& parent = ecri[30];
     EXPECT_EQ(parent["Sens"] + parent["Mt"] + "/" + parent["Mtdvd"], "D500/-500");
     EXPECT_EQ(parent["Nrventil"] + "/" + parent["Ventil"], "2/1");
+    // Counterparts take the line's amount with the opposite sign; a line of 0 is a debit.
+    const struct { int code; const char *cpte, *sensMtMtdvd, *nature; } contreparties[] = {
+        {32, "12", "C300/300", "Capital"},
+        {35, "7", "D0/0", "Nul"},
+    };
+    for (const auto& a : contreparties) {
+        auto& c = ecri[a.code];
+        SCOPED_TRACE(a.code);
+        EXPECT_EQ(c["Cpte"], a.cpte);
+        EXPECT_EQ(c["Sens"] + c["Mt"] + "/" + c["Mtdvd"], a.sensMtMtdvd);
+        EXPECT_EQ(c["Nrventil"] + "/" + c["Ventil"], "0/0");
+        EXPECT_EQ(c["Nature"], a.nature);
+    }
     auto& contrepartie = ecri[32];
-    EXPECT_EQ(contrepartie["Cpte"], "12");
-    EXPECT_EQ(contrepartie["Sens"] + contrepartie["Mt"] + "/" + contrepartie["Mtdvd"], "C300/300");
-    EXPECT_EQ(contrepartie["Nrventil"] + "/" + contrepartie["Ventil"], "0/0");
-    EXPECT_EQ(contrepartie["Nature"], "Capital");
     // Taken from the parent: payee, cheque number, cleared state.
     EXPECT_EQ(contrepartie["Tiers"] + "/" + contrepartie["Numchq"] + "/" + contrepartie["Dtpoint"],
               "Boulangerie Martin/777/" + J(2005, 1, 15));
@@ -143,8 +165,8 @@ INSERT INTO TRN_SPLIT (htrn, htrnParent, iSplit) VALUES (33, 30, 3), (31, 30, 1)
                   std::string(a.code) + "/" + a.nr + "/" + a.rubrique + "/" + a.sens + "/" + a.mt + "/" + a.classe +
                       "/" + a.nature);
     }
-    EXPECT_EQ(f.ctx.iDerCodeEcri, 34);
-    EXPECT_EQ(f.Rapport().back(), "3 transactions importées");
+    EXPECT_EQ(f.ctx.iDerCodeEcri, 35);
+    EXPECT_EQ(f.Rapport().back(), "4 transactions importées");
 }
 
 TEST(ImporteTRN, DuplicateIsRejectedAndTheRowInTheDossierStays) {
