@@ -12,6 +12,8 @@ namespace {
 
 // An overflow row points to another row, which may itself have moved again.
 constexpr int kMaxOverflowHops = 16;
+// Pages read between two releases of the file's resident pages: about 4 MB.
+constexpr size_t kPagesBetweenReleases = 1024;
 
 std::span<const uint8_t> FollowOverflow(const MnyFile& file, std::span<const uint8_t> pointerRow) {
     for (int hop = 0; hop < kMaxOverflowHops; ++hop) {
@@ -28,15 +30,22 @@ std::span<const uint8_t> FollowOverflow(const MnyFile& file, std::span<const uin
 }  // namespace
 
 size_t ScanMnyTable(const MnyFile& file, const MnyTableDef& def, const MnyRowCallback& onRow) {
-    size_t count = 0;
+    size_t count = 0, pagesRead = 0;
     for (uint32_t pageNo : ReadUsageMap(file, MnyRowAddress::FromWord(def.ownedPagesMap))) {
+        if (++pagesRead % kPagesBetweenReleases == 0) file.ReleasePages();
         auto raw = file.page(pageNo);
         if (raw[0] != 0x01 || ByteReader(raw).u32(4) != def.tdefPage) continue;
         MnyDataPage page(file, pageNo);
         for (uint16_t slot = 0; slot < page.slotCount(); ++slot) {
-            if (page.isDeleted(slot)) continue;
+            if (page.isDeleted(slot)) {
+                ++file.stats().deletedRows;
+                continue;
+            }
             std::span<const uint8_t> row = page.row(slot);
-            if (page.isOverflow(slot)) row = FollowOverflow(file, row);
+            if (page.isOverflow(slot)) {
+                row = FollowOverflow(file, row);
+                ++file.stats().overflowRows;
+            }
             onRow(DecodeMnyRow(file, def, row));
             ++count;
         }
