@@ -12,6 +12,8 @@ bool LooksLikeCatalogueDefinition(std::span<const uint8_t> page) {
     return page[0] == kMnyPageTdef && page[1] == 0x01 && page[40] == kMnySystemTable;
 }
 
+constexpr uint32_t kPagesBetweenReleases = 16;
+
 }  // namespace
 
 MnyFile MnyFile::Open(const std::string& path, const std::string& password) {
@@ -57,6 +59,13 @@ std::span<const uint8_t> MnyFile::page(uint32_t pageNo) const {
     if (pageNo >= 1 && pageNo <= kMnyLastEncipheredPage)
         return std::span<const uint8_t>(FDeciphered.data() + static_cast<size_t>(pageNo - 1) * kMnyPageSize,
                                         kMnyPageSize);
+    // The system maps a file in large blocks (up to 2 MB) around each page touched; letting it
+    // drop them every few pages keeps memory bounded even when a table's pages lie scattered
+    // over the whole file. Spans handed out stay valid: touching them again reads them back.
+    if (FMapped && ++FPagesSinceRelease >= kPagesBetweenReleases) {
+        FPagesSinceRelease = 0;
+        FMapped->Release();
+    }
     return FAll.subspan(static_cast<size_t>(pageNo) * kMnyPageSize, kMnyPageSize);
 }
 

@@ -1,7 +1,7 @@
 // A Money file opened for reading, its enciphered pages already deciphered. Opening checks
 // that it is an MSISAM database and that the password opens it; afterwards page(n) gives any
 // page or throws MnyError(Corrupt) past the end of the file. A file opened from disk is
-// mapped, not read whole: only the pages in use stay in memory (see ReleasePages).
+// mapped, not read whole, and only the pages in use stay resident.
 #pragma once
 
 #include "converter/MnyHeader.h"
@@ -39,11 +39,6 @@ public:
     uint32_t pageCount() const { return FPageCount; }
     std::span<const uint8_t> page(uint32_t pageNo) const;
     const MnyHeader& header() const { return FHeader; }
-    // Lets the system drop the pages read so far (they are read again if touched): long
-    // scans call it now and then to keep memory bounded. Spans already handed out stay valid.
-    void ReleasePages() const {
-        if (FMapped) FMapped->Release();
-    }
     // Counters kept by the readers of this file; reading never depends on them.
     MnyReadStats& stats() const { return FStats; }
 
@@ -57,6 +52,7 @@ private:
     uint32_t FPageCount = 0;
     MnyHeader FHeader;
     mutable MnyReadStats FStats;
+    mutable uint32_t FPagesSinceRelease = 0;
 };
 
 }  // namespace fvd

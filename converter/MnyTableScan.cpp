@@ -12,8 +12,6 @@ namespace {
 
 // An overflow row points to another row, which may itself have moved again.
 constexpr int kMaxOverflowHops = 16;
-// Pages read between two releases of the file's resident pages: about 4 MB.
-constexpr size_t kPagesBetweenReleases = 1024;
 
 std::span<const uint8_t> FollowOverflow(const MnyFile& file, std::span<const uint8_t> pointerRow) {
     for (int hop = 0; hop < kMaxOverflowHops; ++hop) {
@@ -30,9 +28,8 @@ std::span<const uint8_t> FollowOverflow(const MnyFile& file, std::span<const uin
 }  // namespace
 
 size_t ScanMnyTable(const MnyFile& file, const MnyTableDef& def, const MnyRowCallback& onRow) {
-    size_t count = 0, pagesRead = 0;
+    size_t count = 0;
     for (uint32_t pageNo : ReadUsageMap(file, MnyRowAddress::FromWord(def.ownedPagesMap))) {
-        if (++pagesRead % kPagesBetweenReleases == 0) file.ReleasePages();
         auto raw = file.page(pageNo);
         if (raw[0] != 0x01 || ByteReader(raw).u32(4) != def.tdefPage) continue;
         MnyDataPage page(file, pageNo);
