@@ -8,22 +8,27 @@
 
 namespace fvd::mnygen {
 
-MnyGenResult GenerateMnyFile(const MnyGenOptions& options) {
-    MnyHousehold household(options.household);
+MnyGenResult WriteMnyRows(const MnyRowSource& source, MnyLayout layout, const std::string& password,
+                          double creationDate) {
     MnyFileOptions fileOptions;
-    fileOptions.layout = options.household.layout;
-    fileOptions.password = options.password;
-    // A creation date that differs with the seed, so salts and check bytes differ too.
-    fileOptions.creationDate = 38353.0 + static_cast<double>(options.household.seed % 700) + 0.4375;
+    fileOptions.layout = layout;
+    fileOptions.password = password;
+    fileOptions.creationDate = creationDate;
     MnyFileWriter writer(fileOptions);
     std::vector<MnyTableWriter*> tables;
-    for (size_t t = 0; t < household.tableNames().size(); ++t)
-        tables.push_back(&writer.AddTable(household.tableNames()[t], household.columns(t)));
-    household.Generate([&](size_t t, std::vector<MnyValue>&& row) { tables[t]->AddRow(row); });
+    for (size_t t = 0; t < source.tableNames().size(); ++t)
+        tables.push_back(&writer.AddTable(source.tableNames()[t], source.columns(t)));
+    source.Generate([&](size_t t, std::vector<MnyValue>&& row) { tables[t]->AddRow(row); });
     MnyGenResult result;
     result.file = writer.Finish();
     result.stats = writer.stats();
     return result;
+}
+
+MnyGenResult GenerateMnyFile(const MnyGenOptions& options) {
+    // A creation date that differs with the seed, so salts and check bytes differ too.
+    double created = 38353.0 + static_cast<double>(options.household.seed % 700) + 0.4375;
+    return WriteMnyRows(MnyHousehold(options.household), options.household.layout, options.password, created);
 }
 
 void SaveMnyFile(const std::string& path, const Bytes& bytes) {

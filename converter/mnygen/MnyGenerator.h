@@ -23,6 +23,11 @@ struct MnyGenResult {
 
 MnyGenResult GenerateMnyFile(const MnyGenOptions& options);
 
+// A Money file holding the rows of `source`, in `layout`, enciphered for `password`;
+// `creationDate` (an OLE date) also gives the salt.
+MnyGenResult WriteMnyRows(const MnyRowSource& source, MnyLayout layout, const std::string& password,
+                          double creationDate);
+
 // Writes `bytes` to `path` under a temporary name, then renames it. Throws on failure.
 void SaveMnyFile(const std::string& path, const Bytes& bytes);
 

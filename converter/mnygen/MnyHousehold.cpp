@@ -32,11 +32,4 @@ void MnyHousehold::Generate(const MnyEmit& emit) const {
     stream.Run();
 }
 
-void MnyHousehold::Rows(const std::string& table, const std::function<void(const std::vector<MnyValue>&)>& onRow) const {
-    size_t wanted = tableIndex(table);
-    Generate([&](size_t t, std::vector<MnyValue>&& row) {
-        if (t == wanted) onRow(row);
-    });
-}
-
 }  // namespace fvd::mnygen

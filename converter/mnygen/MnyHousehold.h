@@ -7,11 +7,9 @@
 // values in column-number order, Booleans as 0/1, as the exported database holds them.
 #pragma once
 
-#include "converter/MnyValue.h"
-#include "converter/mnygen/MnySchema.h"
+#include "converter/mnygen/MnyRowSource.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,21 +21,17 @@ struct MnyHouseholdOptions {
     MnyLayout layout = MnyLayout::Money2004;
 };
 
-using MnyEmit = std::function<void(size_t table, std::vector<MnyValue>&& row)>;
-
-class MnyHousehold {
+class MnyHousehold : public MnyRowSource {
 public:
     explicit MnyHousehold(MnyHouseholdOptions options);
 
     // The tables written, in catalogue order.
-    const std::vector<std::string>& tableNames() const { return FNames; }
-    const std::vector<MnyLayoutColumn>& columns(size_t table) const { return FColumns[table]; }
+    const std::vector<std::string>& tableNames() const override { return FNames; }
+    const std::vector<MnyLayoutColumn>& columns(size_t table) const override { return FColumns[table]; }
     size_t tableIndex(const std::string& name) const;
 
     // Emits every row of every table, in one pass, in the order they are written.
-    void Generate(const MnyEmit& emit) const;
-    // The rows of one table only.
-    void Rows(const std::string& table, const std::function<void(const std::vector<MnyValue>&)>& onRow) const;
+    void Generate(const MnyEmit& emit) const override;
 
 private:
     MnyHouseholdOptions FOptions;

@@ -6,6 +6,7 @@
 #include "converter/MnyError.h"
 #include "converter/MnyExporter.h"
 #include "converter/mnygen/MnyGenerator.h"
+#include "converter/mnygen/MnySqlSource.h"
 #include "MnyFixtures.h"
 
 #include <gtest/gtest.h>
@@ -74,7 +75,7 @@ std::string Describe(const Case& c) {
 }
 
 // Compares every exported row of every generated table with the household; returns the rows compared.
-size_t CompareExport(const std::string& exportPath, const MnyHousehold& household, const std::string& what) {
+size_t CompareExport(const std::string& exportPath, const MnyRowSource& household, const std::string& what) {
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open_v2(exportPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     size_t compared = 0;
@@ -123,6 +124,21 @@ TEST(MnyGenRoundTrip, EveryExportedRowIsTheRowWritten) {
         household.Rows("TRN", [&](const std::vector<MnyValue>&) { ++trnRows; });
         EXPECT_GE(trnRows, c.transactions) << Describe(c);
         EXPECT_GT(CompareExport(dir / "gen.db", household, Describe(c)), trnRows) << Describe(c);
+    }
+}
+
+// The demo household, written from its SQL scripts, reads back as those scripts hold it.
+TEST(MnyGenRoundTrip, TheDemoHouseholdReadsBackAsItsScriptsHoldIt) {
+    const std::string demo = std::string(FVD_SOURCE_DIR) + "/data/demo/";
+    for (MnyLayout layout : {MnyLayout::Money2004, MnyLayout::Money2008}) {
+        MnySqlSource source({demo + "schema.sql", demo + "demo.sql"}, layout);
+        EXPECT_EQ(source.tableNames().size(), 15u) << "DHD and the fourteen tables of the scripts";
+        TempDir dir;
+        SaveMnyFile(dir / "demo.mny", WriteMnyRows(source, layout, "Martin2005", 38353.4375).file);
+        MnyDatabase db = MnyDatabase::Open(dir / "demo.mny", "Martin2005");
+        QuietListener listener;
+        ExportMnyDatabase(db, dir / "demo.db", "demo.mny", listener);
+        EXPECT_GT(CompareExport(dir / "demo.db", source, "demo"), 80u);
     }
 }
 
