@@ -27,6 +27,7 @@ struct MnyReadStats {
     size_t chainedLongValues = 0;
     size_t chainPieces = 0;
     size_t tdefContinuationPages = 0;
+    size_t textModeSwitches = 0;  // in compressed Text and Memo values
 };
 
 class MnyFile {

@@ -182,4 +182,5 @@ TEST(MnyGenRoundTrip, LargeFileStructuresAreWrittenAndMet) {
     EXPECT_EQ(r.oneRowLongValues, w.oneRowLongValues);
     EXPECT_EQ(r.inlineLongValues, w.inlineLongValues);
     EXPECT_GE(r.tdefContinuationPages, 2u);
+    EXPECT_EQ(r.textModeSwitches, w.textModeSwitches);
 }
