@@ -1,6 +1,7 @@
 #include "converter/MnyCatalogue.h"
 
 #include "converter/MnyError.h"
+#include "converter/MnyFormat.h"
 #include "converter/MnyTableDef.h"
 #include "converter/MnyTableScan.h"
 
@@ -8,9 +9,9 @@ namespace fvd {
 
 namespace {
 
-constexpr uint32_t kCatalogueTdef = 2;
-constexpr int64_t kTypeTable = 1;
-constexpr int64_t kSystemFlags = 0x80000002;
+constexpr uint32_t kCatalogueTdef = kMnyCatalogueTdef;
+constexpr int64_t kTypeTable = kMnyObjectTable;
+constexpr int64_t kSystemFlags = kMnySystemObjectFlags;
 
 size_t ColumnIndex(const MnyTableDef& def, const char* name) {
     for (size_t i = 0; i < def.columns.size(); ++i)

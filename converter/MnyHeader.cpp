@@ -11,12 +11,12 @@ namespace fvd {
 
 namespace {
 
-constexpr size_t kMaskedStart = 0x18;
-constexpr size_t kMaskedLength = 128;
-constexpr uint8_t kMaskKey[4] = {0xC7, 0xDA, 0x39, 0x6B};
-constexpr size_t kFlagsOffset = 0x298;
-constexpr size_t kSaltOffset = 0x72;
-constexpr size_t kCheckBase = 0x2E9;
+constexpr size_t kMaskedStart = kMnyMaskedStart;
+constexpr size_t kMaskedLength = kMnyMaskedLength;
+constexpr const uint8_t (&kMaskKey)[4] = kMnyMaskKey;
+constexpr size_t kFlagsOffset = kMnyFlagsAt;
+constexpr size_t kSaltOffset = kMnySaltAt;
+constexpr size_t kCheckBase = kMnyCheckBase;
 
 }  // namespace
 

@@ -3,14 +3,14 @@
 // decides whether a password opens the file.
 #pragma once
 
+#include "converter/MnyFormat.h"
+
 #include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 namespace fvd {
-
-constexpr size_t kMnyPageSize = 4096;
 
 enum class MnyCipherScheme { StoredPassword, DigestMd5, DigestSha1 };
 

@@ -10,7 +10,7 @@ namespace fvd {
 
 namespace {
 
-constexpr size_t kHeaderSize = 12;
+constexpr size_t kHeaderSize = kMnyLongValueHeaderSize;
 
 std::span<const uint8_t> LongValueRow(const MnyFile& file, MnyRowAddress at) {
     MnyDataPage page(file, at.page);
@@ -28,17 +28,19 @@ std::vector<uint8_t> ReadLongValue(const MnyFile& file, std::span<const uint8_t>
     uint8_t kind = static_cast<uint8_t>((word >> 24) & 0xC0);
     MnyRowAddress first = MnyRowAddress::FromWord(r.u32(4));
 
-    if (kind == 0x80) {
+    if (kind == kMnyLongValueInline) {
+        ++file.stats().inlineLongValues;
         auto data = r.slice(kHeaderSize, length);
         return {data.begin(), data.end()};
     }
-    if (kind == 0x40) {
+    if (kind == kMnyLongValueOneRow) {
+        ++file.stats().oneRowLongValues;
         auto row = LongValueRow(file, first);
         if (row.size() < length)
             ThrowCorrupt("long value row shorter than its length " + std::to_string(length));
         return {row.begin(), row.begin() + length};
     }
-    if (kind != 0x00) ThrowCorrupt("unknown long value kind " + std::to_string(kind));
+    if (kind != kMnyLongValueChain) ThrowCorrupt("unknown long value kind " + std::to_string(kind));
 
     // A chain can never hold more than the file itself; checking this first keeps a
     // damaged length from reserving memory for nothing.
@@ -57,7 +59,9 @@ std::vector<uint8_t> ReadLongValue(const MnyFile& file, std::span<const uint8_t>
         size_t take = std::min(data.size(), length - value.size());
         value.insert(value.end(), data.begin(), data.begin() + take);
         at = next;
+        ++file.stats().chainPieces;
     }
+    ++file.stats().chainedLongValues;
     return value;
 }
 

@@ -8,8 +8,8 @@
 namespace fvd {
 
 namespace {
-constexpr size_t kSlotTable = 0x0E;
-constexpr uint16_t kOffsetMask = 0x1FFF;
+constexpr size_t kSlotTable = kMnySlotTableAt;
+constexpr uint16_t kOffsetMask = kMnySlotOffsetMask;
 }  // namespace
 
 MnyDataPage::MnyDataPage(const MnyFile& file, uint32_t pageNo) : FPage(file.page(pageNo)), FPageNo(pageNo) {

@@ -28,8 +28,8 @@ public:
     uint32_t owner() const;        // bytes 4..7: the owning TDEF page
     bool isLongValuePage() const;  // bytes 4..7 hold "LVAL"
     uint16_t slotCount() const { return FSlots; }
-    bool isDeleted(uint16_t slot) const { return SlotWord(slot) & 0x8000; }
-    bool isOverflow(uint16_t slot) const { return SlotWord(slot) & 0x4000; }
+    bool isDeleted(uint16_t slot) const { return SlotWord(slot) & kMnySlotDeleted; }
+    bool isOverflow(uint16_t slot) const { return SlotWord(slot) & kMnySlotOverflow; }
     // The row's bytes, whatever its flags.
     std::span<const uint8_t> row(uint16_t slot) const;
 

@@ -71,8 +71,8 @@ MnyValue DecodeMnyField(const MnyFile& file, const MnyColumn& column, std::span<
     case kMnyDouble: case kMnyDateTime: return MnyValue::Real(r.f64(0));
     case kMnyGuid: return MnyValue::Text(GuidText(r));
     case kMnyNumeric: return MnyValue::Text(NumericText(r, column.scale));
-    case kMnyText: return MnyValue::Text(DecodeMnyText(bytes));
-    case kMnyMemo: return MnyValue::Text(DecodeMnyText(ReadLongValue(file, bytes)));
+    case kMnyText: return MnyValue::Text(DecodeMnyText(bytes, &file.stats().textModeSwitches));
+    case kMnyMemo: return MnyValue::Text(DecodeMnyText(ReadLongValue(file, bytes), &file.stats().textModeSwitches));
     case kMnyOle: return MnyValue::Blob(ReadLongValue(file, bytes));
     case kMnyBinary: return MnyValue::Blob({bytes.begin(), bytes.end()});
     default: ThrowCorrupt("column " + column.name + " has unknown type " + std::to_string(column.type));

@@ -12,8 +12,8 @@ namespace fvd {
 
 namespace {
 
-constexpr size_t kColumnSize = 25;
-constexpr size_t kRealIndexCounterSize = 12;
+constexpr size_t kColumnSize = kMnyColumnDescriptorSize;
+constexpr size_t kRealIndexCounterSize = kMnyRealIndexCounterSize;
 
 std::vector<uint8_t> AssembleDefinition(const MnyFile& file, uint32_t tdefPage) {
     std::vector<uint8_t> def;
@@ -29,6 +29,7 @@ std::vector<uint8_t> AssembleDefinition(const MnyFile& file, uint32_t tdefPage) 
             ThrowCorrupt("page " + std::to_string(pageNo) + " is not a table definition (type " +
                          std::to_string(page[0]) + ")");
         def.insert(def.end(), page.begin() + (first ? 0 : 8), page.end());
+        if (!first) ++file.stats().tdefContinuationPages;
         first = false;
         pageNo = ByteReader(page).u32(4);
     }

@@ -34,9 +34,15 @@ size_t ScanMnyTable(const MnyFile& file, const MnyTableDef& def, const MnyRowCal
         if (raw[0] != 0x01 || ByteReader(raw).u32(4) != def.tdefPage) continue;
         MnyDataPage page(file, pageNo);
         for (uint16_t slot = 0; slot < page.slotCount(); ++slot) {
-            if (page.isDeleted(slot)) continue;
+            if (page.isDeleted(slot)) {
+                ++file.stats().deletedRows;
+                continue;
+            }
             std::span<const uint8_t> row = page.row(slot);
-            if (page.isOverflow(slot)) row = FollowOverflow(file, row);
+            if (page.isOverflow(slot)) {
+                row = FollowOverflow(file, row);
+                ++file.stats().overflowRows;
+            }
             onRow(DecodeMnyRow(file, def, row));
             ++count;
         }

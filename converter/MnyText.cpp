@@ -53,7 +53,7 @@ private:
 
 }  // namespace
 
-std::string DecodeMnyText(std::span<const uint8_t> bytes) {
+std::string DecodeMnyText(std::span<const uint8_t> bytes, size_t* modeSwitches) {
     std::string out;
     out.reserve(bytes.size());
     {
@@ -64,6 +64,7 @@ std::string DecodeMnyText(std::span<const uint8_t> bytes) {
             while (i < bytes.size()) {
                 if (bytes[i] == 0x00) {  // mode switch
                     compressed = !compressed;
+                    if (modeSwitches) ++*modeSwitches;
                     ++i;
                 } else if (compressed) {
                     sink.Put(bytes[i]);

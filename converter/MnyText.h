@@ -4,13 +4,15 @@
 // become U+FFFD.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
 
 namespace fvd {
 
-std::string DecodeMnyText(std::span<const uint8_t> bytes);
+// `modeSwitches`, when given, is increased by the switches met in a compressed value.
+std::string DecodeMnyText(std::span<const uint8_t> bytes, size_t* modeSwitches = nullptr);
 
 // Appends code point `cp` to `out` as UTF-8.
 void AppendUtf8(std::string& out, uint32_t cp);

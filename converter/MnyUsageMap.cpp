@@ -9,7 +9,7 @@ namespace fvd {
 
 namespace {
 
-constexpr uint32_t kPagesPerMapPage = (4096 - 4) * 8;
+constexpr uint32_t kPagesPerMapPage = kMnyPagesPerMapPage;
 
 void AddBitmap(const MnyFile& file, std::span<const uint8_t> bitmap, uint64_t firstPage,
                std::vector<uint32_t>& pages) {
@@ -33,16 +33,19 @@ std::vector<uint32_t> ReadUsageMap(const MnyFile& file, MnyRowAddress mapRow) {
     switch (r.u8(0)) {
     case 0x00:
         AddBitmap(file, r.bytes().subspan(5), r.u32(1), pages);
+        ++file.stats().inlineUsageMaps;
         break;
     case 0x01:
         for (size_t pos = 1, j = 0; pos + 4 <= r.size(); pos += 4, ++j) {
             uint32_t mapPage = r.u32(pos);
             if (mapPage == 0) continue;
             auto page = file.page(mapPage);
-            if (page[0] != 0x05)
+            if (page[0] != kMnyPageUsageMap)
                 ThrowCorrupt("page " + std::to_string(mapPage) + " is not a usage-map page");
-            AddBitmap(file, page.subspan(4), static_cast<uint64_t>(j) * kPagesPerMapPage, pages);
+            AddBitmap(file, page.subspan(kMnyMapPageBitmapAt), static_cast<uint64_t>(j) * kPagesPerMapPage, pages);
+            ++file.stats().usageMapPages;
         }
+        ++file.stats().referenceUsageMaps;
         break;
     default:
         ThrowCorrupt("unknown usage map type " + std::to_string(r.u8(0)));

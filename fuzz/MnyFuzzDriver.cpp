@@ -1,10 +1,12 @@
 // Runs the Money file fuzz target over a corpus generated here: a hand-made file with
-// every kind of row and long value, the shared sample files when present, and seeded
-// mutations of both (bytes changed, pages zeroed, files cut). Ends with status 0 when
+// every kind of row and long value, a multi-megabyte file written by mnygen (reference
+// usage maps, chained long values, moved and deleted rows), the shared sample files when
+// present, and seeded mutations of all of them (bytes changed, pages zeroed, files cut). Ends with status 0 when
 // every input was handled; a fault crashes it (and the test that runs it).
 #include "fuzz/MnyFileFuzz.h"
 
 #include "converter/MnyTableDef.h"
+#include "converter/mnygen/MnyGenerator.h"
 #include "converter/tests/MnyTestFile.h"
 
 #include <cstdio>
@@ -58,7 +60,8 @@ Bytes ReadFile(const std::string& path) {
 
 int main(int argc, char** argv) {
     int rounds = argc > 1 ? std::atoi(argv[1]) : 40;
-    std::vector<Bytes> seeds = {HandMadeFile()};
+    fvd::mnygen::MnyGenOptions large{{17, 12000, fvd::mnygen::MnyLayout::Money2004}, ""};
+    std::vector<Bytes> seeds = {HandMadeFile(), fvd::mnygen::GenerateMnyFile(large).file};
     for (const char* name : {"money2002.mny", "money2004-pwd.mny", "sunset01.mny"}) {
         std::string path = std::string(FVD_SHARED_DIR) + "/fixtures/" + name;
         if (std::filesystem::exists(path)) seeds.push_back(ReadFile(path));

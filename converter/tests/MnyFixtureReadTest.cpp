@@ -1,6 +1,7 @@
 #include "converter/MnyDatabase.h"
 #include "converter/MnyError.h"
 #include "converter/MnyExporter.h"
+#include "converter/mnygen/MnyGenerator.h"
 #include "MnyFixtures.h"
 
 #include <gtest/gtest.h>
@@ -131,51 +132,67 @@ TEST(MnyFixtureRead, PasswordIsCheckedWithoutRegardToCase) {
     }
 }
 
-// Damaged copies, made here: each must export completely or fail with MnyError, never
-// crash, hang or leave a file at the export path.
+// Damaged copies of `original`, made here: each must export completely or fail with MnyError,
+// never crash, hang or leave a file at the export path. Returns how many failed; counts the copies.
+static int ExportDamagedCopies(const std::string& name, const std::vector<uint8_t>& original, const std::string& password,
+                        std::mt19937& random, int& variants) {
+    TempDir dir;
+    int failures = 0;
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> copies;
+    for (size_t size : {size_t{0}, size_t{100}, size_t{4096}, size_t{15 * 4096}, original.size() / 2,
+                        original.size() - 4096, original.size() - 1})
+        copies.push_back({"truncated to " + std::to_string(size),
+                          std::vector<uint8_t>(original.begin(), original.begin() + size)});
+    struct Range { size_t from, to; };
+    for (Range r : {Range{0x18, 0x98}, Range{4096, 15 * 4096}, Range{2 * 4096, 3 * 4096},
+                    Range{15 * 4096, 60 * 4096}, Range{original.size() / 2, original.size()}}) {
+        auto copy = original;
+        std::fill(copy.begin() + r.from, copy.begin() + r.to, 0);
+        copies.push_back({"zeroed " + std::to_string(r.from) + ".." + std::to_string(r.to), copy});
+    }
+    for (int i = 0; i < 12; ++i) {
+        auto copy = original;
+        // Mostly the catalogue and table pages near the start, where the structures are.
+        size_t span = (i % 2 ? copy.size() : std::min(copy.size(), size_t{120 * 4096}));
+        for (int k = 0; k < 40; ++k) copy[random() % span] = static_cast<uint8_t>(random());
+        copies.push_back({"random bytes #" + std::to_string(i), copy});
+    }
+    for (const auto& [what, bytes] : copies) {
+        std::string source = dir / "copy.mny", target = dir / "out.db";
+        WriteFile(source, bytes);
+        ++variants;
+        try {
+            auto db = MnyDatabase::Open(source, password);
+            NoProgress progress;
+            ExportMnyDatabase(db, target, "copy.mny", progress);
+            std::filesystem::remove(target);
+        } catch (const MnyError& e) {
+            ++failures;
+            EXPECT_FALSE(std::string(e.what()).empty());
+            EXPECT_FALSE(std::filesystem::exists(target)) << name << " " << what;
+        }
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "temporary files left";
+    return failures;
+}
+
 TEST(MnyFixtureRead, DamagedCopiesFailCleanly) {
     SKIP_WITHOUT_MONEY_FIXTURES();
-    TempDir dir;
     std::mt19937 random(20261212);
     int failures = 0, variants = 0;
-    for (const auto& f : kMoneyFixtures) {
-        const std::vector<uint8_t> original = ReadFile(FixturePath(f.file));
-        std::vector<std::pair<std::string, std::vector<uint8_t>>> copies;
-        for (size_t size : {size_t{0}, size_t{100}, size_t{4096}, size_t{15 * 4096}, original.size() / 2,
-                            original.size() - 4096, original.size() - 1})
-            copies.push_back({"truncated to " + std::to_string(size),
-                              std::vector<uint8_t>(original.begin(), original.begin() + size)});
-        struct Range { size_t from, to; };
-        for (Range r : {Range{0x18, 0x98}, Range{4096, 15 * 4096}, Range{2 * 4096, 3 * 4096},
-                        Range{15 * 4096, 60 * 4096}, Range{original.size() / 2, original.size()}}) {
-            auto copy = original;
-            std::fill(copy.begin() + r.from, copy.begin() + r.to, 0);
-            copies.push_back({"zeroed " + std::to_string(r.from) + ".." + std::to_string(r.to), copy});
-        }
-        for (int i = 0; i < 12; ++i) {
-            auto copy = original;
-            // Mostly the catalogue and table pages near the start, where the structures are.
-            size_t span = (i % 2 ? copy.size() : 120 * 4096);
-            for (int k = 0; k < 40; ++k) copy[random() % span] = static_cast<uint8_t>(random());
-            copies.push_back({"random bytes #" + std::to_string(i), copy});
-        }
-        for (const auto& [what, bytes] : copies) {
-            std::string source = dir / "copy.mny", target = dir / "out.db";
-            WriteFile(source, bytes);
-            ++variants;
-            try {
-                auto db = MnyDatabase::Open(source, f.password);
-                NoProgress progress;
-                ExportMnyDatabase(db, target, "copy.mny", progress);
-                std::filesystem::remove(target);
-            } catch (const MnyError& e) {
-                ++failures;
-                EXPECT_FALSE(std::string(e.what()).empty());
-                EXPECT_FALSE(std::filesystem::exists(target)) << f.file << " " << what;
-            }
-        }
-        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "temporary files left";
-    }
+    for (const auto& f : kMoneyFixtures)
+        failures += ExportDamagedCopies(f.file, ReadFile(FixturePath(f.file)), f.password, random, variants);
     // Truncations and zeroed catalogue pages at least must be refused.
     EXPECT_GE(failures, 3 * 9) << "of " << variants;
+}
+
+// The same damage on a generated file of several megabytes, whose tables spread over
+// reference usage maps, chained long values and moved rows.
+TEST(MnyFixtureRead, DamagedCopiesOfALargeGeneratedFileFailCleanly) {
+    mnygen::MnyGenOptions options{{21, 14000, mnygen::MnyLayout::Money2004}, "Mot2Passe"};
+    std::vector<uint8_t> original = mnygen::GenerateMnyFile(options).file;
+    ASSERT_GT(original.size(), 3u * 1024 * 1024);
+    std::mt19937 random(20261213);
+    int variants = 0;
+    EXPECT_GE(ExportDamagedCopies("generated", original, options.password, random, variants), 9) << "of " << variants;
 }
