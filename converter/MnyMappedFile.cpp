@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -21,6 +22,25 @@ struct Descriptor {
     }
 };
 
+// Another program shrinking the file while it is mapped turns the next touch of a lost page
+// into SIGBUS. The reader cannot go on then; it says why and ends with the failure status
+// instead of dying of the signal.
+void OnFileShrunk(int) {
+    static const char kMessage[] = "mnyexport: the Money file was shortened by another program while it was read\n";
+    [[maybe_unused]] auto ignored = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+    _exit(1);
+}
+
+void CatchFileShrunk() {
+    static const bool installed = [] {
+        struct sigaction action {};
+        action.sa_handler = OnFileShrunk;
+        sigemptyset(&action.sa_mask);
+        return sigaction(SIGBUS, &action, nullptr) == 0;
+    }();
+    (void)installed;
+}
+
 }  // namespace
 
 MnyMappedFile::MnyMappedFile(const std::string& path) {
@@ -34,6 +54,7 @@ MnyMappedFile::MnyMappedFile(const std::string& path) {
     void* base = mmap(nullptr, FSize, PROT_READ, MAP_PRIVATE, d.fd, 0);
     if (base == MAP_FAILED) throw MnyError(MnyError::Kind::Io, "cannot read " + path + ": " + std::strerror(errno));
     FBase = static_cast<const uint8_t*>(base);
+    CatchFileShrunk();
     madvise(base, FSize, MADV_SEQUENTIAL);
 }
 

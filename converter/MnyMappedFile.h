@@ -1,7 +1,9 @@
 // A file mapped read-only into memory, unmapped with the object. Its pages are read from
 // disk as they are touched; Release() lets the system drop the ones already read, so that
 // reading a file from end to end keeps only a bounded part of it resident, whatever its size.
-// Bytes handed out stay valid after Release(): touching them again reads them back.
+// Bytes handed out stay valid after Release(): touching them again reads them back. A file
+// shortened by another program while mapped ends the process with status 1 and a message
+// on standard error rather than a crash by signal.
 #pragma once
 
 #include <cstddef>
