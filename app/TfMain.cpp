@@ -5,6 +5,7 @@
 #include "app/MainForm.h"
 #include "app/MessageBoxes.h"
 #include "app/Pictures.h"
+#include "app/ScreenPlacement.h"
 #include "app/TfApropos.h"
 #include "app/TfMigrationWindow.h"
 #include "app/Trim.h"
@@ -42,14 +43,47 @@ QString FileExtension(const QString& path) {
     return dot > cut ? path.mid(dot) : QString();
 }
 
+// A label that wraps rather than cuts its text when the font is wider than planned.
 QLabel* Line(QWidget* parent, const char* text) {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
     label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
     return label;
 }
 
+// The lines of one paragraph as a single wrapping label.
+QLabel* Paragraph(QWidget* parent, std::initializer_list<const char*> lines) {
+    QString text;
+    for (const char* line : lines) {
+        if (!text.isEmpty() && !text.endsWith(u' ')) text += u' ';
+        text += QString::fromUtf8(line);
+    }
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    return label;
+}
+
+// One wrapping label per line.
 void AddLines(QVBoxLayout* layout, QWidget* parent, std::initializer_list<const char*> lines) {
     for (const char* text : lines) layout->addWidget(Line(parent, text));
+}
+
+void AddParagraph(QVBoxLayout* layout, QWidget* parent, std::initializer_list<const char*> lines) {
+    layout->addWidget(Paragraph(parent, lines));
+}
+
+// Qt's own dialog, so that its texts are French whatever the desktop, starting in the
+// documents folder when no file is chosen yet.
+void PrepareFileDialog(QFileDialog& dialog, const QString& current, bool save) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Regarder dans :"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nom du fichier :"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Type de fichier :"));
+    dialog.setLabelText(QFileDialog::Accept, save ? QStringLiteral("&Enregistrer") : QStringLiteral("&Ouvrir"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Annuler"));
+    if (current.isEmpty()) dialog.setDirectory(DocumentsFolder());
+    else dialog.selectFile(current);
 }
 
 // The white band at the top of pages 1 to 4: bold title on the left, bold step on the right.
@@ -125,9 +159,11 @@ TfMain::TfMain(QWidget* parent) : QDialog(parent) {
     bApropos = new QPushButton(QStringLiteral("A propos..."), this);
     bPrec = new QPushButton(QStringLiteral("< &Précédent"), this);
     bSuiv = new QPushButton(QStringLiteral("&Suivant >"), this);
-    bSuiv->setDefault(true);
     bAnnuler = new QPushButton(QStringLiteral("Annuler"), this);
     for (QPushButton* button : {bPrec, bSuiv, bAnnuler}) button->setMinimumWidth(90);
+    // Enter always means "Suivant >", whichever button has the focus.
+    for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
+    bSuiv->setDefault(true);
 
     auto* separator = new QFrame(this);
     separator->setFrameShape(QFrame::HLine);
@@ -195,28 +231,26 @@ QWidget* TfMain::CreeIntroduction() {
     body->addSpacing(12);
     AddLines(body, page, {"Bienvenue dans l'assistant de migration de vos données Microsoft Money 2005 !"});
     body->addSpacing(8);
-    AddLines(body, page,
+    AddParagraph(body, page,
              {"Cet assistant va vous permettre de récupérer facilement dans la version 9.6 ou supérieure de ",
               "Fintrove vos données issues de Microsoft Money 2005 ou de Microsoft Money",
               "Suite Financière 2005."});
     body->addSpacing(8);
-    AddLines(body, page,
+    AddParagraph(body, page,
              {"Vous aurez besoin de votre fichier de données Mirosoft Money 2005 (fichier portant l'extension",
               ".mny) puis de vous laisser guider par l'assistant. Un fichier au format Fintrove",
               "sera créé à l'issue de la migration."});
     body->addSpacing(8);
-    AddLines(body, page,
+    AddParagraph(body, page,
              {"Seules les transactions bancaires et de titres ainsi que les catégories et sous catégories, les comptes, ",
               "les titres et leurs valeurs, les devises et leur cours ainsi que les tiers seront récupérées par cet assistant."});
     body->addSpacing(8);
-    for (const char* text : {"* Microsoft, Microsoft Money 2005 et Microsoft Money Suite Financière 2005 sont des marques déposées",
-                             "de Microsoft Corporation."}) {
-        QLabel* label = Line(page, text);
-        QFont italic = label->font();
-        italic.setItalic(true);
-        label->setFont(italic);
-        body->addWidget(label);
-    }
+    QLabel* marks = Paragraph(page, {"* Microsoft, Microsoft Money 2005 et Microsoft Money Suite Financière 2005 sont des marques déposées",
+                                     "de Microsoft Corporation."});
+    QFont italic = marks->font();
+    italic.setItalic(true);
+    marks->setFont(italic);
+    body->addWidget(marks);
     body->addStretch();
     AddLines(body, page, {"Cliquez sur le bouton 'Suivant' pour démarrer"});
 
@@ -249,21 +283,20 @@ QWidget* TfMain::CreeFichierMoney() {
     AddLines(body, page,
              {"Cliquez sur le bouton 'Parcourir...' pour sélectionner facilement un répertoire et sélectionner le nom de fichier à convertir.."});
     body->addSpacing(10);
-    for (const char* text :
-         {"Si votre fichier Microsoft Money est protégé par un Passeport Microsoft ou LiveID, vous devez supprimer ce mot de passe depuis Microsoft ",
-          "Money (menu Fichier | Gestion des mots de passe) sinon votre fichier sera illisible par l'outil de conversion. Si votre fichier est seulement ",
-          "protégé par un mot de passe simple sans Passeport Microsoft ou LiveID, saisissez le ci dessous :"}) {
-        QLabel* label = Line(page, text);
-        QFont small = label->font();
-        small.setPointSizeF(small.pointSizeF() * 0.85);
-        label->setFont(small);
-        body->addWidget(label);
-    }
+    QLabel* passport = Paragraph(
+        page, {"Si votre fichier Microsoft Money est protégé par un Passeport Microsoft ou LiveID, vous devez supprimer ce mot de passe depuis Microsoft ",
+               "Money (menu Fichier | Gestion des mots de passe) sinon votre fichier sera illisible par l'outil de conversion. Si votre fichier est seulement ",
+               "protégé par un mot de passe simple sans Passeport Microsoft ou LiveID, saisissez le ci dessous :"});
+    QFont small = passport->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    passport->setFont(small);
+    body->addWidget(passport);
     body->addSpacing(6);
     AddLines(body, page, {"Mot de passe du fichier Microsoft Money:"});
     eMdpMoney = new QLineEdit(page);
     eMdpMoney->setObjectName(QStringLiteral("eMdpMoney"));
     eMdpMoney->setEchoMode(QLineEdit::Password);
+    eMdpMoney->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // "*"
     cbVoirMdpMoney = new QCheckBox(QStringLiteral("Voir le mot de passe"), page);
     cbVoirMdpMoney->setObjectName(QStringLiteral("cbVoirMdpMoney"));
     auto* passwordRow = new QHBoxLayout;
@@ -284,7 +317,7 @@ QWidget* TfMain::CreeFichierFintrove() {
              {"Choisissez le nom du fichier de comptes Fintrove.",
               "Les fichiers Fintrove portent l'extension .FVD"});
     body->addSpacing(8);
-    AddLines(body, page,
+    AddParagraph(body, page,
              {"Dans ce fichier seront stockées l'ensemble des données nécessaires à la constitution de votre dossier de comptes,",
               "comme les comptes, les opérations bancaires, l'échéancier des paiements, les modèles, les rubriques et tous les",
               "paramètres et options que vous pourrez créer lors de l'utilisation du logiciel."});
@@ -292,6 +325,7 @@ QWidget* TfMain::CreeFichierFintrove() {
     eNomFicFVD = new QLineEdit(page);
     eNomFicFVD->setObjectName(QStringLiteral("eNomFicFVD"));
     auto* label = new QLabel(QStringLiteral("&Nom de fichier:"), page);
+    label->setObjectName(QStringLiteral("lNomFichier"));
     label->setBuddy(eNomFicFVD);
     body->addWidget(label);
     bParcourir = new QPushButton(QStringLiteral("Par&courir..."), page);
@@ -335,7 +369,7 @@ QWidget* TfMain::CreeOptions() {
         l->setSpacing(1);
         return l;
     }();
-    AddLines(indented, page,
+    AddParagraph(indented, page,
              {"Cochez cette case pour importer les portefeuilles et les titres associés du fichier Microsoft Money dans le dossier de comptes",
               "Fintrove."});
     body->addLayout(indented);
@@ -381,12 +415,16 @@ QWidget* TfMain::CreeResume() {
 
 void TfMain::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // Shown again by the desktop (restored), or back from a failed export: nothing resets.
+    if (event->spontaneous() || bSecondeChance) return;  // back from a failed export: the page and fields stay
+    CentreSurEcran(this);
     FormShow();
 }
 
 void TfMain::FormShow() {
     nbMain->setCurrentIndex(0);
     MajBoutons();
+    bSuiv->setFocus();
 }
 
 void TfMain::MajBoutons() {
@@ -489,9 +527,16 @@ void TfMain::bParcourirMNYClick() {
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(QStringLiteral("Fichiers Money 2005 (*.mny)"));
     dialog.setDefaultSuffix(QStringLiteral("mny"));
-    if (!eNomFicMNY->text().isEmpty()) dialog.selectFile(eNomFicMNY->text());
+    PrepareFileDialog(dialog, eNomFicMNY->text(), false);
     const QString chosen = Prompts().ExecFileDialog(dialog);
-    if (!chosen.isEmpty()) eNomFicMNY->setText(chosen);
+    // Only the Money file type is taken, even when another name was typed in the dialog.
+    if (!chosen.isEmpty() && QFileInfo(chosen).suffix().compare(QStringLiteral("mny"), Qt::CaseInsensitive) != 0) {
+        MsgErreur(this, Titre(), QStringLiteral("Fichier incorrect"),
+                  QStringLiteral("Le fichier '%1' n'est pas un fichier Microsoft Money 2005 : "
+                                 "son extension doit être '.mny'.").arg(chosen));
+    } else if (!chosen.isEmpty()) {
+        eNomFicMNY->setText(chosen);
+    }
     MajBoutons();
 }
 
@@ -504,7 +549,9 @@ void TfMain::bParcourirClick() {
     dialog.setNameFilter(QStringLiteral("Dossier BFintrove (*.fvd)"));
     dialog.setDefaultSuffix(QStringLiteral("fvd"));
     dialog.setSizeGripEnabled(true);
-    if (!eNomFicFVD->text().isEmpty()) dialog.selectFile(eNomFicFVD->text());
+    // An existing file is confirmed once, by the wizard, when the page is left.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    PrepareFileDialog(dialog, eNomFicFVD->text(), true);
     const QString chosen = Prompts().ExecFileDialog(dialog);
     if (!chosen.isEmpty()) eNomFicFVD->setText(chosen);
     MajBoutons();
@@ -546,38 +593,28 @@ void TfMain::Migre() {
     choices.bImportTitres = cbImportTitres->isChecked();
     choices.bImportOperTitres = cbImportOperTitres->isChecked();
 
+    // The migration window ends on its closing state, which tells the outcome; only a failed
+    // export comes back here, for the user to correct the file or the password.
     const MigrationOutcome outcome = ExecuteMigration(choices);
-    AfficheResultat(choices, outcome);
+    if (outcome.eEchecExport != EchecExport::Aucun) {
+        SecondeChance(outcome.eEchecExport);
+        return;
+    }
     close();
 }
 
-void TfMain::AfficheResultat(const WizardChoices& choices, const MigrationOutcome& outcome) {
-    const QString instruction = QStringLiteral("Migration terminée");
-    if (!outcome.bTrtOK) {
-        // A failed or cancelled run never leaves a dossier behind.
-        QFile::remove(choices.sNomFicFVD);
-        if (!outcome.bAnnulation) Prompts().OpenDocument(choices.sNomFicLog);
-        return;
-    }
-    if (outcome.iNbRejets > 0 || outcome.iNbWarnings > 0) {
-        Prompts().Play(Sound::Exclamation);
-        const QString content =
-            QStringLiteral("La migration du fichier Microsoft Money 2005 est terminée.\r\r\n"
-                           "%1 transactions n'ont pas pu être importées et ont été rejetées. "
-                           "%2 avertissements sur transactions\r\r\n"
-                           "Voulez-vous consulter le compte rendu du traitement ?")
-                .arg(outcome.iNbRejets)
-                .arg(outcome.iNbWarnings);
-        if (MsgConfirmation(this, Titre(), instruction, content) == kIdYes)
-            Prompts().OpenDocument(choices.sNomFicLog);
-        return;
-    }
-    Prompts().Play(Sound::Default);
-    const QString content =
-        QStringLiteral("La migration du fichier Microsoft Money 2005 est terminée. Aucune transaction "
-                       "n'a été rejetée.\r\r\nVoulez-vous ouvrir le fichier Fintrove créé ?");
-    if (MsgConfirmation(this, Titre(), instruction, content) == kIdYes)
-        Prompts().OpenDocument(choices.sNomFicFVD);
+void TfMain::SecondeChance(EchecExport cause) {
+    nbMain->setCurrentIndex(1);
+    bSecondeChance = true;
+    show();
+    bSecondeChance = false;
+    MajBoutons();
+    const TexteEchecExport texte = TexteEchec(cause);
+    MsgErreur(this, Titre(), QString::fromUtf8(texte.szInstruction), QString::fromUtf8(texte.szContenu));
+    QLineEdit* field =
+        cause == EchecExport::MotDePasseIncorrect || cause == EchecExport::MotDePasseInutile ? eMdpMoney : eNomFicMNY;
+    field->setFocus();
+    field->selectAll();
 }
 
 MigrationOutcome TfMain::ExecuteMigration(const WizardChoices& choices) {
