@@ -55,9 +55,11 @@ TfApropos::TfApropos(QWidget* parent) : TfAbout(parent) {
     text->addWidget(line(QStringLiteral("Microsoft et Microsoft Money sont des marques déposées par Microsoft Corp.")));
     text->addSpacing(8);
     auto* memory = new QGridLayout;
-    memory->addWidget(line(QStringLiteral("Mémoire physique disponible:")), 0, 0);
+    // Short captions kept on one line beside their figures.
+    auto caption = [this](const QString& text) { return new QLabel(text, this); };
+    memory->addWidget(caption(QStringLiteral("Mémoire physique disponible:")), 0, 0);
     memory->addWidget(PhysMem, 0, 1);
-    memory->addWidget(line(QStringLiteral("Ressources systèmes disponibles:")), 1, 0);
+    memory->addWidget(caption(QStringLiteral("Ressources systèmes disponibles:")), 1, 0);
     memory->addWidget(FreeRes, 1, 1);
     memory->setColumnStretch(2, 1);
     text->addLayout(memory);

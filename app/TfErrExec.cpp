@@ -34,8 +34,8 @@ TfErrExec::TfErrExec(QWidget* parent) : QDialog(parent) {
     explanation->setWordWrap(true);  // a wider font wraps inside the fixed width
     explanation->setText(QStringLiteral(
         "Une erreur est survenue lors du déroulement de votre programme.\n"
-        "Si le problème persiste ou que vos données sont détériorées, \n"
-        "réinstallez votre application et restaurez votre sauvegarde la plus \n"
+        "Si le problème persiste ou que vos données sont détériorées, "
+        "réinstallez votre application et restaurez votre sauvegarde la plus "
         "récente."));
 
     auto* band = new QWidget(this);

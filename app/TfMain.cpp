@@ -10,6 +10,7 @@
 #include "app/TfMigrationWindow.h"
 #include "app/Trim.h"
 #include "app/UserPrompts.h"
+#include "app/WizardPageParts.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -41,87 +42,6 @@ QString FileExtension(const QString& path) {
     const qsizetype dot = path.lastIndexOf(u'.');
     const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
     return dot > cut ? path.mid(dot) : QString();
-}
-
-// A label that wraps rather than cuts its text when the font is wider than planned.
-QLabel* Line(QWidget* parent, const char* text) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
-// The lines of one paragraph as a single wrapping label.
-QLabel* Paragraph(QWidget* parent, std::initializer_list<const char*> lines) {
-    QString text;
-    for (const char* line : lines) {
-        if (!text.isEmpty() && !text.endsWith(u' ')) text += u' ';
-        text += QString::fromUtf8(line);
-    }
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    return label;
-}
-
-// One wrapping label per line.
-void AddLines(QVBoxLayout* layout, QWidget* parent, std::initializer_list<const char*> lines) {
-    for (const char* text : lines) layout->addWidget(Line(parent, text));
-}
-
-void AddParagraph(QVBoxLayout* layout, QWidget* parent, std::initializer_list<const char*> lines) {
-    layout->addWidget(Paragraph(parent, lines));
-}
-
-// Qt's own dialog, so that its texts are French whatever the desktop, starting in the
-// documents folder when no file is chosen yet.
-void PrepareFileDialog(QFileDialog& dialog, const QString& current, bool save) {
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Regarder dans :"));
-    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nom du fichier :"));
-    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Type de fichier :"));
-    dialog.setLabelText(QFileDialog::Accept, save ? QStringLiteral("&Enregistrer") : QStringLiteral("&Ouvrir"));
-    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Annuler"));
-    if (current.isEmpty()) dialog.setDirectory(DocumentsFolder());
-    else dialog.selectFile(current);
-}
-
-// The white band at the top of pages 1 to 4: bold title on the left, bold step on the right.
-QWidget* HeaderBand(QWidget* page, const char* title, const char* step) {
-    auto* band = new QWidget(page);
-    band->setObjectName(QStringLiteral("header"));
-    band->setAutoFillBackground(true);
-    QPalette palette = band->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    band->setPalette(palette);
-    band->setFixedHeight(56);
-    QFont bold = band->font();
-    bold.setBold(true);
-    auto* titleLabel = Line(band, title);
-    titleLabel->setObjectName(QStringLiteral("lTitre"));
-    titleLabel->setFont(bold);
-    auto* stepLabel = Line(band, step);
-    stepLabel->setObjectName(QStringLiteral("lEtape"));
-    stepLabel->setFont(bold);
-    auto* logo = new QLabel(band);
-    logo->setPixmap(ProductLogo(40));
-    auto* layout = new QHBoxLayout(band);
-    layout->addWidget(titleLabel, 1);
-    layout->addWidget(stepLabel);
-    layout->addWidget(logo);
-    return band;
-}
-
-// A page with its header band; returns the layout for its body.
-QVBoxLayout* PageWithHeader(QWidget* page, const char* title, const char* step) {
-    auto* outer = new QVBoxLayout(page);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(HeaderBand(page, title, step));
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(24, 12, 24, 12);
-    body->setSpacing(2);
-    outer->addLayout(body, 1);
-    return body;
 }
 
 }  // namespace

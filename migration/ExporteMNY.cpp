@@ -106,10 +106,6 @@ bool ExporteAvecConvertisseur(TfMigration& ctx, RunView& view, const std::string
     bool bVivant = true, bFini = false;
     if (ctx.sNomFicMDB.empty()) ctx.sNomFicMDB = NomFicTemp("Ms2");
 
-    if (!fs::is_regular_file(ctx.sNomFicMNY)) {
-        Echec(ctx, view, TexteEchec(EchecExport::FichierAbsent).szInstruction, EchecExport::FichierAbsent);
-        return false;
-    }
     DossierPrive t;
     const std::string sJournal = t / "log.txt", sCopie = t / "log2.txt", sNomExport = "export.db";
 
@@ -119,6 +115,7 @@ bool ExporteAvecConvertisseur(TfMigration& ctx, RunView& view, const std::string
         convertisseur = ChildProcess::Start(sConvertisseur, {ctx.sNomFicMNY, t / sNomExport}, t.chemin(),
                                             ctx.sMdpMoney + "\n");
     } catch (const std::system_error& e) {
+        ctx.eEchecExport = EchecExport::Convertisseur;
         EcritLog(ctx, e.code().message());
         EcritLog(ctx, sConvertisseur);
         return false;

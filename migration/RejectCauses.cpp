@@ -20,20 +20,14 @@ const char* const kConseilParts =
 const char* const kConseilOptions =
     "Fintrove ne gère pas les options : saisissez les titres obtenus à la levée comme un achat dans le portefeuille.";
 
-// Money's investment activities that the dossier has no activity for.
+// Money's investment activities that the dossier has no activity for. 15 is what Money writes
+// when the user adjusts positions to match a statement (its memo says so in the samples).
 const Activite kActivites[] = {
     {4, "intérêts", kConseilRevenu},
     {5, "remboursement de capital",
      "Saisissez le remboursement comme un crédit sur le compte de trésorerie et corrigez le prix de revient du titre "
      "dans Fintrove."},
-    {8, "ajustement de positions (retrait de titres)", kConseilParts},
-    {9, "ajustement de positions (ajout de titres)", kConseilParts},
-    {10, "distribution de plus-values à court terme", kConseilRevenu},
-    {11, "distribution de plus-values à long terme", kConseilRevenu},
-    {14, "transfert de titres (entrée)",
-     "Saisissez l'entrée des titres dans le portefeuille de destination dans Fintrove."},
-    {15, "transfert de titres (sortie)",
-     "Saisissez la sortie des titres du portefeuille d'origine dans Fintrove."},
+    {15, "ajustement de positions", kConseilParts},
     {16, "vente à découvert",
      "Fintrove ne gère pas les ventes à découvert : saisissez le résultat de l'opération comme une vente."},
     {17, "rachat de vente à découvert",
@@ -58,7 +52,7 @@ std::string Nombre(int n, const char* singulier, const char* pluriel) {
 
 std::string NomActiviteMoney(int act) {
     if (const Activite* a = TrouveActivite(act)) return a->szNom;
-    return "activité Money n° " + std::to_string(act);
+    return "opération sur titres n° " + std::to_string(act);
 }
 
 CauseRejet CauseDuMotif(const std::string& motif) {

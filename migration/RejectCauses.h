@@ -18,7 +18,7 @@ struct CauseRejet {
 // The cause of one reason text as the stages write it.
 CauseRejet CauseDuMotif(const std::string& motif);
 
-// The plain-French name of a Money investment activity, "activité Money n° 99" when unknown.
+// The plain-French name of a Money investment activity, "opération sur titres n° 99" when unknown.
 std::string NomActiviteMoney(int act);
 
 struct GroupeRejets {
