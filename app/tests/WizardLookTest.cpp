@@ -3,6 +3,7 @@
 // windows kept on the screen; a picture of each under the build folder. The same test runs
 // under several languages, screens and scales (see gui.cmake).
 #include "app/ClosingState.h"
+#include "app/TfChoixClassif.h"
 #include "app/TfErrExec.h"
 #include "app/TfMain.h"
 #include "app/TfMigrationWindow.h"
@@ -145,6 +146,11 @@ TEST(WizardLookTest, EveryPageAndDialogFitsReadsFrenchAndStaysOnScreen) {
     wizard.bSuiv->click();
     Look(&wizard, QStringLiteral("wizard-4-resume"), kCaption);
 
+    TfChoixClassif choice({QStringLiteral("Projets"), QStringLiteral("Véhicules et déplacements")});
+    choice.show();
+    Look(&choice, QStringLiteral("choix-classification"), QStringLiteral("Choix de la classification complémentaire"));
+    choice.close();
+
     TfErrAppli report;
     report.show();
     EXPECT_EQ(report.width(), 478);
@@ -168,6 +174,14 @@ TEST(WizardLookTest, MigrationWindowWhileRunningAndInItsClosingState) {
         view.Status("Récupération des opérations: 1234 opérations");
         view.Progress({3, 15}, {10, 24});
         Look(self, QStringLiteral("migration-en-cours"), QStringLiteral("Migration en cours"));
+        prompts.onMessage = [&](const MessageRequest& request) {
+            const std::unique_ptr<QMessageBox> box = CreeMessageBox(request);
+            box->show();
+            Look(box.get(), QStringLiteral("question-annulation"), QStringLiteral("Migration en cours"));
+        };
+        prompts.answers = {kIdNo};
+        self->bAnnuler->click();
+        prompts.onMessage = nullptr;
         EXPECT_TRUE(self->lNomFicMNY->text().contains(QStringLiteral("…"))) << self->lNomFicMNY->text().toStdString();
         EXPECT_EQ(self->lNomFicMNY->toolTip(), choices.sNomFicMNY);
         ctx.fLog = MigrationReport::Cree(ctx.sNomFicLog);
