@@ -180,11 +180,13 @@ QString ClosingState::Nombre(const QString& libelle) const {
     return value ? value->text() : QString();
 }
 
-void ClosingState::Ouvre(const QString& path) {
+void OuvreDocument(QWidget* owner, const QString& path) {
     if (Prompts().OpenDocument(path)) return;
-    MsgErreur(window(), window()->windowTitle(), QStringLiteral("Impossible d'ouvrir le fichier"),
+    MsgErreur(owner, owner ? owner->windowTitle() : QString(), QStringLiteral("Impossible d'ouvrir le fichier"),
               QStringLiteral("Aucune application n'a pu ouvrir « %1 ». Ouvrez-le depuis le gestionnaire de fichiers.")
                   .arg(path));
 }
+
+void ClosingState::Ouvre(const QString& path) { OuvreDocument(window(), path); }
 
 }  // namespace fvd

@@ -17,6 +17,9 @@ namespace fvd {
 
 struct TfMigration;
 
+// Opens the file or folder with the desktop; when nothing could, says so with the path.
+void OuvreDocument(QWidget* owner, const QString& path);
+
 class ClosingState : public QWidget {
     Q_OBJECT
 public:

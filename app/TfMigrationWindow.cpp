@@ -198,7 +198,7 @@ void TfMigrationWindow::LanceMigration() {
     if (!ctx.bTrtOK) QFile::remove(Q(ctx.sNomFicFVD));
     if (bAbandon) {
         // The program ends: the report is all the user will have.
-        if (!ctx.bAnnulation) Prompts().OpenDocument(Q(ctx.sNomFicLog));
+        if (!ctx.bAnnulation) OuvreDocument(this, Q(ctx.sNomFicLog));
         done(QDialog::Rejected);
         return;
     }

@@ -43,7 +43,7 @@ if(TARGET fvd_app_tests)
     string(REGEX REPLACE "[^A-Za-z0-9]+" "_" tag "${lang}-${size}-${scale}")
     set(screen_file ${CMAKE_BINARY_DIR}/screens/offscreen-${size}.json)
     file(WRITE ${screen_file}
-      "{\"screens\": [{\"name\": \"ecran\", \"x\": 0, \"y\": 0, \"width\": ${width}, \"height\": ${height}, \"logicalDpi\": 96}]}\n")
+      "{\"windowFrameMargins\": true, \"screens\": [{\"name\": \"ecran\", \"x\": 0, \"y\": 0, \"width\": ${width}, \"height\": ${height}, \"logicalDpi\": 96}]}\n")
     add_test(NAME fvd_app_look_${tag} COMMAND fvd_app_tests --gtest_filter=WizardLookTest.*)
     set_tests_properties(fvd_app_look_${tag} PROPERTIES ENVIRONMENT
       "LANG=${lang};LC_ALL=${lang};LANGUAGE=;QT_SCALE_FACTOR=${scale};FVD_GUI_VARIANT=${tag};QT_QPA_PLATFORM=offscreen:configfile=${screen_file}")

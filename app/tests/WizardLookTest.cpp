@@ -109,6 +109,7 @@ TEST(WizardLookTest, EveryPageAndDialogFitsReadsFrenchAndStaysOnScreen) {
     wizard.show();
     wizard.activateWindow();
     Look(&wizard, QStringLiteral("wizard-0-introduction"), kCaption);
+    EXPECT_GT(wizard.frameGeometry().height(), wizard.height()) << "the title bar counts in the on-screen check";
     EXPECT_EQ(wizard.focusWidget(), wizard.bSuiv) << "not on A propos...";
     wizard.bApropos->click();
     EXPECT_EQ(dialogs, QStringList{QStringLiteral("A propos de")});
