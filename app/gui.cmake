@@ -25,6 +25,8 @@ if(fvd_app_test_srcs)
     set_target_properties(fvd_app_tests PROPERTIES AUTOMOC ON)
     target_compile_definitions(fvd_app_tests PRIVATE
       FVD_SCREENSHOT_DIR="${CMAKE_BINARY_DIR}/screenshots")
+    # Real runs use the converter beside the tests; the template comes from the fvd tool.
+    add_dependencies(fvd_app_tests mnyexport fvd)
   endif()
 endif()
 
