@@ -433,7 +433,9 @@ void TfMain::bSuivClick() {
         return;
     }
     nbMain->setCurrentIndex(page + 1);
-    if (page + 1 == 2 && !ProposeNomFicFVD()) return;
+    // Back from a failed export, the dossier path chosen for the same Money file stays.
+    const bool garde = !sMnyRetour.isEmpty() && TrimLowChars(eNomFicMNY->text()) == sMnyRetour;
+    if (page + 1 == 2 && !garde && !ProposeNomFicFVD()) return;
     MajBoutons();
     if (nbMain->currentIndex() == 1) bParcourirMNY->setFocus();
     if (nbMain->currentIndex() == 2) eNomFicFVD->setFocus();
@@ -524,6 +526,7 @@ void TfMain::Migre() {
 }
 
 void TfMain::SecondeChance(EchecExport cause) {
+    sMnyRetour = TrimLowChars(eNomFicMNY->text());
     nbMain->setCurrentIndex(1);
     bSecondeChance = true;
     show();

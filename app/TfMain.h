@@ -101,6 +101,7 @@ private:
     QString Titre() const { return windowTitle(); }
 
     bool bSecondeChance = false;
+    QString sMnyRetour;  // the Money file of the failed export: its dossier path is kept
 };
 
 }  // namespace fvd

@@ -366,6 +366,9 @@ TEST_F(WizardTest, AFailedExportComesBackToTheMoneyPageWithItsCauseAndEverything
         EXPECT_EQ(w.ePrenom->text(), QStringLiteral("Jean"));
         EXPECT_FALSE(w.cbImportOperTitres->isChecked());
         EXPECT_TRUE(w.bSuiv->isEnabled());
+        w.bSuiv->click();
+        EXPECT_EQ(w.nbMain->currentIndex(), 2) << c.szInstruction;
+        EXPECT_EQ(w.eNomFicFVD->text(), fvd) << "the dossier path chosen stays for the same Money file";
     }
 }
 
