@@ -27,4 +27,20 @@ void CentreSurEcran(QWidget* window) {
     GardeSurEcran(window);
 }
 
+void RedimensionneAuCentre(QWidget* window, QSize size) {
+    QScreen* screen = window->screen();
+    if (!screen) {
+        window->resize(size);
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const QSize decorations = window->frameGeometry().size() - window->geometry().size();
+    size = size.boundedTo(area.size() - decorations);
+    QRect frame(QPoint(), size + decorations);
+    frame.moveCenter(area.center());
+    frame.moveTopLeft(QPoint(std::max(frame.left(), area.left()), std::max(frame.top(), area.top())));
+    window->resize(size);
+    window->move(frame.topLeft());
+}
+
 }  // namespace fvd

@@ -3,6 +3,8 @@
 // size and scale.
 #pragma once
 
+#include <QSize>
+
 class QWidget;
 
 namespace fvd {
@@ -12,5 +14,9 @@ void CentreSurEcran(QWidget* window);
 
 // Moves the window back on its screen when part of its frame lies outside it.
 void GardeSurEcran(QWidget* window);
+
+// Gives a shown window a new size, at most its screen's, and centres it for that size at
+// once (a window manager tells the new frame only later).
+void RedimensionneAuCentre(QWidget* window, QSize size);
 
 }  // namespace fvd

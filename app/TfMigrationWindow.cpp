@@ -12,7 +12,6 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QFile>
-#include <QScreen>
 #include <QStackedWidget>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -219,10 +218,7 @@ void TfMigrationWindow::AfficheFin() {
     // The summary may need more room than the running state: the window grows, within the screen.
     setMinimumSize(587, 373);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    QSize wanted = sizeHint().expandedTo(QSize(640, 373));
-    if (QScreen* s = screen()) wanted = wanted.boundedTo(s->availableGeometry().size() - QSize(16, 48));
-    resize(wanted);
-    GardeSurEcran(this);
+    RedimensionneAuCentre(this, sizeHint().expandedTo(QSize(640, 373)));
     emit FinAffichee();
 }
 

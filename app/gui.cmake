@@ -51,3 +51,19 @@ if(TARGET fvd_app_tests)
       "LANG=${lang};LC_ALL=${lang};LANGUAGE=;QT_SCALE_FACTOR=${scale};FVD_GUI_VARIANT=${tag};QT_QPA_PLATFORM=offscreen:configfile=${screen_file}")
   endforeach()
 endif()
+
+# The same look test in a real X server with a window manager (scripts/gui-x11-look starts
+# Xvfb and openbox), where title bars and window placement are the window manager's.
+if(TARGET fvd_app_tests)
+  foreach(variant "fr_FR.UTF-8|1366x768|1.5" "C|800x600|1")
+    string(REPLACE "|" ";" parts "${variant}")
+    list(GET parts 0 lang)
+    list(GET parts 1 size)
+    list(GET parts 2 scale)
+    string(REGEX REPLACE "[^A-Za-z0-9]+" "_" tag "x11-${lang}-${size}-${scale}")
+    add_test(NAME fvd_app_look_${tag}
+      COMMAND ${PROJECT_SOURCE_DIR}/scripts/gui-x11-look $<TARGET_FILE:fvd_app_tests> ${size})
+    set_tests_properties(fvd_app_look_${tag} PROPERTIES SKIP_RETURN_CODE 77 ENVIRONMENT
+      "LANG=${lang};LC_ALL=${lang};LANGUAGE=;QT_SCALE_FACTOR=${scale};FVD_GUI_VARIANT=${tag}")
+  endforeach()
+endif()

@@ -3,6 +3,9 @@
 #include "app/tests/TestApp.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QWindow>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -11,6 +14,18 @@
 #include <QWidget>
 
 namespace fvd::test {
+
+void WaitShown(QWidget* window) {
+    QElapsedTimer clock;
+    clock.start();
+    // A window manager frames the window a moment after it is mapped.
+    while (clock.elapsed() < 3000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const QWindow* handle = window->windowHandle();
+        if (handle && handle->isExposed() && (window->frameGeometry() != window->geometry() || clock.elapsed() > 300))
+            break;
+    }
+}
 
 QStringList ClippedLabels(QWidget* window) {
     QStringList clipped;

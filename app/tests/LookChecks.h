@@ -10,6 +10,9 @@ class QWidget;
 
 namespace fvd::test {
 
+// Lets the window be mapped, exposed and framed by the window manager, if there is one.
+void WaitShown(QWidget* window);
+
 // Labels whose text does not fit, as "text (needs N, has M)".
 QStringList ClippedLabels(QWidget* window);
 

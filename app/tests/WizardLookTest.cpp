@@ -37,7 +37,7 @@ using test::ScriptedPrompts;
 const QString kCaption = QStringLiteral("Assistant de récupération de données Microsoft Money 2005 dans Fintrove 9.6");
 
 void Look(QWidget* window, const QString& name, const QString& caption) {
-    QCoreApplication::processEvents();
+    test::WaitShown(window);
     EXPECT_EQ(window->windowTitle(), caption) << name.toStdString();
     for (const QString& c : test::ClippedLabels(window)) ADD_FAILURE() << name.toStdString() << ": cut " << c.toStdString();
     for (const QString& b : test::ButtonsNotFrench(window))
@@ -99,7 +99,8 @@ TEST(WizardLookTest, EveryPageAndDialogFitsReadsFrenchAndStaysOnScreen) {
         dialogs << dialog.windowTitle();
         Look(&dialog, QStringLiteral("a-propos"), QStringLiteral("A propos de"));
         const QRect area = dialog.screen()->availableGeometry();
-        EXPECT_LE((dialog.frameGeometry().center() - area.center()).manhattanLength(), 4)
+        // Within the title bar's height: a window manager may frame it after it was placed.
+        EXPECT_LE((dialog.frameGeometry().center() - area.center()).manhattanLength(), 24)
             << "the about box is centred on the screen";
         dialog.close();
         return int(QDialog::Rejected);
