@@ -3,10 +3,10 @@
 #include "app/AfficheErreurAppli.h"
 #include "app/ClosingState.h"
 #include "app/MessageBoxes.h"
-#include "app/Pictures.h"
 #include "app/ScreenPlacement.h"
 #include "app/TfChoixClassif.h"
 #include "app/UserPrompts.h"
+#include "app/WizardPageParts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -47,22 +47,8 @@ TfMigrationWindow::TfMigrationWindow(QWidget* parent, Run run) : TfAncModale(par
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(587, 373);
 
-    auto* header = new QWidget(this);
-    header->setAutoFillBackground(true);
-    QPalette palette = header->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    header->setPalette(palette);
-    header->setFixedHeight(56);
-    lTitre = new QLabel(QStringLiteral("Migration en cours, veuiller patienter..."), header);
-    lTitre->setObjectName(QStringLiteral("lTitre"));
-    QFont bold = lTitre->font();
-    bold.setBold(true);
-    lTitre->setFont(bold);
-    auto* logo = new QLabel(header);
-    logo->setPixmap(ProductLogo(40));
-    auto* headerLayout = new QHBoxLayout(header);
-    headerLayout->addWidget(lTitre, 1);
-    headerLayout->addWidget(logo);
+    QWidget* header = HeaderBand(this, "Migration en cours, veuiller patienter...", "");
+    lTitre = header->findChild<QLabel*>(QStringLiteral("lTitre"));
 
     auto* running = new QWidget(this);
     auto* body = new QVBoxLayout(running);

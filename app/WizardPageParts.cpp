@@ -10,36 +10,6 @@
 
 namespace fvd {
 
-namespace {
-
-// The white band at the top of pages 1 to 4: bold title on the left, bold step on the right.
-QWidget* HeaderBand(QWidget* page, const char* title, const char* step) {
-    auto* band = new QWidget(page);
-    band->setObjectName(QStringLiteral("header"));
-    band->setAutoFillBackground(true);
-    QPalette palette = band->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    band->setPalette(palette);
-    band->setFixedHeight(56);
-    QFont bold = band->font();
-    bold.setBold(true);
-    auto* titleLabel = Line(band, title);
-    titleLabel->setObjectName(QStringLiteral("lTitre"));
-    titleLabel->setFont(bold);
-    auto* stepLabel = Line(band, step);
-    stepLabel->setObjectName(QStringLiteral("lEtape"));
-    stepLabel->setFont(bold);
-    auto* logo = new QLabel(band);
-    logo->setPixmap(ProductLogo(40));
-    auto* layout = new QHBoxLayout(band);
-    layout->addWidget(titleLabel, 1);
-    layout->addWidget(stepLabel);
-    layout->addWidget(logo);
-    return band;
-}
-
-}  // namespace
-
 // A label that wraps rather than cuts its text when the font is wider than planned.
 QLabel* Line(QWidget* parent, const char* text) {
     auto* label = new QLabel(QString::fromUtf8(text), parent);
@@ -81,6 +51,33 @@ void PrepareFileDialog(QFileDialog& dialog, const QString& current, bool save) {
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Annuler"));
     if (current.isEmpty()) dialog.setDirectory(DocumentsFolder());
     else dialog.selectFile(current);
+}
+
+QWidget* HeaderBand(QWidget* parent, const char* title, const char* step) {
+    auto* band = new QWidget(parent);
+    band->setObjectName(QStringLiteral("header"));
+    band->setAutoFillBackground(true);
+    QPalette palette = band->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    band->setPalette(palette);
+    band->setFixedHeight(56);
+    QFont bold = band->font();
+    bold.setBold(true);
+    auto* titleLabel = Line(band, title);
+    titleLabel->setObjectName(QStringLiteral("lTitre"));
+    titleLabel->setFont(bold);
+    auto* layout = new QHBoxLayout(band);
+    layout->addWidget(titleLabel, 1);
+    if (*step) {
+        auto* stepLabel = Line(band, step);
+        stepLabel->setObjectName(QStringLiteral("lEtape"));
+        stepLabel->setFont(bold);
+        layout->addWidget(stepLabel);
+    }
+    auto* logo = new QLabel(band);
+    logo->setPixmap(ProductLogo(40));
+    layout->addWidget(logo);
+    return band;
 }
 
 // A page with its header band; returns the layout for its body.

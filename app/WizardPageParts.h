@@ -1,6 +1,6 @@
 // The building blocks of the wizard's pages: labels that wrap rather than cut their text when
 // the font is wider than planned, paragraphs made of several lines, the white header band of
-// pages 1 to 4, and Qt's own file dialog set up in French. Need a QApplication.
+// pages 1 to 4 and of the migration window, and Qt's own file dialog set up in French. Need a QApplication.
 #pragma once
 
 #include <QString>
@@ -23,6 +23,10 @@ QLabel* Paragraph(QWidget* parent, std::initializer_list<const char*> lines);
 // One wrapping label per line; one label for the paragraph.
 void AddLines(QVBoxLayout* layout, QWidget* parent, std::initializer_list<const char*> lines);
 void AddParagraph(QVBoxLayout* layout, QWidget* parent, std::initializer_list<const char*> lines);
+
+// The white band at the top of a page or window: bold title ("lTitre") on the left, bold step
+// ("lEtape", none when empty) and the logo on the right.
+QWidget* HeaderBand(QWidget* parent, const char* title, const char* step);
 
 // A page with its header band (bold title on the left, bold step on the right); returns the
 // layout for its body.
