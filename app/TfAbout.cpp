@@ -1,5 +1,6 @@
 #include "app/TfAbout.h"
 
+#include "app/ScreenPlacement.h"
 #include "app/SystemMemory.h"
 #include "app/VersionFichier.h"
 
@@ -7,6 +8,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSysInfo>
 
 namespace fvd {
@@ -25,6 +27,11 @@ TfAbout::TfAbout(QWidget* parent) : QDialog(parent) {
     bOK->setObjectName(QStringLiteral("bOK"));
     connect(bOK, &QPushButton::clicked, this, &QDialog::accept);
     FormCreate();
+}
+
+void TfAbout::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) CentreSurEcran(this);
 }
 
 void TfAbout::FormCreate() {

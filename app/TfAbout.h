@@ -23,6 +23,9 @@ public:
     QLabel* lOSVersion = nullptr;
     QPushButton* bOK = nullptr;
 
+protected:
+    void showEvent(QShowEvent* event) override;  // centred on the screen, not on its owner
+
 private:
     void FormCreate();
 };

@@ -1,9 +1,10 @@
 #include "app/TfAncModale.h"
 
+#include "app/ScreenPlacement.h"
+
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QLineEdit>
-#include <QScreen>
 #include <QWheelEvent>
 
 namespace fvd {
@@ -22,11 +23,7 @@ TfAncModale::TfAncModale(QWidget* parent) : TfAnc(parent) {
 
 void TfAncModale::showEvent(QShowEvent* event) {
     TfAnc::showEvent(event);
-    if (QScreen* screen = this->screen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    CentreSurEcran(this);
 }
 
 bool TfAncModale::eventFilter(QObject* watched, QEvent* event) {

@@ -34,7 +34,13 @@ TfApropos::TfApropos(QWidget* parent) : TfAbout(parent) {
     lProductName->setFont(bold);
     lCopyright->setText(QStringLiteral("© Quillmark Logiciels. Tous droits réservés"));
 
-    auto line = [this](const QString& text) { return new QLabel(text, this); };
+    // Labels wrap rather than cut their text when the font is wider than planned.
+    auto line = [this](const QString& text) {
+        auto* label = new QLabel(text, this);
+        label->setWordWrap(true);
+        return label;
+    };
+    lProductName->setWordWrap(true);
     auto* text = new QVBoxLayout;
     text->addWidget(lProductName);
     text->addWidget(lProductVersion);
@@ -43,15 +49,17 @@ TfApropos::TfApropos(QWidget* parent) : TfAbout(parent) {
     text->addWidget(line(QStringLiteral("Site internet officiel: https://www.quillmark.fr")));
     text->addWidget(line(QStringLiteral("Support technique: support@quillmark.fr")));
     text->addSpacing(8);
-    text->addWidget(line(QStringLiteral("Cet assistant permet de récupérer les données issues de Microsoft Money 2005")));
-    text->addWidget(line(QStringLiteral("dans Fintrove 9.6 ou version supérieure.")));
+    text->addWidget(line(QStringLiteral("Cet assistant permet de récupérer les données issues de Microsoft Money 2005 "
+                                        "dans Fintrove 9.6 ou version supérieure.")));
     text->addWidget(line(QString()));
     text->addWidget(line(QStringLiteral("Microsoft et Microsoft Money sont des marques déposées par Microsoft Corp.")));
     text->addSpacing(8);
     auto* memory = new QGridLayout;
-    memory->addWidget(line(QStringLiteral("Mémoire physique disponible:")), 0, 0);
+    // Short captions kept on one line beside their figures.
+    auto caption = [this](const QString& text) { return new QLabel(text, this); };
+    memory->addWidget(caption(QStringLiteral("Mémoire physique disponible:")), 0, 0);
     memory->addWidget(PhysMem, 0, 1);
-    memory->addWidget(line(QStringLiteral("Ressources systèmes disponibles:")), 1, 0);
+    memory->addWidget(caption(QStringLiteral("Ressources systèmes disponibles:")), 1, 0);
     memory->addWidget(FreeRes, 1, 1);
     memory->setColumnStretch(2, 1);
     text->addLayout(memory);
@@ -59,17 +67,13 @@ TfApropos::TfApropos(QWidget* parent) : TfAbout(parent) {
 
     QFont small(QStringLiteral("Arial"));
     small.setPointSize(7);
-    const char* legal[] = {
-        "Avertissement : ce logiciel est protégé par la loi relative au droit d'auteur et par",
-        "les conventions internationales. Toute reproduction ou distribution partielle ou totale",
-        "du logiciel, par quelque moyen que ce soit, est strictement interdite. Toute personne",
-        "ne respectant pas ces dispositions se rendra coupable du délit de contrefaçon.",
-    };
-    for (const char* legalLine : legal) {
-        QLabel* label = line(QString::fromUtf8(legalLine));
-        label->setFont(small);
-        text->addWidget(label);
-    }
+    QLabel* legal = line(QStringLiteral(
+        "Avertissement : ce logiciel est protégé par la loi relative au droit d'auteur et par "
+        "les conventions internationales. Toute reproduction ou distribution partielle ou totale "
+        "du logiciel, par quelque moyen que ce soit, est strictement interdite. Toute personne "
+        "ne respectant pas ces dispositions se rendra coupable du délit de contrefaçon."));
+    legal->setFont(small);
+    text->addWidget(legal);
 
     auto* top = new QHBoxLayout;
     top->addStretch();

@@ -1,6 +1,7 @@
 #include "app/TfErrExec.h"
 
 #include "app/MainForm.h"
+#include "app/ScreenPlacement.h"
 #include "app/UserPrompts.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -16,7 +18,7 @@ namespace fvd {
 
 TfErrExec::TfErrExec(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Erreur d'exécution"));
-    resize(478, 304);
+    setFixedSize(478, 304);
 
     auto* icon = new QLabel(this);
     icon->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxCritical).pixmap(32, 32));
@@ -29,10 +31,11 @@ TfErrExec::TfErrExec(QWidget* parent) : QDialog(parent) {
     explanation->setObjectName(QStringLiteral("mExplication"));
     explanation->setFont(bold);
     explanation->setAlignment(Qt::AlignCenter);
+    explanation->setWordWrap(true);  // a wider font wraps inside the fixed width
     explanation->setText(QStringLiteral(
         "Une erreur est survenue lors du déroulement de votre programme.\n"
-        "Si le problème persiste ou que vos données sont détériorées, \n"
-        "réinstallez votre application et restaurez votre sauvegarde la plus \n"
+        "Si le problème persiste ou que vos données sont détériorées, "
+        "réinstallez votre application et restaurez votre sauvegarde la plus "
         "récente."));
 
     auto* band = new QWidget(this);
@@ -74,6 +77,7 @@ TfErrExec::TfErrExec(QWidget* parent) : QDialog(parent) {
 
 void TfErrExec::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (!event->spontaneous()) CentreSurEcran(this);
     if (!bFlash) {
         bFlash = true;
         Prompts().Play(Sound::Error);

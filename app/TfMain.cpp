@@ -5,10 +5,12 @@
 #include "app/MainForm.h"
 #include "app/MessageBoxes.h"
 #include "app/Pictures.h"
+#include "app/ScreenPlacement.h"
 #include "app/TfApropos.h"
 #include "app/TfMigrationWindow.h"
 #include "app/Trim.h"
 #include "app/UserPrompts.h"
+#include "app/WizardPageParts.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -40,54 +42,6 @@ QString FileExtension(const QString& path) {
     const qsizetype dot = path.lastIndexOf(u'.');
     const qsizetype cut = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
     return dot > cut ? path.mid(dot) : QString();
-}
-
-QLabel* Line(QWidget* parent, const char* text) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
-    label->setTextFormat(Qt::PlainText);
-    return label;
-}
-
-void AddLines(QVBoxLayout* layout, QWidget* parent, std::initializer_list<const char*> lines) {
-    for (const char* text : lines) layout->addWidget(Line(parent, text));
-}
-
-// The white band at the top of pages 1 to 4: bold title on the left, bold step on the right.
-QWidget* HeaderBand(QWidget* page, const char* title, const char* step) {
-    auto* band = new QWidget(page);
-    band->setObjectName(QStringLiteral("header"));
-    band->setAutoFillBackground(true);
-    QPalette palette = band->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    band->setPalette(palette);
-    band->setFixedHeight(56);
-    QFont bold = band->font();
-    bold.setBold(true);
-    auto* titleLabel = Line(band, title);
-    titleLabel->setObjectName(QStringLiteral("lTitre"));
-    titleLabel->setFont(bold);
-    auto* stepLabel = Line(band, step);
-    stepLabel->setObjectName(QStringLiteral("lEtape"));
-    stepLabel->setFont(bold);
-    auto* logo = new QLabel(band);
-    logo->setPixmap(ProductLogo(40));
-    auto* layout = new QHBoxLayout(band);
-    layout->addWidget(titleLabel, 1);
-    layout->addWidget(stepLabel);
-    layout->addWidget(logo);
-    return band;
-}
-
-// A page with its header band; returns the layout for its body.
-QVBoxLayout* PageWithHeader(QWidget* page, const char* title, const char* step) {
-    auto* outer = new QVBoxLayout(page);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(HeaderBand(page, title, step));
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(24, 12, 24, 12);
-    body->setSpacing(2);
-    outer->addLayout(body, 1);
-    return body;
 }
 
 }  // namespace
@@ -125,9 +79,11 @@ TfMain::TfMain(QWidget* parent) : QDialog(parent) {
     bApropos = new QPushButton(QStringLiteral("A propos..."), this);
     bPrec = new QPushButton(QStringLiteral("< &Précédent"), this);
     bSuiv = new QPushButton(QStringLiteral("&Suivant >"), this);
-    bSuiv->setDefault(true);
     bAnnuler = new QPushButton(QStringLiteral("Annuler"), this);
     for (QPushButton* button : {bPrec, bSuiv, bAnnuler}) button->setMinimumWidth(90);
+    // Enter always means "Suivant >", whichever button has the focus.
+    for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
+    bSuiv->setDefault(true);
 
     auto* separator = new QFrame(this);
     separator->setFrameShape(QFrame::HLine);
@@ -195,28 +151,26 @@ QWidget* TfMain::CreeIntroduction() {
     body->addSpacing(12);
     AddLines(body, page, {"Bienvenue dans l'assistant de migration de vos données Microsoft Money 2005 !"});
     body->addSpacing(8);
-    AddLines(body, page,
+    AddParagraph(body, page,
              {"Cet assistant va vous permettre de récupérer facilement dans la version 9.6 ou supérieure de ",
               "Fintrove vos données issues de Microsoft Money 2005 ou de Microsoft Money",
               "Suite Financière 2005."});
     body->addSpacing(8);
-    AddLines(body, page,
+    AddParagraph(body, page,
              {"Vous aurez besoin de votre fichier de données Mirosoft Money 2005 (fichier portant l'extension",
               ".mny) puis de vous laisser guider par l'assistant. Un fichier au format Fintrove",
               "sera créé à l'issue de la migration."});
     body->addSpacing(8);
-    AddLines(body, page,
+    AddParagraph(body, page,
              {"Seules les transactions bancaires et de titres ainsi que les catégories et sous catégories, les comptes, ",
               "les titres et leurs valeurs, les devises et leur cours ainsi que les tiers seront récupérées par cet assistant."});
     body->addSpacing(8);
-    for (const char* text : {"* Microsoft, Microsoft Money 2005 et Microsoft Money Suite Financière 2005 sont des marques déposées",
-                             "de Microsoft Corporation."}) {
-        QLabel* label = Line(page, text);
-        QFont italic = label->font();
-        italic.setItalic(true);
-        label->setFont(italic);
-        body->addWidget(label);
-    }
+    QLabel* marks = Paragraph(page, {"* Microsoft, Microsoft Money 2005 et Microsoft Money Suite Financière 2005 sont des marques déposées",
+                                     "de Microsoft Corporation."});
+    QFont italic = marks->font();
+    italic.setItalic(true);
+    marks->setFont(italic);
+    body->addWidget(marks);
     body->addStretch();
     AddLines(body, page, {"Cliquez sur le bouton 'Suivant' pour démarrer"});
 
@@ -249,21 +203,20 @@ QWidget* TfMain::CreeFichierMoney() {
     AddLines(body, page,
              {"Cliquez sur le bouton 'Parcourir...' pour sélectionner facilement un répertoire et sélectionner le nom de fichier à convertir.."});
     body->addSpacing(10);
-    for (const char* text :
-         {"Si votre fichier Microsoft Money est protégé par un Passeport Microsoft ou LiveID, vous devez supprimer ce mot de passe depuis Microsoft ",
-          "Money (menu Fichier | Gestion des mots de passe) sinon votre fichier sera illisible par l'outil de conversion. Si votre fichier est seulement ",
-          "protégé par un mot de passe simple sans Passeport Microsoft ou LiveID, saisissez le ci dessous :"}) {
-        QLabel* label = Line(page, text);
-        QFont small = label->font();
-        small.setPointSizeF(small.pointSizeF() * 0.85);
-        label->setFont(small);
-        body->addWidget(label);
-    }
+    QLabel* passport = Paragraph(
+        page, {"Si votre fichier Microsoft Money est protégé par un Passeport Microsoft ou LiveID, vous devez supprimer ce mot de passe depuis Microsoft ",
+               "Money (menu Fichier | Gestion des mots de passe) sinon votre fichier sera illisible par l'outil de conversion. Si votre fichier est seulement ",
+               "protégé par un mot de passe simple sans Passeport Microsoft ou LiveID, saisissez le ci dessous :"});
+    QFont small = passport->font();
+    small.setPointSizeF(small.pointSizeF() * 0.85);
+    passport->setFont(small);
+    body->addWidget(passport);
     body->addSpacing(6);
     AddLines(body, page, {"Mot de passe du fichier Microsoft Money:"});
     eMdpMoney = new QLineEdit(page);
     eMdpMoney->setObjectName(QStringLiteral("eMdpMoney"));
     eMdpMoney->setEchoMode(QLineEdit::Password);
+    eMdpMoney->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));  // "*"
     cbVoirMdpMoney = new QCheckBox(QStringLiteral("Voir le mot de passe"), page);
     cbVoirMdpMoney->setObjectName(QStringLiteral("cbVoirMdpMoney"));
     auto* passwordRow = new QHBoxLayout;
@@ -284,7 +237,7 @@ QWidget* TfMain::CreeFichierFintrove() {
              {"Choisissez le nom du fichier de comptes Fintrove.",
               "Les fichiers Fintrove portent l'extension .FVD"});
     body->addSpacing(8);
-    AddLines(body, page,
+    AddParagraph(body, page,
              {"Dans ce fichier seront stockées l'ensemble des données nécessaires à la constitution de votre dossier de comptes,",
               "comme les comptes, les opérations bancaires, l'échéancier des paiements, les modèles, les rubriques et tous les",
               "paramètres et options que vous pourrez créer lors de l'utilisation du logiciel."});
@@ -292,6 +245,7 @@ QWidget* TfMain::CreeFichierFintrove() {
     eNomFicFVD = new QLineEdit(page);
     eNomFicFVD->setObjectName(QStringLiteral("eNomFicFVD"));
     auto* label = new QLabel(QStringLiteral("&Nom de fichier:"), page);
+    label->setObjectName(QStringLiteral("lNomFichier"));
     label->setBuddy(eNomFicFVD);
     body->addWidget(label);
     bParcourir = new QPushButton(QStringLiteral("Par&courir..."), page);
@@ -335,7 +289,7 @@ QWidget* TfMain::CreeOptions() {
         l->setSpacing(1);
         return l;
     }();
-    AddLines(indented, page,
+    AddParagraph(indented, page,
              {"Cochez cette case pour importer les portefeuilles et les titres associés du fichier Microsoft Money dans le dossier de comptes",
               "Fintrove."});
     body->addLayout(indented);
@@ -381,12 +335,16 @@ QWidget* TfMain::CreeResume() {
 
 void TfMain::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    // Shown again by the desktop (restored), or back from a failed export: nothing resets.
+    if (event->spontaneous() || bSecondeChance) return;  // back from a failed export: the page and fields stay
+    CentreSurEcran(this);
     FormShow();
 }
 
 void TfMain::FormShow() {
     nbMain->setCurrentIndex(0);
     MajBoutons();
+    bSuiv->setFocus();
 }
 
 void TfMain::MajBoutons() {
@@ -475,7 +433,9 @@ void TfMain::bSuivClick() {
         return;
     }
     nbMain->setCurrentIndex(page + 1);
-    if (page + 1 == 2 && !ProposeNomFicFVD()) return;
+    // Back from a failed export, the dossier path chosen for the same Money file stays.
+    const bool garde = !sMnyRetour.isEmpty() && TrimLowChars(eNomFicMNY->text()) == sMnyRetour;
+    if (page + 1 == 2 && !garde && !ProposeNomFicFVD()) return;
     MajBoutons();
     if (nbMain->currentIndex() == 1) bParcourirMNY->setFocus();
     if (nbMain->currentIndex() == 2) eNomFicFVD->setFocus();
@@ -489,9 +449,16 @@ void TfMain::bParcourirMNYClick() {
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(QStringLiteral("Fichiers Money 2005 (*.mny)"));
     dialog.setDefaultSuffix(QStringLiteral("mny"));
-    if (!eNomFicMNY->text().isEmpty()) dialog.selectFile(eNomFicMNY->text());
+    PrepareFileDialog(dialog, eNomFicMNY->text(), false);
     const QString chosen = Prompts().ExecFileDialog(dialog);
-    if (!chosen.isEmpty()) eNomFicMNY->setText(chosen);
+    // Only the Money file type is taken, even when another name was typed in the dialog.
+    if (!chosen.isEmpty() && QFileInfo(chosen).suffix().compare(QStringLiteral("mny"), Qt::CaseInsensitive) != 0) {
+        MsgErreur(this, Titre(), QStringLiteral("Fichier incorrect"),
+                  QStringLiteral("Le fichier '%1' n'est pas un fichier Microsoft Money 2005 : "
+                                 "son extension doit être '.mny'.").arg(chosen));
+    } else if (!chosen.isEmpty()) {
+        eNomFicMNY->setText(chosen);
+    }
     MajBoutons();
 }
 
@@ -504,7 +471,9 @@ void TfMain::bParcourirClick() {
     dialog.setNameFilter(QStringLiteral("Dossier BFintrove (*.fvd)"));
     dialog.setDefaultSuffix(QStringLiteral("fvd"));
     dialog.setSizeGripEnabled(true);
-    if (!eNomFicFVD->text().isEmpty()) dialog.selectFile(eNomFicFVD->text());
+    // An existing file is confirmed once, by the wizard, when the page is left.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    PrepareFileDialog(dialog, eNomFicFVD->text(), true);
     const QString chosen = Prompts().ExecFileDialog(dialog);
     if (!chosen.isEmpty()) eNomFicFVD->setText(chosen);
     MajBoutons();
@@ -546,38 +515,29 @@ void TfMain::Migre() {
     choices.bImportTitres = cbImportTitres->isChecked();
     choices.bImportOperTitres = cbImportOperTitres->isChecked();
 
+    // The migration window ends on its closing state, which tells the outcome; only a failed
+    // export comes back here, for the user to correct the file or the password.
     const MigrationOutcome outcome = ExecuteMigration(choices);
-    AfficheResultat(choices, outcome);
+    if (outcome.eEchecExport != EchecExport::Aucun) {
+        SecondeChance(outcome.eEchecExport);
+        return;
+    }
     close();
 }
 
-void TfMain::AfficheResultat(const WizardChoices& choices, const MigrationOutcome& outcome) {
-    const QString instruction = QStringLiteral("Migration terminée");
-    if (!outcome.bTrtOK) {
-        // A failed or cancelled run never leaves a dossier behind.
-        QFile::remove(choices.sNomFicFVD);
-        if (!outcome.bAnnulation) Prompts().OpenDocument(choices.sNomFicLog);
-        return;
-    }
-    if (outcome.iNbRejets > 0 || outcome.iNbWarnings > 0) {
-        Prompts().Play(Sound::Exclamation);
-        const QString content =
-            QStringLiteral("La migration du fichier Microsoft Money 2005 est terminée.\r\r\n"
-                           "%1 transactions n'ont pas pu être importées et ont été rejetées. "
-                           "%2 avertissements sur transactions\r\r\n"
-                           "Voulez-vous consulter le compte rendu du traitement ?")
-                .arg(outcome.iNbRejets)
-                .arg(outcome.iNbWarnings);
-        if (MsgConfirmation(this, Titre(), instruction, content) == kIdYes)
-            Prompts().OpenDocument(choices.sNomFicLog);
-        return;
-    }
-    Prompts().Play(Sound::Default);
-    const QString content =
-        QStringLiteral("La migration du fichier Microsoft Money 2005 est terminée. Aucune transaction "
-                       "n'a été rejetée.\r\r\nVoulez-vous ouvrir le fichier Fintrove créé ?");
-    if (MsgConfirmation(this, Titre(), instruction, content) == kIdYes)
-        Prompts().OpenDocument(choices.sNomFicFVD);
+void TfMain::SecondeChance(EchecExport cause) {
+    sMnyRetour = TrimLowChars(eNomFicMNY->text());
+    nbMain->setCurrentIndex(1);
+    bSecondeChance = true;
+    show();
+    bSecondeChance = false;
+    MajBoutons();
+    const TexteEchecExport texte = TexteEchec(cause);
+    MsgErreur(this, Titre(), QString::fromUtf8(texte.szInstruction), QString::fromUtf8(texte.szContenu));
+    QLineEdit* field =
+        cause == EchecExport::MotDePasseIncorrect || cause == EchecExport::MotDePasseInutile ? eMdpMoney : eNomFicMNY;
+    field->setFocus();
+    field->selectAll();
 }
 
 MigrationOutcome TfMain::ExecuteMigration(const WizardChoices& choices) {

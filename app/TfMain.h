@@ -1,8 +1,11 @@
 // The migration wizard, the program's main form: five pages collect the Money file and its
 // password, the dossier path, the owner's name and the import options, each page checked
-// before it is left; the last page hands them to the migration window, then tells the
-// outcome and offers the report or the dossier. Closing it ends the program.
+// before it is left; the last page hands them to the migration window, which ends on a
+// closing state telling the outcome. A failed export brings the wizard back on page 1 with
+// everything kept; otherwise the wizard closes, which ends the program.
 #pragma once
+
+#include "migration/EchecExport.h"
 
 #include <QDialog>
 #include <QString>
@@ -29,6 +32,7 @@ struct MigrationOutcome {
     bool bAnnulation = false;
     int iNbRejets = 0;
     int iNbWarnings = 0;
+    EchecExport eEchecExport = EchecExport::Aucun;  // the export failed: back to page 1
 };
 
 // "C:/D/Budget.fvd" gives "C:/D/Budget_log.txt": the report lies beside the dossier.
@@ -92,8 +96,12 @@ private:
     bool ValideFichierFVD();
     bool ProposeNomFicFVD();
     void Migre();
-    void AfficheResultat(const WizardChoices& choices, const MigrationOutcome& outcome);
+    // Back on page 1 after a failed export, its cause told, the field to correct selected.
+    void SecondeChance(EchecExport cause);
     QString Titre() const { return windowTitle(); }
+
+    bool bSecondeChance = false;
+    QString sMnyRetour;  // the Money file of the failed export: its dossier path is kept
 };
 
 }  // namespace fvd

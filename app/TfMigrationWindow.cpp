@@ -1,14 +1,18 @@
 #include "app/TfMigrationWindow.h"
 
 #include "app/AfficheErreurAppli.h"
+#include "app/ClosingState.h"
 #include "app/MessageBoxes.h"
-#include "app/Pictures.h"
+#include "app/ScreenPlacement.h"
 #include "app/TfChoixClassif.h"
 #include "app/UserPrompts.h"
+#include "app/WizardPageParts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QFile>
+#include <QStackedWidget>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -28,6 +32,13 @@ void ShowBar(QProgressBar* bar, const ProgressBar& state) {
     // A position beyond the maximum shows a full bar.
     bar->setValue(std::clamp(state.iPosition, 0, maximum));
 }
+
+// A long path shortened in its middle with "…" to the label's width; the tooltip holds it all.
+void MontreCheminCourt(QLabel* label, const QString& path) {
+    const int width = std::max(label->contentsRect().width(), 40);
+    label->setText(label->fontMetrics().elidedText(path, Qt::ElideMiddle, width));
+    label->setToolTip(path);
+}
 }  // namespace
 
 TfMigrationWindow::TfMigrationWindow(QWidget* parent, Run run) : TfAncModale(parent), run(std::move(run)) {
@@ -36,36 +47,25 @@ TfMigrationWindow::TfMigrationWindow(QWidget* parent, Run run) : TfAncModale(par
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(587, 373);
 
-    auto* header = new QWidget(this);
-    header->setAutoFillBackground(true);
-    QPalette palette = header->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    header->setPalette(palette);
-    header->setFixedHeight(56);
-    auto* title = new QLabel(QStringLiteral("Migration en cours, veuiller patienter..."), header);
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    auto* logo = new QLabel(header);
-    logo->setPixmap(ProductLogo(40));
-    auto* headerLayout = new QHBoxLayout(header);
-    headerLayout->addWidget(title, 1);
-    headerLayout->addWidget(logo);
+    QWidget* header = HeaderBand(this, "Migration en cours, veuiller patienter...", "");
+    lTitre = header->findChild<QLabel*>(QStringLiteral("lTitre"));
 
-    auto* body = new QVBoxLayout;
+    auto* running = new QWidget(this);
+    auto* body = new QVBoxLayout(running);
     body->setContentsMargins(16, 10, 16, 10);
-    for (const char* text : {"Le traitement de migration de vos données est en cours. Il peut nécessiter plusieurs "
-                             "dizaines de minutes ",
-                             "en fonction du volume de données à traiter. Veuillez patienter..."}) {
-        auto* label = new QLabel(QString::fromUtf8(text), this);
-        label->setWordWrap(true);
-        body->addWidget(label);
-    }
+    // One paragraph, so that a wider font wraps it as a whole.
+    auto* intro = new QLabel(QStringLiteral("Le traitement de migration de vos données est en cours. Il peut nécessiter "
+                                            "plusieurs dizaines de minutes en fonction du volume de données à traiter. "
+                                            "Veuillez patienter..."),
+                             running);
+    intro->setWordWrap(true);
+    body->addWidget(intro);
     body->addSpacing(10);
 
     lNomFicMNY = new QLabel(QStringLiteral("<Dossier à migrer>"), this);
     lNomFicFVD = new QLabel(QStringLiteral("<Nouveau dossier>"), this);
     for (QLabel* label : {lNomFicMNY, lNomFicFVD}) label->setTextFormat(Qt::PlainText);
+    for (QLabel* label : {lNomFicMNY, lNomFicFVD}) label->setMinimumWidth(40);
     auto* files = new QGridLayout;
     files->addWidget(new QLabel(QStringLiteral("Fichier Microsoft Money 2005 à convertir :"), this), 0, 0);
     files->addWidget(lNomFicMNY, 0, 1);
@@ -101,10 +101,17 @@ TfMigrationWindow::TfMigrationWindow(QWidget* parent, Run run) : TfAncModale(par
     buttons->addWidget(bAnnuler);
     body->addLayout(buttons);
 
+    fin = new ClosingState(this);
+    fin->setObjectName(QStringLiteral("fin"));
+    connect(fin->bFermer, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+    pages = new QStackedWidget(this);
+    pages->addWidget(running);
+    pages->addWidget(fin);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(header);
-    layout->addLayout(body, 1);
+    layout->addWidget(pages, 1);
 }
 
 TfMigrationWindow::~TfMigrationWindow() {
@@ -128,6 +135,7 @@ MigrationOutcome TfMigrationWindow::Resultat() const {
     outcome.bAnnulation = ctx.bAnnulation;
     outcome.iNbRejets = ctx.iNbRejets;
     outcome.iNbWarnings = ctx.iNbWarnings;
+    outcome.eEchecExport = ctx.eEchecExport;
     return outcome;
 }
 
@@ -144,39 +152,72 @@ void TfMigrationWindow::FormShow() {
     ctx.bAnnulation = false;
     ctx.iNbRejets = 0;
     ctx.iNbWarnings = 0;
-    lNomFicMNY->setText(Q(ctx.sNomFicMNY));
-    lNomFicFVD->setText(Q(ctx.sNomFicFVD));
+    layout()->activate();
+    MontreCheminCourt(lNomFicMNY, Q(ctx.sNomFicMNY));
+    MontreCheminCourt(lNomFicFVD, Q(ctx.sNomFicFVD));
     // The run starts once the window is on screen and its modal loop is running.
     QMetaObject::invokeMethod(this, &TfMigrationWindow::LanceMigration, Qt::QueuedConnection);
 }
 
 void TfMigrationWindow::LanceMigration() {
     bRunning = true;
+    bool bAbandon = false;
     try {
         run(ctx, *this);
     } catch (const SilentAbort&) {
-        // Already reported by the application error report.
+        // Already reported by the application error report, which closed the main form.
+        bAbandon = true;
     } catch (const std::exception& e) {
-        // Anything else is shown; the window then stays until "Annuler".
-        bRunning = false;
         while (iBusyDepth > 0) BusyCursor(false);
-        bAnnuler->setEnabled(true);
         fvd::MsgErreur(this, windowTitle(), QString(), QString::fromUtf8(e.what()));
-        return;
     }
     bRunning = false;
     while (iBusyDepth > 0) BusyCursor(false);
-    done(QDialog::Accepted);
+    bAnnuler->setEnabled(true);
+    // A failed export goes back to the wizard, which tells its cause; no dossier exists yet.
+    if (ctx.eEchecExport != EchecExport::Aucun) {
+        done(QDialog::Rejected);
+        return;
+    }
+    // A failed or cancelled run never leaves a dossier behind.
+    if (!ctx.bTrtOK) QFile::remove(Q(ctx.sNomFicFVD));
+    if (bAbandon) {
+        // The program ends: the report is all the user will have.
+        if (!ctx.bAnnulation) OuvreDocument(this, Q(ctx.sNomFicLog));
+        done(QDialog::Rejected);
+        return;
+    }
+    AfficheFin();
+}
+
+void TfMigrationWindow::AfficheFin() {
+    bFin = true;
+    if (ctx.bTrtOK) Prompts().Play(ctx.iNbRejets > 0 || ctx.iNbWarnings > 0 ? Sound::Exclamation : Sound::Default);
+    const QString result = ctx.bTrtOK ? QStringLiteral("Migration terminée")
+                           : ctx.bAnnulation ? QStringLiteral("Migration annulée")
+                                             : QStringLiteral("Migration interrompue");
+    setWindowTitle(result);
+    lTitre->setText(result);
+    fin->Affiche(ctx, LitBilan(ctx.sNomFicLog), QFile::exists(Q(ctx.sNomFicFVD)));
+    pages->setCurrentWidget(fin);
+    bAnnuler->hide();
+    // The summary may need more room than the running state: the window grows, within the screen.
+    setMinimumSize(587, 373);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    RedimensionneAuCentre(this, sizeHint().expandedTo(QSize(640, 373)));
+    emit FinAffichee();
 }
 
 void TfMigrationWindow::bAnnulerClick() {
-    if (!bAnnuler->isEnabled()) return;
+    if (!bAnnuler->isEnabled() || bFin) return;
     DemandeAnnulation(ctx, *this);
-    // Once the run has ended on an error, the button only closes the window.
-    if (!bRunning && bStarted) done(QDialog::Rejected);
 }
 
-void TfMigrationWindow::reject() { bAnnulerClick(); }
+void TfMigrationWindow::reject() {
+    // Escape: "Annuler" during the run, "Fermer" on the closing state.
+    if (bFin) done(QDialog::Accepted);
+    else bAnnulerClick();
+}
 
 void TfMigrationWindow::closeEvent(QCloseEvent* event) {
     if (bRunning) {
@@ -223,6 +264,8 @@ int TfMigrationWindow::MsgConfirmation(const DialogText& d) {
 }
 
 void TfMigrationWindow::MsgErreur(const DialogText& d) {
+    // After a failed export the wizard tells the cause once, back on its first page.
+    if (ctx.eEchecExport != EchecExport::Aucun) return;
     fvd::MsgErreur(this, Q(d.sTitre), Q(d.sInstruction), Q(d.sContenu));
 }
 

@@ -1,7 +1,8 @@
 // The window that shows one migration run: it owns the run context, starts the run once it
 // is on screen, shows the status line and the two bars, and offers "Annuler" (a confirmed
-// cancellation sets the context's flag, which the run reads between stages and rows). It
-// closes itself when the run ends; the wizard then reads the outcome back.
+// cancellation sets the context's flag, which the run reads between stages and rows). When
+// the run ends it shows its closing state until "Fermer"; a failed export closes it at once,
+// for the wizard to offer a second chance. The wizard then reads the outcome back.
 #pragma once
 
 #include "app/TfAncModale.h"
@@ -14,8 +15,11 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QStackedWidget;
 
 namespace fvd {
+
+class ClosingState;
 
 class TfMigrationWindow : public TfAncModale, public RunView {
     Q_OBJECT
@@ -38,6 +42,8 @@ public:
     QProgressBar* pbTable = nullptr;
     QProgressBar* pbTotal = nullptr;
     QPushButton* bAnnuler = nullptr;
+    QLabel* lTitre = nullptr;
+    ClosingState* fin = nullptr;  // the state the window ends in
 
     // RunView
     void Status(const std::string& text) override;
@@ -52,6 +58,10 @@ public:
                             const std::string& sMessage) override;
     int ChoisitClassification(const std::vector<Classification>& classifications) override;
 
+signals:
+    // The run is over and the closing state is shown; the window waits for "Fermer".
+    void FinAffichee();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -60,11 +70,14 @@ protected:
 private:
     void FormShow();
     void LanceMigration();
+    void AfficheFin();
 
     TfMigration ctx;
     Run run;
     bool bStarted = false;
     bool bRunning = false;
+    bool bFin = false;
+    QStackedWidget* pages = nullptr;
     int iBusyDepth = 0;
 };
 

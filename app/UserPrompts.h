@@ -5,8 +5,11 @@
 
 #include <QString>
 
+#include <memory>
+
 class QDialog;
 class QFileDialog;
+class QMessageBox;
 class QWidget;
 
 namespace fvd {
@@ -37,9 +40,12 @@ public:
     // Shows a form modally and returns its result code.
     virtual int ExecDialog(QDialog& dialog);
     virtual void Play(Sound sound);
-    // Opens the file with the desktop's default application.
-    virtual void OpenDocument(const QString& path);
+    // Opens the file or folder with the desktop's default application; false when none could.
+    virtual bool OpenDocument(const QString& path);
 };
+
+// The box ShowMessage shows for a request: bold instruction, content under it, French buttons.
+std::unique_ptr<QMessageBox> CreeMessageBox(const MessageRequest& request);
 
 // The object in use; the default one unless a test installed its own.
 UserPrompts& Prompts();

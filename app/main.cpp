@@ -6,7 +6,6 @@
 
 int main(int argc, char** argv) {
     fvd::Application app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Migration Microsoft Money 2005 vers Fintrove"));
     // The wizard is hidden while the migration window runs; only its closing ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 

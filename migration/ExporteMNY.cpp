@@ -1,6 +1,7 @@
 #include "migration/ExporteMNY.h"
 
 #include "migration/ChildProcess.h"
+#include "migration/EchecExport.h"
 #include "migration/ExporteConvertisseur.h"
 #include "migration/ExporteJournal.h"
 #include "migration/MigrationReport.h"
@@ -63,7 +64,8 @@ private:
     RunView& FView;
 };
 
-void Echec(TfMigration& ctx, RunView& view, const char* texte) {
+void Echec(TfMigration& ctx, RunView& view, const char* texte, EchecExport cause = EchecExport::Convertisseur) {
+    ctx.eEchecExport = cause;
     view.MsgErreur({kCaptionMigration, texte, ""});
     EcritLog(ctx, texte);
 }
@@ -113,6 +115,7 @@ bool ExporteAvecConvertisseur(TfMigration& ctx, RunView& view, const std::string
         convertisseur = ChildProcess::Start(sConvertisseur, {ctx.sNomFicMNY, t / sNomExport}, t.chemin(),
                                             ctx.sMdpMoney + "\n");
     } catch (const std::system_error& e) {
+        ctx.eEchecExport = EchecExport::Convertisseur;
         EcritLog(ctx, e.code().message());
         EcritLog(ctx, sConvertisseur);
         return false;
@@ -134,7 +137,11 @@ bool ExporteAvecConvertisseur(TfMigration& ctx, RunView& view, const std::string
 
     const long iNbTables = NbTablesAnnonce(LitCopieJournal(sJournal, sCopie));
     if (iNbTables < 1) {
-        Echec(ctx, view, kMotDePasse);
+        // The converter's exit code names the cause; it ends right after writing its log.
+        for (int i = 0; i < 250 && ProcessusActif(*convertisseur); ++i) Attend();
+        const EchecExport cause =
+            ProcessusActif(*convertisseur) ? EchecExport::Convertisseur : CauseDeSortie(convertisseur->ExitStatus());
+        Echec(ctx, view, cause == EchecExport::Convertisseur ? kMotDePasse : TexteEchec(cause).szInstruction, cause);
         return false;
     }
 
@@ -144,6 +151,9 @@ bool ExporteAvecConvertisseur(TfMigration& ctx, RunView& view, const std::string
 
     while (!bFini && bVivant) {
         Attend();
+        // Asked before the log is read: a converter already gone has written its last line,
+        // so an export that ended between the two is seen as done, not as lost.
+        const bool bActif = ProcessusActif(*convertisseur);
         AvancementExport a = LitAvancement(LitCopieJournal(sJournal, sCopie));
         if (ctx.pbTable.iPosition != a.iTablesFinies || ctx.pbTotal.iPosition != a.iTablesFinies / 3) {
             ctx.pbTable.iPosition = a.iTablesFinies;
@@ -156,7 +166,7 @@ bool ExporteAvecConvertisseur(TfMigration& ctx, RunView& view, const std::string
         view.Status(statut);
         view.Pump();
         bFini = a.iTablesFinies == iNbTables || a.sDerniereLigne.find("< DONE") != std::string::npos;
-        bVivant = bFini || ProcessusActif(*convertisseur);
+        bVivant = bFini || bActif;
     }
     if (!bVivant) {
         Echec(ctx, view, kErreurLecture);

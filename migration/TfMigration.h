@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "migration/EchecExport.h"
 #include "migration/RunView.h"
 
 namespace fvd {
@@ -53,6 +54,12 @@ struct TfMigration {
     int iNbWarnings = 0;
     bool bAnnulation = false;        // set by the view when the user confirms "Annuler"
     bool bTrtOK = false;             // the run went through to the end, not cancelled
+    EchecExport eEchecExport = EchecExport::Aucun;   // why the export step failed, if it did
+
+    // The balance check of the finished dossier: a short French table (empty when it did not
+    // run) and the path of its "<dossier>_controle.csv" file.
+    std::string sResumeControle;
+    std::string sNomFicControle;
 
     // The two bars; shown through RunView::Progress.
     ProgressBar pbTable;

@@ -1,6 +1,6 @@
 # Installs the Debian packages the build needs, only those missing. Sourced by run and test.
 FVD_PACKAGES=(cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev fonts-dejavu-core
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev fonts-dejavu-core xvfb openbox
   libsqlite3-dev libicu-dev zlib1g-dev libbz2-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev)
 

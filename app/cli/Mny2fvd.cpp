@@ -9,6 +9,7 @@
 #include "app/cli/InterruptFlag.h"
 #include "app/cli/PasswordInput.h"
 #include "data/ExportScript.h"
+#include "migration/BilanMigration.h"
 #include "migration/MigrationReport.h"
 #include "migration/NomFicTemp.h"
 
@@ -128,6 +129,10 @@ int LanceMny2fvd(const std::vector<std::string>& args, std::istream& in, std::os
         for (const auto& line : LignesResume(ctx)) {
             if (!line.empty()) out << line << "\n";
         }
+        // The reject lines of the report, grouped by cause with what to do in Fintrove.
+        const std::vector<std::string> groupes = LignesGroupes(LitBilan(ctx.sNomFicLog).vGroupes);
+        if (!groupes.empty()) out << "Transactions non reprises ou à vérifier, par cause :\n";
+        for (const auto& line : groupes) out << line << "\n";
     }
     if (!ctx.vEtapesNonDisponibles.empty()) {
         err << "Étapes non disponibles dans cette version (le dossier est incomplet) :";

@@ -38,6 +38,7 @@ QString SaveScreenshot(QWidget* widget, const QString& name) {
 
 int ScriptedPrompts::ShowMessage(const MessageRequest& request) {
     messages.push_back(request);
+    if (onMessage) onMessage(request);
     if (request.kind == MessageKind::Error) return kIdOk;
     if (answers.empty()) return kIdNo;
     const int answer = answers.front();
@@ -48,6 +49,7 @@ int ScriptedPrompts::ShowMessage(const MessageRequest& request) {
 QString ScriptedPrompts::ExecFileDialog(QFileDialog& dialog) {
     fileDialogTitles << dialog.windowTitle();
     fileDialogFilters << dialog.nameFilters().join(u';');
+    if (onFileDialog) onFileDialog(dialog);
     if (files.empty()) return {};
     const QString path = files.front();
     files.pop_front();

@@ -37,6 +37,9 @@ public:
     std::deque<QString> files;
     // Called with each modal form instead of showing it; returns its result.
     std::function<int(QDialog&)> onDialog;
+    // Called with each file dialog and each message before answering, to look at them.
+    std::function<void(QFileDialog&)> onFileDialog;
+    std::function<void(const MessageRequest&)> onMessage;
 
     std::vector<MessageRequest> messages;
     QStringList fileDialogTitles;
@@ -48,7 +51,11 @@ public:
     QString ExecFileDialog(QFileDialog& dialog) override;
     int ExecDialog(QDialog& dialog) override;
     void Play(Sound sound) override { sounds.push_back(sound); }
-    void OpenDocument(const QString& path) override { opened << path; }
+    bool OpenDocument(const QString& path) override {
+        opened << path;
+        return openSucceeds;
+    }
+    bool openSucceeds = true;
 };
 
 }  // namespace fvd::test

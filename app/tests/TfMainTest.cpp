@@ -195,7 +195,7 @@ TEST_F(WizardTest, DefaultDossierPathFollowsTheSettingAndTheMoneyName) {
     const Case cases[] = {
         {"Budget.mny", "  %1/Comptes/Perso/  ", "%1/Comptes/Perso/Budget.fvd"},
         {"Mes.Comptes.MNY", "%1/Comptes", "%1/Comptes/Mes.Comptes.fvd"},
-        {"SansExtension", nullptr, "%2/Mes Fintrove/SansExtension.fvd"},
+        {"Comptes 2005.mny", nullptr, "%2/Mes Fintrove/Comptes 2005.fvd"},
     };
     for (const Case& c : cases) {
         QSettings(QStringLiteral("Quillmark"), QStringLiteral("Fintrove")).remove(QStringLiteral("FolderPath7"));
@@ -292,6 +292,19 @@ TEST_F(WizardTest, BrowsingForTheDossierUsesTheSaveDialog) {
     EXPECT_EQ(prompts.fileDialogFilters.last(), QStringLiteral("Dossier BFintrove (*.fvd)"));
 }
 
+TEST_F(WizardTest, OnlyAMoneyFileIsTakenFromTheOpenDialog) {
+    wizard.show();
+    wizard.bSuiv->click();
+    prompts.files = {scratch.path() + QStringLiteral("/Notes.txt")};
+    wizard.bParcourirMNY->click();
+    EXPECT_TRUE(wizard.eNomFicMNY->text().isEmpty());
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].instruction, QStringLiteral("Fichier incorrect"));
+    prompts.files = {mny};
+    wizard.bParcourirMNY->click();
+    EXPECT_EQ(wizard.eNomFicMNY->text(), mny);
+}
+
 TEST_F(WizardTest, SecuritiesOptionGovernsTheTransactionsOption) {
     wizard.show();
     wizard.nbMain->setCurrentIndex(3);
@@ -307,63 +320,73 @@ TEST_F(WizardTest, SecuritiesOptionGovernsTheTransactionsOption) {
     for (QLabel* label : wizard.lImportOper) EXPECT_TRUE(label->isEnabled());
 }
 
-TEST_F(WizardTest, OutcomeOffersTheReportOrTheDossierAndRemovesAFailedDossier) {
-    const QString fvd = scratch.path() + QStringLiteral("/Budget.fvd");
-    const QString log = scratch.path() + QStringLiteral("/Budget_log.txt");
+TEST_F(WizardTest, AFailedExportComesBackToTheMoneyPageWithItsCauseAndEverythingKept) {
     struct Case {
-        const char* szName;
-        MigrationOutcome outcome;
-        int answer;
-        const char* szContent;  // nullptr: no question
-        QString opened;         // empty: nothing opened
-        bool dossierKept;
+        EchecExport cause;
+        const char* szInstruction;
+        const char* szSelected;  // the field to correct
     };
     const Case cases[] = {
-        {"rejects, Yes", {true, false, 2, 1}, kIdYes,
-         "La migration du fichier Microsoft Money 2005 est terminée.\r\r\n2 transactions n'ont pas pu être "
-         "importées et ont été rejetées. 1 avertissements sur transactions\r\r\nVoulez-vous consulter le "
-         "compte rendu du traitement ?",
-         log, true},
-        {"warnings only, No", {true, false, 0, 3}, kIdNo, "", {}, true},
-        {"clean, Yes", {true, false, 0, 0}, kIdYes,
-         "La migration du fichier Microsoft Money 2005 est terminée. Aucune transaction n'a été rejetée.\r\r\n"
-         "Voulez-vous ouvrir le fichier Fintrove créé ?",
-         fvd, true},
-        {"clean, No", {true, false, 0, 0}, kIdNo, "", {}, true},
-        {"failed", {false, false, 0, 0}, kIdYes, nullptr, log, false},
-        {"cancelled", {false, true, 0, 0}, kIdYes, nullptr, {}, false},
+        {EchecExport::MotDePasseIncorrect, "Mot de passe Money incorrect", "eMdpMoney"},
+        {EchecExport::MotDePasseInutile, "Ce fichier Microsoft Money n'a pas de mot de passe", "eMdpMoney"},
+        {EchecExport::FichierAbsent, "Le fichier Microsoft Money est introuvable", "eNomFicMNY"},
+        {EchecExport::PasFichierMoney, "Ce fichier n'est pas un fichier Microsoft Money 2005 lisible", "eNomFicMNY"},
+        {EchecExport::Convertisseur, "La lecture du fichier Microsoft Money a échoué", "eNomFicMNY"},
     };
+    const QString fvd = scratch.path() + QStringLiteral("/Budget.fvd");
     for (const Case& c : cases) {
-        WriteFile(fvd);
         ScriptedPrompts local;
-        local.answers = {c.answer};
         WizardUnderTest w;
         w.show();
         w.eNomFicMNY->setText(mny);
+        w.eMdpMoney->setText(QStringLiteral("secret"));
         w.eNomFicFVD->setText(fvd);
         w.eNom->setText(QStringLiteral("Dupont"));
+        w.ePrenom->setText(QStringLiteral("Jean"));
+        w.cbImportOperTitres->setChecked(false);
         w.nbMain->setCurrentIndex(4);
-        w.outcome = c.outcome;
+        w.outcome.eEchecExport = c.cause;
         int closed = 0;
         QObject::connect(&w, &TfMain::Ferme, [&] { ++closed; });
         w.bSuiv->click();
-        ASSERT_TRUE(w.choices.has_value()) << c.szName;
-        if (c.szContent) {
-            ASSERT_EQ(local.messages.size(), 1u) << c.szName;
-            EXPECT_EQ(local.messages[0].instruction, QStringLiteral("Migration terminée")) << c.szName;
-            EXPECT_EQ(local.messages[0].kind, MessageKind::Confirmation) << c.szName;
-            if (*c.szContent) {
-                EXPECT_EQ(local.messages[0].content, QString::fromUtf8(c.szContent)) << c.szName;
-            }
-            ASSERT_FALSE(local.sounds.empty());
-            const bool problems = c.outcome.iNbRejets > 0 || c.outcome.iNbWarnings > 0;
-            EXPECT_EQ(local.sounds.front(), problems ? Sound::Exclamation : Sound::Default) << c.szName;
-        } else {
-            EXPECT_TRUE(local.messages.empty()) << c.szName;
-        }
-        EXPECT_EQ(local.opened, c.opened.isEmpty() ? QStringList() : QStringList{c.opened}) << c.szName;
-        EXPECT_EQ(QFile::exists(fvd), c.dossierKept) << c.szName;
-        EXPECT_EQ(closed, 1) << c.szName;
+        EXPECT_EQ(closed, 0) << c.szInstruction;
+        EXPECT_TRUE(w.isVisible()) << c.szInstruction;
+        EXPECT_EQ(w.nbMain->currentIndex(), 1) << c.szInstruction;
+        ASSERT_EQ(local.messages.size(), 1u) << c.szInstruction;
+        EXPECT_EQ(local.messages[0].kind, MessageKind::Error);
+        EXPECT_EQ(local.messages[0].title, kCaption);
+        EXPECT_EQ(local.messages[0].instruction, QString::fromUtf8(c.szInstruction));
+        auto* field = w.findChild<QLineEdit*>(QString::fromLatin1(c.szSelected));
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->selectedText(), field->text()) << c.szInstruction;
+        EXPECT_EQ(w.eNomFicMNY->text(), mny);
+        EXPECT_EQ(w.eMdpMoney->text(), QStringLiteral("secret"));
+        EXPECT_EQ(w.eNomFicFVD->text(), fvd);
+        EXPECT_EQ(w.eNom->text(), QStringLiteral("Dupont"));
+        EXPECT_EQ(w.ePrenom->text(), QStringLiteral("Jean"));
+        EXPECT_FALSE(w.cbImportOperTitres->isChecked());
+        EXPECT_TRUE(w.bSuiv->isEnabled());
+        w.bSuiv->click();
+        EXPECT_EQ(w.nbMain->currentIndex(), 2) << c.szInstruction;
+        EXPECT_EQ(w.eNomFicFVD->text(), fvd) << "the dossier path chosen stays for the same Money file";
+    }
+}
+
+TEST_F(WizardTest, AnyOtherOutcomeEndsTheProgram) {
+    for (const MigrationOutcome& outcome :
+         {MigrationOutcome{true, false, 2, 1}, MigrationOutcome{false, true, 0, 0}, MigrationOutcome{false, false, 0, 0}}) {
+        ScriptedPrompts local;
+        WizardUnderTest w;
+        w.show();
+        w.eNomFicMNY->setText(mny);
+        w.eNom->setText(QStringLiteral("Dupont"));
+        w.nbMain->setCurrentIndex(4);
+        w.outcome = outcome;
+        int closed = 0;
+        QObject::connect(&w, &TfMain::Ferme, [&] { ++closed; });
+        w.bSuiv->click();
+        EXPECT_EQ(closed, 1);
+        EXPECT_TRUE(local.messages.empty()) << "the migration window's closing state told the outcome";
     }
 }
 
@@ -407,7 +430,7 @@ TEST_F(WizardTest, AboutBoxShowsTheBuildVersion) {
     EXPECT_NE(v, FileVersion{});
 }
 
-TEST_F(WizardTest, RealMigrationOfAnUnreadableMoneyFileRemovesTheDossierAndOpensTheReport) {
+TEST_F(WizardTest, RealMigrationOfAnUnreadableMoneyFileComesBackToTheMoneyPage) {
     // The wizard with its own migration window and the real run: the file is no Money file.
     TfMain real;
     prompts.onDialog = [](QDialog& dialog) { return dialog.exec(); };
@@ -420,13 +443,15 @@ TEST_F(WizardTest, RealMigrationOfAnUnreadableMoneyFileRemovesTheDossierAndOpens
     real.eNom->setText(QStringLiteral("Dupont"));
     real.nbMain->setCurrentIndex(4);
     real.bSuiv->click();
-    ASSERT_FALSE(prompts.messages.empty());
+    ASSERT_EQ(prompts.messages.size(), 1u) << "one box, from the wizard";
     EXPECT_EQ(prompts.messages[0].kind, MessageKind::Error);
-    EXPECT_EQ(prompts.messages[0].title, QStringLiteral("Migration en cours"));
+    EXPECT_EQ(prompts.messages[0].title, kCaption);
+    EXPECT_EQ(prompts.messages[0].instruction,
+              QStringLiteral("Ce fichier n'est pas un fichier Microsoft Money 2005 lisible"));
+    EXPECT_EQ(real.nbMain->currentIndex(), 1);
     EXPECT_FALSE(QFile::exists(fvd));
-    EXPECT_EQ(prompts.opened, QStringList{scratch.path() + QStringLiteral("/Budget_log.txt")});
-    EXPECT_TRUE(QFile::exists(prompts.opened.value(0)));
-    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(QFile::exists(scratch.path() + QStringLiteral("/Budget_log.txt"))) << "the report keeps the detail";
+    EXPECT_EQ(closed, 0);
 }
 
 TEST(NomFicLogTest, ReplacesTheExtension) {

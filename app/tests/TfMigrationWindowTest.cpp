@@ -3,6 +3,7 @@
 // run that fails early on a missing Money file.
 #include "app/TfMigrationWindow.h"
 
+#include "app/ClosingState.h"
 #include "app/MainForm.h"
 #include "app/TfChoixClassif.h"
 #include "app/TfErrExec.h"
@@ -26,8 +27,11 @@ namespace {
 
 using test::ScriptedPrompts;
 
-// Runs the window modally; a guard closes it should a script forget to end.
+// Runs the window modally, pressing "Fermer" once the closing state shows; a guard closes
+// it should a script forget to end.
 int ExecWithGuard(TfMigrationWindow& window) {
+    QObject::connect(&window, &TfMigrationWindow::FinAffichee, &window,
+                     [&] { QTimer::singleShot(0, window.fin->bFermer, &QPushButton::click); });
     QTimer guard;
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, &window, [&] { window.done(-1); });
@@ -86,8 +90,8 @@ TEST(TfMigrationWindowTest, RunStartsOnceShownShowsProgressAndEndsTheWindow) {
     ASSERT_EQ(seen, &window.Contexte());
     EXPECT_TRUE(visibleAtStart) << "the run starts from the window's own loop";
     EXPECT_EQ(devise, "EUR");
-    EXPECT_EQ(window.lNomFicMNY->text(), dir + QStringLiteral("/Budget.mny"));
-    EXPECT_EQ(window.lNomFicFVD->text(), dir + QStringLiteral("/Budget.fvd"));
+    EXPECT_EQ(window.lNomFicMNY->toolTip(), dir + QStringLiteral("/Budget.mny"));
+    EXPECT_EQ(window.lNomFicFVD->toolTip(), dir + QStringLiteral("/Budget.fvd"));
     EXPECT_EQ(window.Contexte().sMdpMoney, " secret ") << "the password is passed as typed";
     EXPECT_FALSE(window.Contexte().bImportTitres);
     EXPECT_FALSE(QApplication::overrideCursor());
@@ -148,7 +152,9 @@ TEST(TfMigrationWindowTest, ApplicationErrorReportClosesTheMainFormAndTheWindow)
         throw SilentAbort();
         reachedAfterAbort = true;
     });
-    EXPECT_EQ(ExecWithGuard(window), int(QDialog::Accepted));
+    window.AppliqueChoix(Choices(QStringLiteral("/d")));
+    EXPECT_EQ(ExecWithGuard(window), int(QDialog::Rejected)) << "no closing state: the program ends";
+    EXPECT_EQ(prompts.opened, QStringList{QStringLiteral("/d/Budget_log.txt")}) << "the report is opened";
     EXPECT_FALSE(reachedAfterAbort);
     const QStringList lines = report.split(u'\n');
     ASSERT_EQ(lines.size(), 10);
@@ -160,21 +166,25 @@ TEST(TfMigrationWindowTest, ApplicationErrorReportClosesTheMainFormAndTheWindow)
     SetMainForm(nullptr);
 }
 
-TEST(TfMigrationWindowTest, OtherExceptionIsShownAndAnnulerThenCloses) {
+TEST(TfMigrationWindowTest, OtherExceptionIsShownThenTheClosingStateTellsTheFailure) {
     test::EnsureApp();
     ScriptedPrompts prompts;
-    prompts.answers = {kIdNo};
-    TfMigrationWindow window(nullptr, [&](TfMigration&, RunView& view) {
+    QTemporaryDir dir;
+    TfMigrationWindow window(nullptr, [&](TfMigration& ctx, RunView& view) {
         view.EnableCancel(false);
+        QFile dossier(QString::fromStdString(ctx.sNomFicFVD));
+        EXPECT_TRUE(dossier.open(QIODevice::WriteOnly));
         throw std::runtime_error("Table Devise introuvable - Native error: 10110");
     });
-    QTimer::singleShot(100, window.bAnnuler, &QPushButton::click);
-    EXPECT_EQ(ExecWithGuard(window), int(QDialog::Rejected)) << "closed by Annuler whatever the answer";
-    ASSERT_EQ(prompts.messages.size(), 2u);
+    window.AppliqueChoix(Choices(dir.path()));
+    EXPECT_EQ(ExecWithGuard(window), int(QDialog::Accepted));
+    ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].kind, MessageKind::Error);
     EXPECT_EQ(prompts.messages[0].content, QStringLiteral("Table Devise introuvable - Native error: 10110"));
-    EXPECT_EQ(prompts.messages[1].kind, MessageKind::Confirmation);
     EXPECT_FALSE(window.Resultat().bTrtOK);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Migration interrompue"));
+    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/Budget.fvd"))) << "a failed run leaves no dossier";
+    EXPECT_FALSE(window.fin->bOuvrirDossier->isEnabled());
 }
 
 TEST(TfMigrationWindowTest, ClassificationChoiceAndRealPauses) {
@@ -201,23 +211,22 @@ TEST(TfMigrationWindowTest, ClassificationChoiceAndRealPauses) {
     EXPECT_TRUE(timerFired) << "events are processed while pausing";
 }
 
-TEST(TfMigrationWindowTest, RealRunOnAMissingMoneyFileEndsWithTheExportError) {
+TEST(TfMigrationWindowTest, RealRunOnAMissingMoneyFileClosesAtOnceWithItsCause) {
     test::EnsureApp();
     ScriptedPrompts prompts;
     QTemporaryDir dir;
+    const QString earlier = dir.path() + QStringLiteral("/Budget.fvd");
+    QFile file(earlier);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
     TfMigrationWindow window;
     window.AppliqueChoix(Choices(dir.path()));
-    EXPECT_EQ(ExecWithGuard(window), int(QDialog::Accepted));
+    EXPECT_EQ(ExecWithGuard(window), int(QDialog::Rejected));
     EXPECT_FALSE(window.Resultat().bTrtOK);
-    // The export's own box names the cause; the run's closing box comes last.
-    ASSERT_EQ(prompts.messages.size(), 2u);
-    EXPECT_EQ(prompts.messages[0].kind, MessageKind::Error);
-    EXPECT_EQ(prompts.messages[0].instruction,
-              QStringLiteral("Mot de passe Money incorrect ou fichier source non reconnu comme un fichier Microsoft Money 2005"));
-    EXPECT_EQ(prompts.messages[1].instruction,
-              QStringLiteral("Une erreur est survenue pendant le traitement. Consultez le compte rendu du traitement."));
+    EXPECT_EQ(window.Resultat().eEchecExport, EchecExport::FichierAbsent);
+    EXPECT_TRUE(prompts.messages.empty()) << "the wizard tells the cause, once";
     EXPECT_TRUE(QFile::exists(dir.path() + QStringLiteral("/Budget_log.txt")));
-    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/Budget.fvd")));
+    EXPECT_TRUE(QFile::exists(earlier)) << "the export failed before the dossier: an earlier file stays";
 }
 
 }  // namespace

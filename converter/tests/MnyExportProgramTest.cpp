@@ -130,19 +130,22 @@ TEST(MnyExportProgram, RefusesWrongPasswordAndForeignFilesWithoutTouchingTheTarg
     SKIP_WITHOUT_MONEY_FIXTURES();
     TempDir dir;
     std::ofstream(dir / "not-money.mny") << std::string(20000, 'x');
-    struct Case { std::string source; const char* input; const char* message; };
+    // The exit code names the cause: 3 not a Money file, 4 wrong password, 5 a password for a
+    // file that has none, 6 unreadable.
+    struct Case { std::string source; const char* input; const char* message; int status; };
     const Case cases[] = {
-        {FixturePath("money2004-pwd.mny"), "wrong\n", "password"},
-        {FixturePath("money2004-pwd.mny"), "", "password"},  // no line at all: no password
-        {FixturePath("money2002.mny"), "x\n", "password"},
-        {dir / "not-money.mny", "\n", "Money"},
-        {dir / "missing.mny", "\n", "missing.mny"},
+        {FixturePath("money2004-pwd.mny"), "wrong\n", "password", 4},
+        {FixturePath("money2004-pwd.mny"), "", "password", 4},  // no line at all: no password
+        {FixturePath("money2002.mny"), "x\n", "password", 5},
+        {FixturePath("sunset01.mny"), "x\n", "password", 5},
+        {dir / "not-money.mny", "\n", "Money", 3},
+        {dir / "missing.mny", "\n", "missing.mny", 6},
     };
     for (const auto& c : cases) {
         std::string target = dir / "existing.db";
         std::ofstream(target) << "keep";
         RunResult r = RunMnyExport({c.source, target}, dir.path(), c.input);
-        EXPECT_NE(r.status, 0) << c.source;
+        EXPECT_EQ(r.status, c.status) << c.source << " " << c.input;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.source << ": " << r.err;
         EXPECT_LT(TableCount(Lines(dir / "log.txt")), 1) << c.source;
         std::stringstream kept;

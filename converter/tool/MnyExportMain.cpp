@@ -2,6 +2,9 @@
 // of the working folder; or, with --tables, lists the tables and their row counts.
 // The password is read from standard input (one line, empty for none), never taken from
 // the command line, where other users of the machine could see it.
+// Exit codes: 0 done; 1 any other error; 2 usage; and for an export that a Money file stops:
+// 3 not a Money file or damaged, 4 wrong password, 5 a password given for a file without one,
+// 6 the file cannot be read (gone, no permission).
 #include "converter/ExportLog.h"
 #include "converter/MnyDatabase.h"
 #include "converter/MnyError.h"
@@ -51,13 +54,35 @@ int ListTables(const std::string& moneyPath) {
     return 0;
 }
 
+// Tells a wrong password from one typed for a file that has none.
+int ExitCodeOf(const fvd::MnyError& e, const std::string& moneyPath, const std::string& password) {
+    switch (e.kind()) {
+        case fvd::MnyError::Kind::NotMoneyFile:
+        case fvd::MnyError::Kind::Corrupt: return 3;
+        case fvd::MnyError::Kind::Io: return 6;
+        case fvd::MnyError::Kind::WrongPassword: break;
+    }
+    if (password.empty()) return 4;
+    try {
+        fvd::MnyDatabase::Open(moneyPath, "");
+        return 5;
+    } catch (const std::exception&) {
+        return 4;
+    }
+}
+
 int ExportFile(const std::string& moneyPath, const std::string& exportPath) {
     fvd::ExportLog log("log.txt");
+    const std::string password = ReadPassword();
     try {
-        auto db = fvd::MnyDatabase::Open(moneyPath, ReadPassword());
+        auto db = fvd::MnyDatabase::Open(moneyPath, password);
         fvd::ExportMnyDatabase(db, exportPath, BaseName(moneyPath), log);
         log.Done();
         return 0;
+    } catch (const fvd::MnyError& e) {
+        log.Fail(e.what());
+        std::fprintf(stderr, "mnyexport: %s\n", e.what());
+        return ExitCodeOf(e, moneyPath, password);
     } catch (const std::exception& e) {
         log.Fail(e.what());
         throw;

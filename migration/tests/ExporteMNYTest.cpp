@@ -156,6 +156,7 @@ TEST(ExporteMNY, ReportsEachWayTheConverterCanFail) {
             if (line == "<converter>") line = script;
         EXPECT_EQ(run.Rapport(), expected) << c.what;
         EXPECT_EQ(run.tmp.NbDossiersPrives(), 0u) << c.what;
+        EXPECT_EQ(run.ctx.eEchecExport, EchecExport::Convertisseur) << c.what << ": no cause of its own";
     }
 
     ExportRun missing("/x.mny", "");
@@ -185,8 +186,20 @@ TEST(ExporteMNY, ExportsARealMoneyFileWithTheConverterBesideTheProgram) {
     sqlite3_finalize(st);
     sqlite3_close(db);
 
-    ExportRun wrong(Fixture("money2004-pwd.mny"), "pas le bon");
-    EXPECT_FALSE(ExporteMNY(wrong.ctx, wrong.view));
-    ASSERT_EQ(wrong.view.erreurs.size(), 1u);
-    EXPECT_EQ(wrong.view.erreurs[0].sInstruction, kMotDePasse);
+    // The converter's exit code names the cause, in the box, the report and the run context.
+    struct Case { std::string money; const char* password; EchecExport cause; const char* instruction; };
+    const Case cases[] = {
+        {Fixture("money2004-pwd.mny"), "pas le bon", EchecExport::MotDePasseIncorrect, "Mot de passe Money incorrect"},
+        {Fixture("money2002.mny"), "inutile", EchecExport::MotDePasseInutile,
+         "Ce fichier Microsoft Money n'a pas de mot de passe"},
+        {"/nulle/part/absent.mny", "", EchecExport::FichierAbsent, "Le fichier Microsoft Money est introuvable"},
+    };
+    for (const Case& c : cases) {
+        ExportRun wrong(c.money, c.password);
+        EXPECT_FALSE(ExporteMNY(wrong.ctx, wrong.view)) << c.instruction;
+        EXPECT_EQ(wrong.ctx.eEchecExport, c.cause) << c.instruction;
+        ASSERT_EQ(wrong.view.erreurs.size(), 1u);
+        EXPECT_EQ(wrong.view.erreurs[0].sInstruction, c.instruction);
+        EXPECT_EQ(wrong.Rapport(), std::vector<std::string>{c.instruction});
+    }
 }

@@ -200,8 +200,8 @@ TEST(LanceMigration, FailedExportLeavesHeaderAndFailureLinesOnly) {
         EXPECT_FALSE(run.ctx.bTrtOK);
         // The export names the cause in its own box, then the run gives its closing box.
         ASSERT_EQ(view.erreurs.size(), 2u);
-        EXPECT_EQ(view.erreurs[0].sInstruction,
-                  "Mot de passe Money incorrect ou fichier source non reconnu comme un fichier Microsoft Money 2005");
+        EXPECT_EQ(view.erreurs[0].sInstruction, "Le fichier Microsoft Money est introuvable");
+        EXPECT_EQ(run.ctx.eEchecExport, EchecExport::FichierAbsent);
         EXPECT_EQ(view.erreurs[1].sInstruction,
                   "Une erreur est survenue pendant le traitement. Consultez le compte rendu du traitement.");
         EXPECT_EQ(view.erreurs[1].sContenu,

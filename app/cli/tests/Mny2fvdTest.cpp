@@ -155,6 +155,27 @@ TEST(Mny2fvd, PasswordFromStandardInputReachesNoOutput) {
     EXPECT_EQ(test::LitFichier(d / "Comptes_log.txt").find(secret), std::string::npos);
 }
 
+TEST(Mny2fvd, SummaryGroupsRejectsByCauseAndFailedExportsNameTheirCause) {
+    Dossier d;
+    std::ofstream(d / "Faux.mny") << "pas un fichier Money";
+    const Sortie faux = Lance({"--mny", d / "Faux.mny", "--out", d / "Faux.fvd", "--yes"});
+    EXPECT_EQ(faux.iStatut, 2);
+    EXPECT_NE(faux.sErr.find("Ce fichier n'est pas un fichier Microsoft Money 2005 lisible"), std::string::npos)
+        << faux.sErr;
+
+    const std::string sample = std::string(FVD_SHARED_DIR) + "/fixtures/money2002.mny";
+    if (!std::filesystem::exists(sample)) GTEST_SKIP() << "no Money samples beside the project";
+    const Sortie s = Lance({"--mny", sample, "--out", d / "Echantillon.fvd", "--yes"});
+    EXPECT_EQ(s.iStatut, 1) << s.sErr;
+    // The report's lines stay as they are; the summary names the Money activity and the remedy.
+    EXPECT_NE(test::LitFichier(d / "Echantillon_log.txt").find("Activit\xe9 15 non prise en charge par Fintrove"),
+              std::string::npos);
+    EXPECT_NE(s.sOut.find("Transactions non reprises ou à vérifier, par cause :"), std::string::npos) << s.sOut;
+    EXPECT_NE(s.sOut.find("60 rejets : Opérations sur titres de type « ajustement de positions »"), std::string::npos)
+        << s.sOut;
+    EXPECT_NE(s.sOut.find("   → "), std::string::npos) << s.sOut;
+}
+
 TEST(ConsoleView, CtrlCAsksTheCancellationQuestion) {
     TfMigration ctx;
     Mny2fvdOptions o;

@@ -1,0 +1,55 @@
+// The last state of the migration window: what the run did and where its files are. It shows
+// the outcome, the count of each kind of item taken over, the rejects grouped by cause with
+// what to do in Fintrove, the balance check when it ran, the full paths of the dossier and
+// the report, and buttons to open them; an opening that fails is told with the path.
+#pragma once
+
+#include "migration/BilanMigration.h"
+
+#include <QWidget>
+
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+
+namespace fvd {
+
+struct TfMigration;
+
+// Opens the file or folder with the desktop; when nothing could, says so with the path.
+void OuvreDocument(QWidget* owner, const QString& path);
+
+class ClosingState : public QWidget {
+    Q_OBJECT
+public:
+    explicit ClosingState(QWidget* parent = nullptr);
+
+    // Fills the state for a finished run; dossierPresent: the dossier file is there to open.
+    void Affiche(const TfMigration& ctx, const BilanMigration& bilan, bool dossierPresent);
+
+    // The value shown for a kind ("catégories"); empty when that kind is not shown.
+    QString Nombre(const QString& libelle) const;
+
+    QLabel* lMessage = nullptr;
+    QLabel* lNomFicFVD = nullptr;
+    QLabel* lNomFicLog = nullptr;
+    QLabel* lRejets = nullptr;
+    QLabel* lControle = nullptr;
+    QLabel* lNomFicControle = nullptr;
+    QPushButton* bOuvrirCompteRendu = nullptr;
+    QPushButton* bOuvrirDossier = nullptr;
+    QPushButton* bAfficherDossier = nullptr;
+    QPushButton* bOuvrirControle = nullptr;
+    QPushButton* bFermer = nullptr;
+
+private:
+    void Ouvre(const QString& path);
+
+    QGridLayout* gComptes = nullptr;
+    QScrollArea* saRejets = nullptr;
+    QLabel* lTitreControle = nullptr;
+    QString sNomFicFVD, sNomFicLog, sNomFicControle;
+};
+
+}  // namespace fvd

@@ -1,0 +1,46 @@
+#include "app/ScreenPlacement.h"
+
+#include <QScreen>
+#include <QWidget>
+
+namespace fvd {
+
+void GardeSurEcran(QWidget* window) {
+    QScreen* screen = window->screen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    QRect frame = window->frameGeometry();
+    // Right and bottom first, so that a window larger than the screen keeps its title bar.
+    if (frame.right() > area.right()) frame.moveRight(area.right());
+    if (frame.bottom() > area.bottom()) frame.moveBottom(area.bottom());
+    if (frame.left() < area.left()) frame.moveLeft(area.left());
+    if (frame.top() < area.top()) frame.moveTop(area.top());
+    if (frame.topLeft() != window->frameGeometry().topLeft()) window->move(frame.topLeft());
+}
+
+void CentreSurEcran(QWidget* window) {
+    if (QScreen* screen = window->screen()) {
+        QRect frame = window->frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+    GardeSurEcran(window);
+}
+
+void RedimensionneAuCentre(QWidget* window, QSize size) {
+    QScreen* screen = window->screen();
+    if (!screen) {
+        window->resize(size);
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const QSize decorations = window->frameGeometry().size() - window->geometry().size();
+    size = size.boundedTo(area.size() - decorations);
+    QRect frame(QPoint(), size + decorations);
+    frame.moveCenter(area.center());
+    frame.moveTopLeft(QPoint(std::max(frame.left(), area.left()), std::max(frame.top(), area.top())));
+    window->resize(size);
+    window->move(frame.topLeft());
+}
+
+}  // namespace fvd

@@ -1,0 +1,184 @@
+// Real runs on the Money samples through the migration window: a failed export brings the
+// wizard back to the Money page with its own message and every other field kept; a finished
+// run's closing state shows the same counts as the report's lines.
+#include "app/ClosingState.h"
+#include "app/TfMain.h"
+#include "app/TfMigrationWindow.h"
+#include "app/tests/TestApp.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace fvd {
+namespace {
+
+using test::ScriptedPrompts;
+
+const QString kFixtures = QStringLiteral(FVD_SHARED_DIR "/fixtures");
+
+// The real run without its fixed pauses, so that a test takes seconds.
+class FastWindow : public TfMigrationWindow {
+public:
+    using TfMigrationWindow::TfMigrationWindow;
+    void Pause(int) override { Pump(); }
+};
+
+// Runs the window; "Fermer" once the closing state shows (after `look`), a guard otherwise.
+int RunWindow(FastWindow& window, const std::function<void()>& look = {}) {
+    QObject::connect(&window, &TfMigrationWindow::FinAffichee, &window, [&] {
+        if (look) look();
+        QTimer::singleShot(0, window.fin->bFermer, &QPushButton::click);
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &window, [&] { window.done(-1); });
+    guard.start(120000);
+    return window.exec();
+}
+
+class RealWizard : public TfMain {
+protected:
+    MigrationOutcome ExecuteMigration(const WizardChoices& choices) override {
+        FastWindow window(this);
+        window.AppliqueChoix(choices);
+        RunWindow(window);
+        return window.Resultat();
+    }
+};
+
+bool FixturesPresent() { return QFile::exists(kFixtures + QStringLiteral("/money2002.mny")); }
+
+TEST(FixtureRunTest, AFailedExportGivesASecondChanceWithItsOwnMessage) {
+    if (!FixturesPresent()) GTEST_SKIP() << "no Money samples in " << kFixtures.toStdString();
+    test::EnsureApp();
+    QTemporaryDir scratch;
+    const QString copy = scratch.path() + QStringLiteral("/Copie.mny");
+    const QString fake = scratch.path() + QStringLiteral("/Faux.mny");
+    QFile junk(fake);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write(QByteArray(8192, 'z'));
+    junk.close();
+    struct Case {
+        const char* szName;
+        QString mny;
+        const char* szPassword;
+        bool removeBeforeRun;
+        const char* szInstruction;
+        const char* szSelected;
+    };
+    const Case cases[] = {
+        {"wrong password", kFixtures + QStringLiteral("/money2004-pwd.mny"), "faux", false,
+         "Mot de passe Money incorrect", "eMdpMoney"},
+        {"no password needed", kFixtures + QStringLiteral("/money2002.mny"), "secret", false,
+         "Ce fichier Microsoft Money n'a pas de mot de passe", "eMdpMoney"},
+        {"missing file", copy, "", true, "Le fichier Microsoft Money est introuvable", "eNomFicMNY"},
+        {"not a Money file", fake, "", false, "Ce fichier n'est pas un fichier Microsoft Money 2005 lisible",
+         "eNomFicMNY"},
+    };
+    const QString fvd = scratch.path() + QStringLiteral("/Dossier.fvd");
+    for (const Case& c : cases) {
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(kFixtures + QStringLiteral("/money2002.mny"), copy));
+        ScriptedPrompts prompts;
+        RealWizard wizard;
+        wizard.show();
+        wizard.eNomFicMNY->setText(c.mny);
+        wizard.eMdpMoney->setText(QString::fromUtf8(c.szPassword));
+        wizard.eNomFicFVD->setText(fvd);
+        wizard.eNom->setText(QStringLiteral("Dupont"));
+        wizard.ePrenom->setText(QStringLiteral("Jean"));
+        wizard.cbImportOperTitres->setChecked(false);
+        wizard.nbMain->setCurrentIndex(4);
+        if (c.removeBeforeRun) QFile::remove(copy);
+        int closed = 0;
+        QObject::connect(&wizard, &TfMain::Ferme, [&] { ++closed; });
+        wizard.bSuiv->click();
+        EXPECT_EQ(closed, 0) << c.szName;
+        EXPECT_EQ(wizard.nbMain->currentIndex(), 1) << c.szName;
+        ASSERT_EQ(prompts.messages.size(), 1u) << c.szName << ": one box, naming the cause";
+        EXPECT_EQ(prompts.messages[0].instruction, QString::fromUtf8(c.szInstruction)) << c.szName;
+        auto* field = wizard.findChild<QLineEdit*>(QString::fromLatin1(c.szSelected));
+        ASSERT_TRUE(field);
+        EXPECT_FALSE(field->text().isEmpty() && field->objectName() == QStringLiteral("eNomFicMNY"));
+        EXPECT_EQ(field->selectedText(), field->text()) << c.szName;
+        EXPECT_EQ(wizard.eNomFicMNY->text(), c.mny) << c.szName;
+        EXPECT_EQ(wizard.eMdpMoney->text(), QString::fromUtf8(c.szPassword)) << c.szName;
+        EXPECT_EQ(wizard.eNomFicFVD->text(), fvd) << c.szName;
+        EXPECT_EQ(wizard.ePrenom->text(), QStringLiteral("Jean")) << c.szName;
+        EXPECT_FALSE(wizard.cbImportOperTitres->isChecked()) << c.szName;
+        EXPECT_FALSE(QFile::exists(fvd)) << c.szName;
+    }
+}
+
+// The count of each kind as the report's own lines give it.
+std::map<QString, QString> CountsOfTheReport(const QString& path) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
+    const std::pair<const char*, const char*> kinds[] = {
+        {"catégories", "catégories importées"},        {"devises", "devises importées"},
+        {"comptes", "comptes/portefeuilles importés"}, {"tiers", "tiers importés"},
+        {"titres", "titres importés"},                 {"cours", "cours de titre importés"},
+        {"transactions", "transactions importées"},    {"virements", "transactions virements importées"},
+        {"opérations sur titres", "transactions titres importées"},
+        {"rejets", "transaction(s) rejetées"},         {"avertissements", "avertissement(s) sur les transaction(s)"},
+    };
+    std::map<QString, QString> counts{{QStringLiteral("rejets"), QStringLiteral("0")},
+                                      {QStringLiteral("avertissements"), QStringLiteral("0")}};
+    for (const QString& line : lines) {
+        const qsizetype blank = line.indexOf(u' ');
+        for (const auto& [kind, rest] : kinds)
+            if (blank > 0 && line.mid(blank + 1) == QString::fromUtf8(rest) && line.left(blank).toInt() >= 0)
+                counts[QString::fromUtf8(kind)] = line.left(blank);
+    }
+    return counts;
+}
+
+TEST(FixtureRunTest, TheClosingStateCountsAreTheReportLines) {
+    if (!FixturesPresent()) GTEST_SKIP() << "no Money samples in " << kFixtures.toStdString();
+    test::EnsureApp();
+    const std::pair<const char*, const char*> samples[] = {
+        {"money2002", ""}, {"money2004-pwd", "123@abc!"}, {"sunset01", ""}};
+    for (const auto& [name, password] : samples) {
+        ScriptedPrompts prompts;
+        QTemporaryDir scratch;
+        WizardChoices choices;
+        choices.sNomFicMNY = kFixtures + u'/' + QString::fromUtf8(name) + QStringLiteral(".mny");
+        choices.sNomFicFVD = scratch.path() + u'/' + QString::fromUtf8(name) + QStringLiteral(".fvd");
+        choices.sNomFicLog = NomFicLog(choices.sNomFicFVD);
+        choices.sMdpMoney = QString::fromUtf8(password);
+        choices.sNom = QStringLiteral("Dupont");
+        FastWindow window;
+        window.AppliqueChoix(choices);
+        std::map<QString, QString> shown;
+        EXPECT_EQ(RunWindow(window, [&] {
+                      for (const char* kind : {"catégories", "devises", "comptes", "tiers", "titres", "cours",
+                                               "transactions", "virements", "opérations sur titres", "rejets",
+                                               "avertissements"})
+                          shown[QString::fromUtf8(kind)] = window.fin->Nombre(QString::fromUtf8(kind));
+                  }),
+                  int(QDialog::Accepted))
+            << name;
+        EXPECT_TRUE(window.Resultat().bTrtOK) << name;
+        if (!window.Resultat().bTrtOK) {
+            QFile log(choices.sNomFicLog);
+            log.open(QIODevice::ReadOnly);
+            ADD_FAILURE() << log.readAll().toStdString() << int(window.Resultat().eEchecExport);
+        }
+        const std::map<QString, QString> expected = CountsOfTheReport(choices.sNomFicLog);
+        EXPECT_EQ(expected.size(), 11u) << name << ": every stage wrote its count line";
+        for (const auto& [kind, count] : expected)
+            EXPECT_EQ(shown[kind], count) << name << ": " << kind.toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace fvd

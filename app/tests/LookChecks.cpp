@@ -1,0 +1,97 @@
+#include "app/tests/LookChecks.h"
+
+#include "app/tests/TestApp.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QWindow>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSet>
+#include <QWidget>
+
+namespace fvd::test {
+
+void WaitShown(QWidget* window) {
+    QElapsedTimer clock;
+    clock.start();
+    // A window manager frames the window a moment after it is mapped.
+    while (clock.elapsed() < 3000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        const QWindow* handle = window->windowHandle();
+        if (handle && handle->isExposed() && (window->frameGeometry() != window->geometry() || clock.elapsed() > 300))
+            break;
+    }
+}
+
+QStringList ClippedLabels(QWidget* window) {
+    QStringList clipped;
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(window) || label->text().isEmpty()) continue;
+        const QRect room = label->contentsRect();
+        const int margin = 2 * label->margin() + (label->indent() > 0 ? label->indent() : 0);
+        const int width = room.width() - margin;
+        int needWidth = 0;
+        int needHeight = 0;
+        if (label->textFormat() == Qt::RichText) {
+            needHeight = label->heightForWidth(room.width());
+            needWidth = needHeight < 0 ? label->sizeHint().width() : 0;
+        } else if (label->wordWrap()) {
+            // Laid out as the label paints it: wrapped at word boundaries within its width.
+            needHeight = label->fontMetrics()
+                             .boundingRect(QRect(0, 0, std::max(width, 1), 100000),
+                                           int(label->alignment()) | Qt::TextWordWrap, label->text())
+                             .height();
+            // A single word wider than the label is cut even when wrapping.
+            for (const QString& word : label->text().split(QRegularExpression(QStringLiteral("[\\s\\x{200B}]+")),
+                                                         Qt::SkipEmptyParts))
+                needWidth = std::max(needWidth, label->fontMetrics().horizontalAdvance(word));
+        } else {
+            for (const QString& line : label->text().split(u'\n'))
+                needWidth = std::max(needWidth, label->fontMetrics().horizontalAdvance(line));
+            needHeight = label->fontMetrics().height() * int(label->text().count(u'\n') + 1);
+        }
+        if (needWidth > width + 1 || needHeight > room.height() + 1)
+            clipped << QStringLiteral("'%1' (needs %2x%3, has %4x%5)")
+                           .arg(label->text().left(60))
+                           .arg(needWidth)
+                           .arg(needHeight)
+                           .arg(width)
+                           .arg(room.height());
+    }
+    return clipped;
+}
+
+QStringList ButtonsNotFrench(QWidget* window) {
+    static const QSet<QString> french = {
+        QStringLiteral("Suivant >"), QStringLiteral("< Précédent"), QStringLiteral("Annuler"),
+        QStringLiteral("A propos..."), QStringLiteral("Parcourir..."), QStringLiteral("Terminer"),
+        QStringLiteral("OK"), QStringLiteral("Oui"), QStringLiteral("Non"), QStringLiteral("Ouvrir"),
+        QStringLiteral("Enregistrer"), QStringLiteral("Fermer l'application"), QStringLiteral("Ouvrir le compte rendu"),
+        QStringLiteral("Ouvrir le dossier"), QStringLiteral("Afficher dans le dossier"),
+        QStringLiteral("Ouvrir le contrôle"), QStringLiteral("Fermer")};
+    QStringList wrong;
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (!button->isVisibleTo(window)) continue;
+        const QString text = QString(button->text()).remove(u'&');
+        if (!french.contains(text)) wrong << text;
+    }
+    return wrong;
+}
+
+bool OnScreen(QWidget* window) {
+    QScreen* screen = window->screen();
+    return screen && screen->availableGeometry().contains(window->frameGeometry());
+}
+
+QString Variant() {
+    const QString variant = qEnvironmentVariable("FVD_GUI_VARIANT");
+    return variant.isEmpty() ? QStringLiteral("default") : variant;
+}
+
+void SaveLook(QWidget* window, const QString& name) { SaveScreenshot(window, name + u'-' + Variant()); }
+
+}  // namespace fvd::test

@@ -1,0 +1,31 @@
+// What a user sees of one window, checked the same way for every page and dialog: texts that
+// fit their labels (font metrics against geometry), push buttons that read French, the window
+// on its screen; and a picture of it, named after the language, screen and scale under test.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace fvd::test {
+
+// Lets the window be mapped, exposed and framed by the window manager, if there is one.
+void WaitShown(QWidget* window);
+
+// Labels whose text does not fit, as "text (needs N, has M)".
+QStringList ClippedLabels(QWidget* window);
+
+// Visible push buttons whose text is not one the program shows in French.
+QStringList ButtonsNotFrench(QWidget* window);
+
+// True when the window's frame lies inside its screen's available area.
+bool OnScreen(QWidget* window);
+
+// The variant under test, from FVD_GUI_VARIANT ("default" when unset).
+QString Variant();
+
+// Saves the window's picture as "<name>-<variant>.png" under the build folder.
+void SaveLook(QWidget* window, const QString& name);
+
+}  // namespace fvd::test

@@ -1,0 +1,234 @@
+// Every page and dialog of the wizard as a user meets it: texts that fit their labels, French
+// buttons, the captions, the bold instruction, "*" for the password, Enter on the first page,
+// windows kept on the screen; a picture of each under the build folder. The same test runs
+// under several languages, screens and scales (see gui.cmake).
+#include "app/ClosingState.h"
+#include "app/TfChoixClassif.h"
+#include "app/TfErrExec.h"
+#include "app/TfMain.h"
+#include "app/TfMigrationWindow.h"
+#include "app/UserPrompts.h"
+#include "app/tests/LookChecks.h"
+#include "app/tests/TestApp.h"
+#include "migration/MigrationReport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace fvd {
+namespace {
+
+using test::ScriptedPrompts;
+
+const QString kCaption = QStringLiteral("Assistant de récupération de données Microsoft Money 2005 dans Fintrove 9.6");
+
+void Look(QWidget* window, const QString& name, const QString& caption) {
+    test::WaitShown(window);
+    EXPECT_EQ(window->windowTitle(), caption) << name.toStdString();
+    for (const QString& c : test::ClippedLabels(window)) ADD_FAILURE() << name.toStdString() << ": cut " << c.toStdString();
+    for (const QString& b : test::ButtonsNotFrench(window))
+        ADD_FAILURE() << name.toStdString() << ": button not French: " << b.toStdString();
+    EXPECT_TRUE(test::OnScreen(window)) << name.toStdString() << " leaves the screen";
+    test::SaveLook(window, name);
+}
+
+void PressEnter(QWidget* window) {
+    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes = "x") {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+TEST(WizardLookTest, EveryPageAndDialogFitsReadsFrenchAndStaysOnScreen) {
+    const QString home = test::EnsureApp();
+    QTemporaryDir scratch;
+    const QString mny = scratch.path() + QStringLiteral("/Budget.mny");
+    WriteFile(mny);
+    const QString documents = home + QStringLiteral("/Documents");
+    ScriptedPrompts prompts;
+    int boxes = 0;
+    prompts.onMessage = [&](const MessageRequest& request) {
+        const std::unique_ptr<QMessageBox> box = CreeMessageBox(request);
+        box->show();
+        auto* instruction = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_TRUE(instruction);
+        EXPECT_TRUE(instruction->font().bold()) << "the instruction line is bold";
+        EXPECT_EQ(instruction->text(), request.instruction);
+        Look(box.get(), QStringLiteral("message-%1").arg(++boxes), request.title);
+    };
+    QStringList fileDialogs;
+    prompts.onFileDialog = [&](QFileDialog& dialog) {
+        dialog.show();
+        fileDialogs << dialog.objectName();
+        Look(&dialog, dialog.objectName(), dialog.windowTitle());
+        QStringList labels;
+        for (QLabel* label : dialog.findChildren<QLabel*>())
+            if (label->isVisibleTo(&dialog)) labels << label->text();
+        for (const char* text : {"Regarder dans :", "Nom du fichier :", "Type de fichier :"})
+            EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text;
+        if (auto* view = dialog.findChild<QTreeView*>()) {
+            EXPECT_EQ(view->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nom"));
+        }
+        // Both fields are empty when browsed here: the dialogs start in the documents folder.
+        EXPECT_EQ(QDir(dialog.directory()).canonicalPath(), QDir(documents).canonicalPath()) << "starts in Documents";
+        EXPECT_TRUE(dialog.testOption(QFileDialog::DontUseNativeDialog));
+        dialog.close();
+    };
+    QStringList dialogs;
+    prompts.onDialog = [&](QDialog& dialog) {
+        dialog.show();
+        dialogs << dialog.windowTitle();
+        Look(&dialog, QStringLiteral("a-propos"), QStringLiteral("A propos de"));
+        const QRect area = dialog.screen()->availableGeometry();
+        // Within the title bar's height: a window manager may frame it after it was placed.
+        EXPECT_LE((dialog.frameGeometry().center() - area.center()).manhattanLength(), 24)
+            << "the about box is centred on the screen";
+        dialog.close();
+        return int(QDialog::Rejected);
+    };
+
+    TfMain wizard;
+    wizard.show();
+    wizard.activateWindow();
+    Look(&wizard, QStringLiteral("wizard-0-introduction"), kCaption);
+    EXPECT_GT(wizard.frameGeometry().height(), wizard.height()) << "the title bar counts in the on-screen check";
+    EXPECT_EQ(wizard.focusWidget(), wizard.bSuiv) << "not on A propos...";
+    wizard.bApropos->click();
+    EXPECT_EQ(dialogs, QStringList{QStringLiteral("A propos de")});
+    wizard.bApropos->setFocus();
+    PressEnter(&wizard);
+    EXPECT_EQ(wizard.nbMain->currentIndex(), 1) << "Enter presses Suivant, wherever the focus is";
+    EXPECT_EQ(dialogs.size(), 1);
+
+    prompts.files = {mny};
+    wizard.bParcourirMNY->click();
+    EXPECT_EQ(wizard.eNomFicMNY->text(), mny);
+    wizard.eMdpMoney->setText(QStringLiteral("ab"));
+    EXPECT_EQ(wizard.eMdpMoney->displayText(), QStringLiteral("**"));
+    wizard.eMdpMoney->clear();
+    Look(&wizard, QStringLiteral("wizard-1-fichier-money"), kCaption);
+    prompts.answers = {kIdYes};
+    PressEnter(&wizard);  // the no-password question, then page 2
+    ASSERT_EQ(wizard.nbMain->currentIndex(), 2);
+
+    Look(&wizard, QStringLiteral("wizard-2-fichier-fintrove"), kCaption);
+    wizard.eNomFicFVD->clear();
+    wizard.bParcourir->click();
+    EXPECT_EQ(fileDialogs, (QStringList{QStringLiteral("odNomFicMNY"), QStringLiteral("sdNomFicFVD")}));
+    const QString existing = scratch.path() + QStringLiteral("/Existant.fvd");
+    WriteFile(existing);
+    wizard.eNomFicFVD->setText(existing);
+    prompts.messages.clear();
+    prompts.answers = {kIdYes};
+    wizard.bSuiv->click();
+    ASSERT_EQ(prompts.messages.size(), 1u) << "an existing dossier is confirmed once, by the wizard";
+    ASSERT_EQ(wizard.nbMain->currentIndex(), 3);
+
+    wizard.eNom->setText(QStringLiteral("Dupont"));
+    Look(&wizard, QStringLiteral("wizard-3-options"), kCaption);
+    wizard.bSuiv->click();
+    Look(&wizard, QStringLiteral("wizard-4-resume"), kCaption);
+
+    TfChoixClassif choice({QStringLiteral("Projets"), QStringLiteral("Véhicules et déplacements")});
+    choice.show();
+    Look(&choice, QStringLiteral("choix-classification"), QStringLiteral("Choix de la classification complémentaire"));
+    choice.close();
+
+    TfErrAppli report;
+    report.show();
+    EXPECT_EQ(report.width(), 478);
+    Look(&report, QStringLiteral("erreur-application"), QStringLiteral("Erreur de l'application"));
+    report.close();
+}
+
+TEST(WizardLookTest, MigrationWindowWhileRunningAndInItsClosingState) {
+    test::EnsureApp();
+    ScriptedPrompts prompts;
+    QTemporaryDir scratch;
+    const QString deep = scratch.path() + QStringLiteral("/Mes documents personnels/Comptes de la famille/Archives "
+                                                          "anciennes/Microsoft Money/Sauvegardes");
+    ASSERT_TRUE(QDir().mkpath(deep));
+    WizardChoices choices;
+    choices.sNomFicMNY = deep + QStringLiteral("/Budget familial de la maison.mny");
+    choices.sNomFicFVD = deep + QStringLiteral("/Budget familial de la maison.fvd");
+    choices.sNomFicLog = NomFicLog(choices.sNomFicFVD);
+    TfMigrationWindow* self = nullptr;
+    TfMigrationWindow window(nullptr, [&](TfMigration& ctx, RunView& view) {
+        view.Status("Récupération des opérations: 1234 opérations");
+        view.Progress({3, 15}, {10, 24});
+        Look(self, QStringLiteral("migration-en-cours"), QStringLiteral("Migration en cours"));
+        prompts.onMessage = [&](const MessageRequest& request) {
+            const std::unique_ptr<QMessageBox> box = CreeMessageBox(request);
+            box->show();
+            Look(box.get(), QStringLiteral("question-annulation"), QStringLiteral("Migration en cours"));
+        };
+        prompts.answers = {kIdNo};
+        self->bAnnuler->click();
+        prompts.onMessage = nullptr;
+        EXPECT_TRUE(self->lNomFicMNY->text().contains(QStringLiteral("…"))) << self->lNomFicMNY->text().toStdString();
+        EXPECT_EQ(self->lNomFicMNY->toolTip(), choices.sNomFicMNY);
+        ctx.fLog = MigrationReport::Cree(ctx.sNomFicLog);
+        for (const char* line : {"12 catégories importées", "2 devises importées", "3 comptes/portefeuilles importés",
+                                 "7 tiers importés", "4 titres importés", "60 cours de titre importés",
+                                 "100 transactions importées", "5 transactions virements importées",
+                                 "55 transactions titres importées"})
+            ctx.fLog->EcritLigne(line);
+        ctx.fLog->EcritLigne("Rejet transaction (7) pour Activité 4 non prise en charge par Fintrove : Transaction du "
+                             "01/02/2004 sur le compte (2) Titres pour un montant de 12,00 , mémo = ");
+        ctx.fLog->Ferme();
+        ctx.fLog.reset();
+        ctx.iNbRejets = 1;
+        ctx.sResumeControle = "Compte      Money    Fintrove   Ecart\nCourant   1 234,56  1 234,56    0,00";
+        ctx.sNomFicControle = deep.toStdString() + "/Budget familial de la maison_controle.csv";
+        ctx.bTrtOK = true;
+        WriteFile(choices.sNomFicFVD);
+    });
+    self = &window;
+    window.AppliqueChoix(choices);
+    bool shown = false;
+    QObject::connect(&window, &TfMigrationWindow::FinAffichee, &window, [&] {
+        shown = true;
+        Look(&window, QStringLiteral("migration-fin"), QStringLiteral("Migration terminée"));
+        EXPECT_EQ(window.fin->Nombre(QStringLiteral("opérations sur titres")), QStringLiteral("55"));
+        EXPECT_TRUE(window.fin->lRejets->text().contains(QStringLiteral("intérêts")));
+        EXPECT_TRUE(window.fin->lControle->isVisibleTo(&window));
+        EXPECT_TRUE(window.fin->bOuvrirCompteRendu->isDefault()) << "rejects: the report comes first";
+        // An opening that fails says so with the path.
+        prompts.openSucceeds = false;
+        prompts.messages.clear();
+        window.fin->bOuvrirCompteRendu->click();
+        EXPECT_EQ(prompts.opened.value(0), choices.sNomFicLog);
+        EXPECT_EQ(prompts.messages.size(), 1u);
+        EXPECT_TRUE(prompts.messages.front().content.contains(choices.sNomFicLog));
+        window.fin->bAfficherDossier->click();
+        EXPECT_EQ(prompts.opened.value(1), deep);
+        QTimer::singleShot(0, window.fin->bFermer, &QPushButton::click);
+    });
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, &window, [&] { window.done(-1); });
+    guard.start(10000);
+    EXPECT_EQ(window.exec(), int(QDialog::Accepted));
+    EXPECT_TRUE(shown);
+}
+
+}  // namespace
+}  // namespace fvd

@@ -1,0 +1,109 @@
+#include "migration/RejectCauses.h"
+
+#include <cstdio>
+#include <regex>
+
+namespace fvd {
+
+namespace {
+
+struct Activite {
+    int act;
+    const char* szNom;
+    const char* szConseil;
+};
+
+const char* const kConseilRevenu =
+    "Saisissez-les dans Fintrove comme un revenu (crédit) sur le compte de trésorerie du portefeuille.";
+const char* const kConseilParts =
+    "Dans Fintrove, corrigez le nombre de parts du titre par une entrée ou une sortie de titres dans le portefeuille.";
+const char* const kConseilOptions =
+    "Fintrove ne gère pas les options : saisissez les titres obtenus à la levée comme un achat dans le portefeuille.";
+
+// Money's investment activities that the dossier has no activity for. 15 is what Money writes
+// when the user adjusts positions to match a statement (its memo says so in the samples).
+const Activite kActivites[] = {
+    {4, "intérêts", kConseilRevenu},
+    {5, "remboursement de capital",
+     "Saisissez le remboursement comme un crédit sur le compte de trésorerie et corrigez le prix de revient du titre "
+     "dans Fintrove."},
+    {15, "ajustement de positions", kConseilParts},
+    {16, "vente à découvert",
+     "Fintrove ne gère pas les ventes à découvert : saisissez le résultat de l'opération comme une vente."},
+    {17, "rachat de vente à découvert",
+     "Fintrove ne gère pas les ventes à découvert : saisissez le résultat de l'opération comme une vente."},
+    {18, "options sur titres (attribution)", kConseilOptions},
+    {19, "options sur titres (acquisition des droits)", kConseilOptions},
+    {20, "options sur titres (levée)", kConseilOptions},
+    {21, "options sur titres (expiration)", kConseilOptions},
+};
+
+const Activite* TrouveActivite(int act) {
+    for (const Activite& a : kActivites)
+        if (a.act == act) return &a;
+    return nullptr;
+}
+
+std::string Nombre(int n, const char* singulier, const char* pluriel) {
+    return std::to_string(n) + " " + (n > 1 ? pluriel : singulier);
+}
+
+}  // namespace
+
+std::string NomActiviteMoney(int act) {
+    if (const Activite* a = TrouveActivite(act)) return a->szNom;
+    return "opération sur titres n° " + std::to_string(act);
+}
+
+CauseRejet CauseDuMotif(const std::string& motif) {
+    static const std::regex activite(R"(^Activité (-?\d+) non prise en charge par Fintrove$)");
+    static const std::regex doublon(R"(^Ecriture (virement au (débit|crédit) )?-?\d+ en doublon.*)");
+    static const std::regex devise(R"(^Code devise -?\d+ non trouvé, .* forcé$)");
+    static const std::regex portefeuille(R"(^Compte portefeuille -?\d+ non trouvé$)");
+    static const std::regex tresorerie(R"(^Compte de trésorerie non associé au compte portefeuille -?\d+$)");
+    std::smatch m;
+    if (std::regex_match(motif, m, activite)) {
+        const int act = std::stoi(m[1].str());
+        const Activite* a = TrouveActivite(act);
+        return {"activite" + m[1].str(),
+                "Opérations sur titres de type « " + NomActiviteMoney(act) + " » (activité Money " + m[1].str() +
+                    "), que Fintrove ne reprend pas",
+                a ? a->szConseil : "Saisissez ces opérations à la main dans le portefeuille Fintrove."};
+    }
+    if (std::regex_match(motif, doublon))
+        return {"doublon", "Opérations présentes deux fois dans Money : seule la première est reprise",
+                "Vérifiez dans Fintrove que l'opération reprise est la bonne ; la seconde n'a pas été importée."};
+    if (std::regex_match(motif, devise))
+        return {"devise", "Opérations dont la devise du compte est inconnue : montant repris en euros",
+                "Contrôlez dans Fintrove la devise et le montant de ces opérations."};
+    if (std::regex_match(motif, portefeuille))
+        return {"portefeuille", "Opérations sur titres d'un portefeuille introuvable",
+                "Créez le portefeuille dans Fintrove et saisissez-y ces opérations à la main."};
+    if (std::regex_match(motif, tresorerie))
+        return {"tresorerie", "Opérations sur titres d'un portefeuille sans compte de trésorerie associé",
+                "Dans Fintrove, associez un compte de trésorerie au portefeuille puis saisissez ces opérations."};
+    return {"autre:" + motif, motif, "Saisissez ces opérations à la main dans Fintrove."};
+}
+
+void AjouteMotif(std::vector<GroupeRejets>& groupes, const std::string& motif, bool isReject) {
+    CauseRejet cause = CauseDuMotif(motif);
+    auto it = groupes.begin();
+    while (it != groupes.end() && it->cause.sCle != cause.sCle) ++it;
+    if (it == groupes.end()) it = groupes.insert(groupes.end(), GroupeRejets{std::move(cause)});
+    ++(isReject ? it->iNbRejets : it->iNbWarnings);
+}
+
+std::vector<std::string> LignesGroupes(const std::vector<GroupeRejets>& groupes) {
+    std::vector<std::string> lignes;
+    for (const GroupeRejets& g : groupes) {
+        std::string compte;
+        if (g.iNbRejets > 0) compte = Nombre(g.iNbRejets, "rejet", "rejets");
+        if (g.iNbWarnings > 0)
+            compte += (compte.empty() ? "" : ", ") + Nombre(g.iNbWarnings, "avertissement", "avertissements");
+        lignes.push_back(compte + " : " + g.cause.sLibelle);
+        lignes.push_back("   → " + g.cause.sConseil);
+    }
+    return lignes;
+}
+
+}  // namespace fvd
