@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "migration/RunView.h"
+
 class QDialog;
 class QFileDialog;
 class QMessageBox;
@@ -14,10 +16,10 @@ class QWidget;
 
 namespace fvd {
 
-// Button identifiers as the callers know them.
+// Button identifiers as the callers know them; Yes and No are the run's own.
 constexpr int kIdOk = 1;
-constexpr int kIdYes = 6;
-constexpr int kIdNo = 7;
+constexpr int kIdYes = idYes;
+constexpr int kIdNo = idNo;
 
 enum class MessageKind { Error, Confirmation };
 enum class Sound { Default, Exclamation, Question, Error };
