@@ -1,6 +1,7 @@
 #include "engine/storage/Compression.h"
 #include "engine/storage/Crc32.h"
 #include "engine/storage/FVDException.h"
+#include "engine/storage/tests/StorageTestFiles.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -9,19 +10,11 @@
 #include <string>
 
 using namespace fvd;
+using fvd::test::NativeCodeOf;
 
 namespace {
 
 std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
-
-int CodeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EFVDException& e) {
-        return e.NativeError();
-    }
-    return 0;
-}
 
 std::vector<uint8_t> Sample(size_t n) {
     std::vector<uint8_t> v(n);
@@ -112,7 +105,7 @@ TEST(CompressBuffer, FailuresCarryTheirCodes) {
         {"bzip longer than said", [&] { DecompressBuffer(acaBZIP, b.data(), b.size(), data.size() - 1); }, 10088},
         {"zlib empty input", [&] { DecompressBuffer(acaZLIB, nullptr, 0, 5); }, 10087},
     };
-    for (const auto& c : cases) EXPECT_EQ(CodeOf(c.f), c.code) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(NativeCodeOf(c.f), c.code) << c.what;
 }
 
 TEST(CompressionAlgorithmFromName, SqlNamesInAnyCase) {
