@@ -292,11 +292,9 @@ TEST(DossierPrep, RunOnTheDemoExportEndsWithAClosedReadableDossier) {
     ASSERT_TRUE(run.vue.erreurs.empty()) << run.vue.erreurs[0].sContenu;
     EXPECT_TRUE(run.ctx.bTrtOK);
     EXPECT_FALSE(DataModuleExiste()) << "the run made its own module and freed it";
-    for (const char* prep : {"CreeBaseFVD", "EcritDerniersCodes", "CreeDossier"}) {
-        EXPECT_EQ(std::count(run.ctx.vEtapesNonDisponibles.begin(), run.ctx.vEtapesNonDisponibles.end(), prep), 0)
-            << prep;
-    }
 
+    // Each preparation step shows by what it wrote: the file (CreeBaseFVD), the counters in Param
+    // (EcritDerniersCodes) and the one Dossier row (CreeDossier).
     EXPECT_EQ(FvdCheck(run.ctx.sNomFicFVD), 0);
     DossierLu d(run.ctx.sNomFicFVD);
     auto param = d.Param();

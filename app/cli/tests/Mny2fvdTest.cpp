@@ -81,13 +81,11 @@ TEST(Mny2fvd, ExitStatusFollowsTheOutcome) {
     struct Case {
         bool bTrtOK, bAnnulation;
         int iRejets, iWarnings;
-        bool bEtapeManquante;
         int iStatut;
     };
     const Case cases[] = {
-        {true, false, 0, 0, false, 0}, {true, false, 2, 0, false, 1}, {true, false, 0, 1, false, 1},
-        {false, false, 0, 0, false, 2}, {false, true, 0, 0, false, 3}, {false, true, 4, 0, false, 3},
-        {true, false, 0, 0, true, 2},
+        {true, false, 0, 0, 0},  {true, false, 2, 0, 1}, {true, false, 0, 1, 1},
+        {false, false, 0, 0, 2}, {false, true, 0, 0, 3}, {false, true, 4, 0, 3},
     };
     for (const Case& c : cases) {
         TfMigration ctx;
@@ -95,7 +93,6 @@ TEST(Mny2fvd, ExitStatusFollowsTheOutcome) {
         ctx.bAnnulation = c.bAnnulation;
         ctx.iNbRejets = c.iRejets;
         ctx.iNbWarnings = c.iWarnings;
-        if (c.bEtapeManquante) ctx.vEtapesNonDisponibles.push_back("ImporteTRN");
         EXPECT_EQ(CodeSortie(ctx), c.iStatut) << c.bTrtOK << c.bAnnulation << c.iRejets << c.iWarnings;
     }
 }
@@ -109,13 +106,14 @@ TEST(Mny2fvd, MigratesAnExportOrTheDemoAndNamesTheReport) {
     };
     for (const auto& args : runs) {
         const Sortie s = Lance(args);
-        const std::string log = d / (args[0] == "--demo" ? "Demo_log.txt" : "Comptes_log.txt");
+        const bool demo = args[0] == "--demo";
+        const std::string log = d / (demo ? "Demo_log.txt" : "Comptes_log.txt");
+        EXPECT_EQ(s.iStatut, 0) << s.sErr;
         EXPECT_NE(s.sOut.find("Aucune transaction rejetée"), std::string::npos) << s.sOut << s.sErr;
         EXPECT_NE(s.sOut.find("Compte rendu : " + log), std::string::npos) << s.sOut;
         EXPECT_TRUE(std::filesystem::exists(log));
-        // Until every step is built the run says which are missing and does not claim success.
-        const bool manque = s.sErr.find("non disponibles") != std::string::npos;
-        EXPECT_EQ(s.iStatut, manque ? 2 : 0) << s.sErr;
+        EXPECT_TRUE(std::filesystem::exists(d / (demo ? "Demo.fvd" : "Comptes.fvd")))
+            << "a successful run keeps its dossier";
     }
     EXPECT_TRUE(std::filesystem::exists(fx.Path())) << "the export handed in is kept";
 }
