@@ -1,3 +1,4 @@
+// The one QApplication and scripted prompts the offscreen window tests share.
 #include "app/tests/TestApp.h"
 
 #include "app/Application.h"

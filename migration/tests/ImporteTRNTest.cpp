@@ -1,3 +1,5 @@
+// The transaction stage fills Ecri and Ventil by the row rules, rejects
+// duplicates, and stops cleanly on cancel or a missing rate.
 #include <gtest/gtest.h>
 
 #include <string>

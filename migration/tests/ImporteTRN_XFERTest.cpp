@@ -1,3 +1,5 @@
+// The transfer stage makes transfers or ordinary transactions from pairs,
+// with duplicate sides, currencies and schedules.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,3 +1,4 @@
+// A whole run: its steps, statuses and bars in order, the report it writes, cancellation, and each way it can fail.
 #include <gtest/gtest.h>
 
 #include <algorithm>

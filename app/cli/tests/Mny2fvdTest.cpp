@@ -1,3 +1,4 @@
+// The command line: options, exit status, runs on an export or the demo, failures that lose nothing, and Ctrl+C.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 

@@ -1,3 +1,5 @@
+// BLOB values go through streams into records and back, are replaced,
+// emptied and deleted, and fail cleanly when unreadable.
 #include "engine/storage/BlobLocalStream.h"
 #include "engine/storage/BlobManager.h"
 #include "engine/storage/BlobPageIndexOnBTree.h"

@@ -1,3 +1,5 @@
+// Small BLOBs share pages and large ones get page lists; damaged layouts are
+// refused and random bytes only raise engine errors.
 #include "engine/storage/BlobLargeValue.h"
 #include "engine/storage/BlobManager.h"
 #include "engine/storage/BlobPagePin.h"

@@ -1,3 +1,5 @@
+// The catalogue: table directory, transacted internal files, active sessions
+// and counters, tables created whole or not at all.
 #include "engine/storage/BlobPageIndexOnBTree.h"
 #include "engine/storage/CatalogDatabase.h"
 #include "engine/storage/CatalogTableLocks.h"

@@ -1,3 +1,5 @@
+// Block checksums and buffer compression round-trip with every algorithm,
+// as the libraries' own streams, and fail with codes.
 #include "engine/storage/Compression.h"
 #include "engine/storage/Crc32.h"
 #include "engine/storage/FVDException.h"

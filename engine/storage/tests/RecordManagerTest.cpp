@@ -1,3 +1,5 @@
+// Records fill pages in order, keep their numbers, reuse free slots and
+// survive reopening and rebuilding the page index.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// Compressed BLOB streams round-trip every size and position, keep their stored framing and turn damage into codes.
 #include "engine/storage/Crc32.h"
 #include "engine/storage/FVDException.h"
 #include "engine/storage/StreamCompressedBlob.h"

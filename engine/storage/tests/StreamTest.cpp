@@ -1,3 +1,4 @@
+// Memory, file and temporary streams: zero fill, read-back, missing files, and spilling to disk past one mebibyte.
 #include "engine/storage/FVDException.h"
 #include "engine/storage/StreamFile.h"
 #include "engine/storage/StreamMemory.h"

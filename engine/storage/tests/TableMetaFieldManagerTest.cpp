@@ -1,3 +1,4 @@
+// Field managers: auto-increment values on insert, the counters file, defaults and record conversion.
 #include "engine/storage/FVDException.h"
 #include "engine/storage/RecordLayout.h"
 #include "engine/storage/TableMetaFieldManager.h"

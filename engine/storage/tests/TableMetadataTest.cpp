@@ -1,3 +1,4 @@
+// Table definitions round-trip through their stored bytes, are validated before creation, and refuse any damage.
 #include "engine/storage/CatalogDatabase.h"
 #include "engine/storage/FVDException.h"
 #include "engine/storage/PinnedPage.h"
