@@ -19,6 +19,7 @@
 #include "migration/DossierPrep.h"
 #include "migration/RunProgress.h"
 #include "migration/TfMigration.h"
+#include "migration/tests/DossierLu.h"
 #include "migration/tests/ScriptedView.h"
 
 namespace fvd {
@@ -26,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::CheminTemporaire;
+using test::DossierLu;
 using test::ExportFixture;
 using test::ScriptedView;
 
@@ -61,34 +63,6 @@ TFVDTable& Table(std::unique_ptr<TFVDTable>& t, const char* nom) {
     t->Open();
     return *t;
 }
-
-// A dossier file read back through the engine, on a data module of its own.
-class DossierLu {
-public:
-    explicit DossierLu(const std::string& path) { dm.OuvreBaseFVD(path); }
-    ~DossierLu() { dm.FermeBaseFVD(); }
-
-    int64_t NbLignes(const char* table) {
-        std::unique_ptr<TFVDTable> t;
-        return Table(t, table).RecordCount();
-    }
-    std::vector<std::string> Codes(const char* table) {
-        std::unique_ptr<TFVDTable> t;
-        std::vector<std::string> out;
-        for (Table(t, table).First(); !t->Eof(); t->Next()) out.push_back(t->FieldByName("Code").AsString());
-        return out;
-    }
-    // Vn1 and Lib of each Param row.
-    std::map<std::string, std::pair<double, std::string>> Param() {
-        std::unique_ptr<TFVDTable> t;
-        std::map<std::string, std::pair<double, std::string>> out;
-        for (Table(t, "Param").First(); !t->Eof(); t->Next()) {
-            out[t->FieldByName("Code").AsString()] = {t->FieldByName("Vn1").AsFloat(), t->FieldByName("Lib").AsString()};
-        }
-        return out;
-    }
-    TdmBase dm;
-};
 
 // A template that holds what the preparation must remove: a second currency, a rate, a
 // category, a Dossier row and AFF_CONTREVALEUR at 1.
@@ -230,8 +204,7 @@ TEST(DossierPrep, CountersAndDossierRow) {
         EXPECT_EQ(param["DER_CODE_ECHEANC"], std::make_pair(0.0, std::string("Dernier code échéance utilisé")))
             << "a counter no stage raised is written as 0";
 
-        std::unique_ptr<TFVDTable> t;
-        Table(t, "Dossier");
+        auto t = d.Table("Dossier", "");
         ASSERT_EQ(t->RecordCount(), 1) << "the template's row is replaced";
         t->First();
         EXPECT_EQ(t->FieldByName("Lib").AsString(), c.sLib);
@@ -302,8 +275,7 @@ TEST(DossierPrep, RunOnTheDemoExportEndsWithAClosedReadableDossier) {
     EXPECT_EQ(param["DER_CODE_VENTIL"].first, run.ctx.iDerCodeVentil);
     EXPECT_EQ(param["DER_CODE_ECHEANC"].first, run.ctx.iDerCodeEch);
     EXPECT_EQ(param["AFF_CONTREVALEUR"].first, 0);
-    std::unique_ptr<TFVDTable> t;
-    Table(t, "Dossier");
+    auto t = d.Table("Dossier", "");
     ASSERT_EQ(t->RecordCount(), 1);
     t->First();
     EXPECT_EQ(t->FieldByName("Lib").AsString(), "Marie Dupont");
