@@ -268,6 +268,7 @@ TYPED_TEST(FakeAndEngineComponentsTest, DeleteShowsTheNextRecordAndEmptyTableNee
     ASSERT_TRUE(t->FindKey({Int(2)}));
     t->Delete();
     EXPECT_EQ(t->FieldByName("Code").AsInteger(), 3);
+    EXPECT_EQ(t->RecordCount(), 2);
     EXPECT_FALSE(t->FindKey({Int(2)}));
     ASSERT_TRUE(t->FindKey({Int(3)}));
     t->Delete();
