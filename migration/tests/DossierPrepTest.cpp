@@ -96,6 +96,14 @@ void RemplitModele(const std::string& path) {
     dm.FermeBaseFVD();
 }
 
+// A copy of the template, filled by RemplitModele, among the files f removes.
+std::string ModeleRempli(Fichiers& f) {
+    const std::string modele = f.Nouveau("modele.fvm");
+    fs::copy_file(kModele, modele);
+    RemplitModele(modele);
+    return modele;
+}
+
 int FvdCheck(const std::string& path) {
     const std::string cmd = "'" + std::string(FVD_BIN_DIR) + "/fvd' check '" + path + "' > /dev/null 2>&1";
     return std::system(cmd.c_str());
@@ -103,9 +111,7 @@ int FvdCheck(const std::string& path) {
 
 TEST(DossierPrep, TemplateCopyReplacesTheFileAndIsCleaned) {
     Fichiers f;
-    const std::string modele = f.Nouveau("modele.fvm");
-    fs::copy_file(kModele, modele);
-    RemplitModele(modele);
+    const std::string modele = ModeleRempli(f);
     TfMigration ctx;
     ctx.sNomFicFVD = f.Nouveau("dossier.fvd");
     { std::ofstream(ctx.sNomFicFVD) << "un fichier que l'utilisateur a accepté de remplacer"; }
@@ -174,9 +180,7 @@ TEST(DossierPrep, CountersAndDossierRow) {
     const Cas cas[] = {{"Marie", "Dupont", "Marie Dupont"}, {"", "Durand", "Durand"}, {" Anne\t", "", "Anne"}};
     for (const Cas& c : cas) {
         Fichiers f;
-        const std::string modele = f.Nouveau("modele.fvm");
-        fs::copy_file(kModele, modele);
-        RemplitModele(modele);
+        const std::string modele = ModeleRempli(f);
         TfMigration ctx;
         ctx.sNomFicFVD = f.Nouveau("dossier.fvd");
         ctx.sNomFicMNY = "C:\\Mes documents\\Comptes.mny";
