@@ -10,30 +10,15 @@
 #include "app/cli/ConsoleView.h"
 #include "app/cli/InterruptFlag.h"
 #include "app/cli/Mny2fvd.h"
+#include "app/cli/tests/Mny2fvdRun.h"
 #include "data/tests/ExportFixture.h"
 
 namespace fvd {
 namespace {
 
-struct Sortie {
-    int iStatut;
-    std::string sOut, sErr;
-};
-
-Sortie Lance(const std::vector<std::string>& args, const std::string& stdinText = "") {
-    std::istringstream in(stdinText);
-    std::ostringstream out, err;
-    const int status = LanceMny2fvd(args, in, out, err);
-    return {status, out.str(), err.str()};
-}
-
-// A scratch folder for dossiers and reports, removed at the end.
-struct Dossier {
-    std::string sDir = test::CheminTemporaire("cli");
-    Dossier() { std::filesystem::create_directories(sDir); }
-    ~Dossier() { std::filesystem::remove_all(sDir); }
-    std::string operator/(const std::string& name) const { return sDir + "/" + name; }
-};
+using test::Lance;
+using test::Repertoire;
+using test::Sortie;
 
 TEST(Mny2fvd, HelpDocumentsEveryOptionAndExitsZero) {
     const std::string cmd = std::string(FVD_BIN_DIR) + "/mny2fvd --help > /dev/null 2>&1";
@@ -100,7 +85,7 @@ TEST(Mny2fvd, ExitStatusFollowsTheOutcome) {
 
 TEST(Mny2fvd, MigratesAnExportOrTheDemoAndNamesTheReport) {
     test::ExportFixture fx(test::kLignesMenage);
-    Dossier d;
+    Repertoire d;
     const std::vector<std::vector<std::string>> runs = {
         {"--from-export", fx.Path(), "--out", d / "Comptes.fvd", "--yes"},
         {"--demo", "--out", d / "Demo", "--yes", "--classification", "Projets"},   // scripts beside the program
@@ -120,7 +105,7 @@ TEST(Mny2fvd, MigratesAnExportOrTheDemoAndNamesTheReport) {
 }
 
 TEST(Mny2fvd, FailuresAreClearAndLoseNothing) {
-    Dossier d;
+    Repertoire d;
     // An existing dossier is not replaced without --yes when nobody can be asked.
     test::ExportFixture fx(test::kLignesMenage);
     {
@@ -142,7 +127,7 @@ TEST(Mny2fvd, FailuresAreClearAndLoseNothing) {
 }
 
 TEST(Mny2fvd, PasswordFromStandardInputReachesNoOutput) {
-    Dossier d;
+    Repertoire d;
     std::ofstream(d / "Comptes.mny") << "not really a Money file";
     const std::string secret = "Tr3s-Secret!";
     const Sortie s = Lance({"--mny", d / "Comptes.mny", "--password-stdin", "--out", d / "Comptes.fvd", "--yes"},
