@@ -2,11 +2,13 @@
 #include "app/tests/TestApp.h"
 
 #include "app/Application.h"
+#include "app/TfErrExec.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -53,6 +55,13 @@ QString ScriptedPrompts::ExecFileDialog(QFileDialog& dialog) {
     const QString path = files.front();
     files.pop_front();
     return path;
+}
+
+void ScriptedPrompts::KeepErrorReport(QString& report) {
+    onDialog = [&report](QDialog& dialog) {
+        if (auto* form = qobject_cast<TfErrAppli*>(&dialog)) report = form->mMsg->toPlainText();
+        return int(QDialog::Accepted);
+    };
 }
 
 int ScriptedPrompts::ExecDialog(QDialog& dialog) {
