@@ -1,11 +1,14 @@
+// The one QApplication and scripted prompts the offscreen window tests share.
 #include "app/tests/TestApp.h"
 
 #include "app/Application.h"
+#include "app/TfErrExec.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -54,6 +57,13 @@ QString ScriptedPrompts::ExecFileDialog(QFileDialog& dialog) {
     const QString path = files.front();
     files.pop_front();
     return path;
+}
+
+void ScriptedPrompts::KeepErrorReport(QString& report) {
+    onDialog = [&report](QDialog& dialog) {
+        if (auto* form = qobject_cast<TfErrAppli*>(&dialog)) report = form->mMsg->toPlainText();
+        return int(QDialog::Accepted);
+    };
 }
 
 int ScriptedPrompts::ExecDialog(QDialog& dialog) {

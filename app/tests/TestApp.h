@@ -47,6 +47,9 @@ public:
     QStringList opened;
     std::vector<Sound> sounds;
 
+    // Accepts every modal form, keeping the text of the application error report in `report`.
+    void KeepErrorReport(QString& report);
+
     int ShowMessage(const MessageRequest& request) override;
     QString ExecFileDialog(QFileDialog& dialog) override;
     int ExecDialog(QDialog& dialog) override;

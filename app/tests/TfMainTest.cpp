@@ -395,10 +395,7 @@ TEST_F(WizardTest, DefaultFolderThatCannotBeCreatedEndsWithTheErrorReport) {
     WriteFile(blocker);
     SetFolderPath7(blocker + QStringLiteral("/Dossiers"));
     QString report;
-    prompts.onDialog = [&](QDialog& dialog) {
-        if (auto* form = qobject_cast<TfErrAppli*>(&dialog)) report = form->mMsg->toPlainText();
-        return int(QDialog::Accepted);
-    };
+    prompts.KeepErrorReport(report);
     int closed = 0;
     QObject::connect(&wizard, &TfMain::Ferme, [&] { ++closed; });
     ToPage2(mny);

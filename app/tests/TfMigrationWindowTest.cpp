@@ -142,10 +142,7 @@ TEST(TfMigrationWindowTest, ApplicationErrorReportClosesTheMainFormAndTheWindow)
     mainForm.show();
     SetMainForm(&mainForm);
     QString report;
-    prompts.onDialog = [&](QDialog& dialog) {
-        if (auto* form = qobject_cast<TfErrAppli*>(&dialog)) report = form->mMsg->toPlainText();
-        return int(QDialog::Accepted);
-    };
+    prompts.KeepErrorReport(report);
     bool reachedAfterAbort = false;
     TfMigrationWindow window(nullptr, [&](TfMigration&, RunView& view) {
         view.AfficheErreurAppli("Migr", "ImporteACCT", 50, "Erreur handle devise 3 non trouvé pour le compte '100 %s %d'");

@@ -1,3 +1,4 @@
+// The converter's log appears whole and holds back the last table until the export is done.
 #include "converter/ExportLog.h"
 #include "MnyFixtures.h"
 

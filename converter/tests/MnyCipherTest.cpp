@@ -1,3 +1,4 @@
+// Money file ciphers: RC4 vectors, the password block and both password schemes, and files that are not Money files.
 #include "converter/MnyCipher.h"
 #include "converter/MnyError.h"
 #include "converter/MnyHeader.h"

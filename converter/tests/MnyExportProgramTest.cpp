@@ -1,3 +1,4 @@
+// The mnyexport program exports every fixture completely, refuses wrong passwords and foreign files, and lists tables.
 #include "converter/MnyDatabase.h"
 #include "MnyFixtures.h"
 

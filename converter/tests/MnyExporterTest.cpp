@@ -1,3 +1,4 @@
+// The exporter gives old layouts the columns the queries read and leaves no file when names are reserved or rows lost.
 #include "converter/MnyDatabase.h"
 #include "converter/MnyError.h"
 #include "converter/MnyExporter.h"

@@ -1,3 +1,4 @@
+// Each Money field type decodes to its exported form.
 #include "converter/MnyError.h"
 #include "converter/MnyRow.h"
 #include "MnyTestFile.h"

@@ -1,3 +1,4 @@
+// The real Money fixtures read with the row counts and values the format note gives, and damaged copies fail cleanly.
 #include "converter/MnyDatabase.h"
 #include "converter/MnyError.h"
 #include "converter/MnyExporter.h"

@@ -1,3 +1,4 @@
+// Table scans read definitions, live rows and long values across pages, and report damaged structures as corrupt.
 #include "converter/MnyError.h"
 #include "converter/MnyFile.h"
 #include "converter/MnyLongValue.h"

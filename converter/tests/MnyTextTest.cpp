@@ -1,3 +1,4 @@
+// Money texts decode whether plain or compressed.
 #include "converter/MnyText.h"
 
 #include <gtest/gtest.h>

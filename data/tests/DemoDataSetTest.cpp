@@ -1,3 +1,4 @@
+// The demonstration data set builds a complete export that every source query can read.
 #include <gtest/gtest.h>
 
 #include <filesystem>

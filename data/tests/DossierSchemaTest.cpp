@@ -1,3 +1,5 @@
+// The dossier schema: tables with their fields and keys, the types and index
+// options that decide behaviour, the template's Param rows.
 #include "data/DossierSchema.h"
 
 #include <gtest/gtest.h>

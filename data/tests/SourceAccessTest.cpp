@@ -1,3 +1,5 @@
+// Reading the exported database: field kinds and nulls, exact amounts,
+// tables, queries and their parameters, the SQL translation.
 #include <gtest/gtest.h>
 
 #include <fstream>

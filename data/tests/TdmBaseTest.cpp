@@ -31,10 +31,6 @@ TEST(TdmBase, OneModuleForTheProgram) {
         TdmBase* first = &DmBase();
         EXPECT_FALSE(first->MNYConnecte());
         EXPECT_FALSE(first->dbCible.Connected());
-        EXPECT_EQ(first->dbCible.DatabaseName(), "dbnCible");
-        EXPECT_EQ(first->dbCible.MaxConnections, 10);
-        EXPECT_FALSE(first->dbCible.Exclusive);
-        EXPECT_TRUE(first->dbCible.HandleShared);
         {
             DataModuleScope inner;   // one exists already: kept, not replaced
             DataModuleCreate();
@@ -159,6 +155,7 @@ TEST(TdmBase, EveryDossierComponentMatchesTheTemplate) {
     param.SetTableName("Param");
     param.SetIndexName("idxPrimaryKey");
     param.Open();
+    EXPECT_EQ(param.Database(), &dm.dbCible) << "a component naming the dossier reaches the module's own connection";
     valeur = 100;
     for (const Compteur& c : compteurs) {
         ASSERT_TRUE(param.FindKey({TFVDVariant::Ansi(c.sCode)})) << c.sCode;

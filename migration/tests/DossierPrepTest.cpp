@@ -19,6 +19,7 @@
 #include "migration/DossierPrep.h"
 #include "migration/RunProgress.h"
 #include "migration/TfMigration.h"
+#include "migration/tests/DossierLu.h"
 #include "migration/tests/ScriptedView.h"
 
 namespace fvd {
@@ -26,6 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::CheminTemporaire;
+using test::DossierLu;
 using test::ExportFixture;
 using test::ScriptedView;
 
@@ -62,34 +64,6 @@ TFVDTable& Table(std::unique_ptr<TFVDTable>& t, const char* nom) {
     return *t;
 }
 
-// A dossier file read back through the engine, on a data module of its own.
-class DossierLu {
-public:
-    explicit DossierLu(const std::string& path) { dm.OuvreBaseFVD(path); }
-    ~DossierLu() { dm.FermeBaseFVD(); }
-
-    int64_t NbLignes(const char* table) {
-        std::unique_ptr<TFVDTable> t;
-        return Table(t, table).RecordCount();
-    }
-    std::vector<std::string> Codes(const char* table) {
-        std::unique_ptr<TFVDTable> t;
-        std::vector<std::string> out;
-        for (Table(t, table).First(); !t->Eof(); t->Next()) out.push_back(t->FieldByName("Code").AsString());
-        return out;
-    }
-    // Vn1 and Lib of each Param row.
-    std::map<std::string, std::pair<double, std::string>> Param() {
-        std::unique_ptr<TFVDTable> t;
-        std::map<std::string, std::pair<double, std::string>> out;
-        for (Table(t, "Param").First(); !t->Eof(); t->Next()) {
-            out[t->FieldByName("Code").AsString()] = {t->FieldByName("Vn1").AsFloat(), t->FieldByName("Lib").AsString()};
-        }
-        return out;
-    }
-    TdmBase dm;
-};
-
 // A template that holds what the preparation must remove: a second currency, a rate, a
 // category, a Dossier row and AFF_CONTREVALEUR at 1.
 void RemplitModele(const std::string& path) {
@@ -122,6 +96,14 @@ void RemplitModele(const std::string& path) {
     dm.FermeBaseFVD();
 }
 
+// A copy of the template, filled by RemplitModele, among the files f removes.
+std::string ModeleRempli(Fichiers& f) {
+    const std::string modele = f.Nouveau("modele.fvm");
+    fs::copy_file(kModele, modele);
+    RemplitModele(modele);
+    return modele;
+}
+
 int FvdCheck(const std::string& path) {
     const std::string cmd = "'" + std::string(FVD_BIN_DIR) + "/fvd' check '" + path + "' > /dev/null 2>&1";
     return std::system(cmd.c_str());
@@ -129,9 +111,7 @@ int FvdCheck(const std::string& path) {
 
 TEST(DossierPrep, TemplateCopyReplacesTheFileAndIsCleaned) {
     Fichiers f;
-    const std::string modele = f.Nouveau("modele.fvm");
-    fs::copy_file(kModele, modele);
-    RemplitModele(modele);
+    const std::string modele = ModeleRempli(f);
     TfMigration ctx;
     ctx.sNomFicFVD = f.Nouveau("dossier.fvd");
     { std::ofstream(ctx.sNomFicFVD) << "un fichier que l'utilisateur a accepté de remplacer"; }
@@ -200,9 +180,7 @@ TEST(DossierPrep, CountersAndDossierRow) {
     const Cas cas[] = {{"Marie", "Dupont", "Marie Dupont"}, {"", "Durand", "Durand"}, {" Anne\t", "", "Anne"}};
     for (const Cas& c : cas) {
         Fichiers f;
-        const std::string modele = f.Nouveau("modele.fvm");
-        fs::copy_file(kModele, modele);
-        RemplitModele(modele);
+        const std::string modele = ModeleRempli(f);
         TfMigration ctx;
         ctx.sNomFicFVD = f.Nouveau("dossier.fvd");
         ctx.sNomFicMNY = "C:\\Mes documents\\Comptes.mny";
@@ -230,8 +208,7 @@ TEST(DossierPrep, CountersAndDossierRow) {
         EXPECT_EQ(param["DER_CODE_ECHEANC"], std::make_pair(0.0, std::string("Dernier code échéance utilisé")))
             << "a counter no stage raised is written as 0";
 
-        std::unique_ptr<TFVDTable> t;
-        Table(t, "Dossier");
+        auto t = d.Table("Dossier", "");
         ASSERT_EQ(t->RecordCount(), 1) << "the template's row is replaced";
         t->First();
         EXPECT_EQ(t->FieldByName("Lib").AsString(), c.sLib);
@@ -292,11 +269,9 @@ TEST(DossierPrep, RunOnTheDemoExportEndsWithAClosedReadableDossier) {
     ASSERT_TRUE(run.vue.erreurs.empty()) << run.vue.erreurs[0].sContenu;
     EXPECT_TRUE(run.ctx.bTrtOK);
     EXPECT_FALSE(DataModuleExiste()) << "the run made its own module and freed it";
-    for (const char* prep : {"CreeBaseFVD", "EcritDerniersCodes", "CreeDossier"}) {
-        EXPECT_EQ(std::count(run.ctx.vEtapesNonDisponibles.begin(), run.ctx.vEtapesNonDisponibles.end(), prep), 0)
-            << prep;
-    }
 
+    // Each preparation step shows by what it wrote: the file (CreeBaseFVD), the counters in Param
+    // (EcritDerniersCodes) and the one Dossier row (CreeDossier).
     EXPECT_EQ(FvdCheck(run.ctx.sNomFicFVD), 0);
     DossierLu d(run.ctx.sNomFicFVD);
     auto param = d.Param();
@@ -304,8 +279,7 @@ TEST(DossierPrep, RunOnTheDemoExportEndsWithAClosedReadableDossier) {
     EXPECT_EQ(param["DER_CODE_VENTIL"].first, run.ctx.iDerCodeVentil);
     EXPECT_EQ(param["DER_CODE_ECHEANC"].first, run.ctx.iDerCodeEch);
     EXPECT_EQ(param["AFF_CONTREVALEUR"].first, 0);
-    std::unique_ptr<TFVDTable> t;
-    Table(t, "Dossier");
+    auto t = d.Table("Dossier", "");
     ASSERT_EQ(t->RecordCount(), 1);
     t->First();
     EXPECT_EQ(t->FieldByName("Lib").AsString(), "Marie Dupont");

@@ -1,3 +1,4 @@
+// Rounding of amounts and rates, and schedule periods and next due dates from Money's frequencies.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -1,3 +1,5 @@
+// The export step drives the converter: progress from its log, the
+// password on standard input, and each way it can fail.
 #include "migration/ExporteConvertisseur.h"
 #include "migration/ExporteJournal.h"
 #include "migration/ExporteMNY.h"

@@ -1,3 +1,5 @@
+// The transaction stage fills Ecri and Ventil by the row rules, rejects
+// duplicates, and stops cleanly on cancel or a missing rate.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -174,13 +176,7 @@ TEST(ImporteTRN, DuplicateIsRejectedAndTheRowInTheDossierStays) {
 INSERT INTO TRN (htrn, hacct, dt, cs, amt, hcat, grftt, mMemo, lHpay, frq) VALUES
   (40, 1, 38367, 0, -100000, 5, 0, 'Second', 1, -1), (41, 1, 38367, 0, -10000, NULL, 0, NULL, NULL, -1);
 )SQL");
-    {
-        auto t = OuvreTableTransactions("Ecri");
-        InsereLigne(*t, [&] {
-            t->FieldByName("Code").SetAsInteger(40);
-            t->FieldByName("Nature").SetAsString("Premier");
-        });
-    }
+    f.AjouteEcri(40, "Premier");
     EXPECT_EQ(ImporteTRN(f.ctx, f.view, *f.ctx.adocSrce), 1);
     auto ecri = f.Ecri();
     EXPECT_EQ(ecri[40]["Nature"], "Premier");
@@ -200,13 +196,7 @@ INSERT INTO TRN (htrn, hacct, hacctLink, dt, cs, amt, hcat, grftt, frq) VALUES
   (90, 1, NULL, 38367, 0, -1000000, NULL, 0, -1), (91, 1, 7, 38367, 0, -1000000, 5, 2, -1);
 INSERT INTO TRN_SPLIT (htrn, htrnParent, iSplit) VALUES (91, 90, 1);
 )SQL");
-    {
-        auto t = OuvreTableTransactions("Ecri");
-        InsereLigne(*t, [&] {
-            t->FieldByName("Code").SetAsInteger(91);
-            t->FieldByName("Nature").SetAsString("Déjà là");
-        });
-    }
+    f.AjouteEcri(91, "Déjà là");
     EXPECT_EQ(ImporteTRN(f.ctx, f.view, *f.ctx.adocSrce), 1);
     auto ecri = f.Ecri();
     EXPECT_EQ(ecri[91]["Nature"], "Déjà là");

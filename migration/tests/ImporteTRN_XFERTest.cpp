@@ -1,3 +1,5 @@
+// The transfer stage makes transfers or ordinary transactions from pairs,
+// with duplicate sides, currencies and schedules.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -82,13 +84,7 @@ INSERT INTO TRN (htrn, hacct, dt, cs, amt, grftt, frq, lHcrncUser) VALUES
   (82, 2, 38367, 0, -10000, 0, -1, 2), (83, 3, 38367, 0, 10000, 0, -1, 6);
 INSERT INTO TRN_XFER (htrnFrom, htrnLink) VALUES (70, 71), (80, 81), (82, 83);
 )SQL");
-    {
-        auto t = OuvreTableTransactions("Ecri");
-        InsereLigne(*t, [&] {
-            t->FieldByName("Code").SetAsInteger(71);
-            t->FieldByName("Nature").SetAsString("Déjà là");
-        });
-    }
+    f.AjouteEcri(71, "Déjà là");
     EXPECT_EQ(ImporteTRN_XFER(f.ctx, f.view, *f.ctx.adocSrce), 5);
     auto ecri = f.Ecri();
     EXPECT_EQ(ecri[70]["Type"], "N");

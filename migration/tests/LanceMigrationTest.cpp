@@ -1,3 +1,4 @@
+// A whole run: its steps, statuses and bars in order, the report it writes, cancellation, and each way it can fail.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -151,16 +152,20 @@ TEST(LanceMigration, CancelDuringAStageSkipsTheRest) {
     EXPECT_FALSE(run.ctx.bTrtOK);
     const auto statuts = StatutsDuPilote(view);
     EXPECT_EQ(statuts.back(), "Récupération des comptes...");
-    const auto& ran = run.ctx.vEtapesNonDisponibles;
-    for (const char* skipped : {"ImportePAY", "ImporteTRN", "CompleteDevisesUtilisees", "EcritDerniersCodes",
-                                "MajTotauxComptes", "CreeDossier"}) {
-        EXPECT_EQ(std::count(ran.begin(), ran.end(), skipped), 0) << skipped;
-    }
     EXPECT_NE(view.total.iPosition, view.total.iMaximum) << "no final fill after a cancellation";
 
+    // What ran shows in the stages' count lines: those before the cancellation and the one under
+    // way, none after it. The finishing steps never showed their status (above); the dossier rows
+    // they would have written are checked in DossierPrepTest.
     const auto lines = run.Lignes();
+    for (const char* ran : {" catégories importées", " devises importées", " banques importées"}) {
+        EXPECT_TRUE(ContientFin(lines, ran)) << ran;
+    }
     EXPECT_TRUE(Contient(lines, "0 comptes/portefeuilles importés")) << "the stage under way still ends";
-    EXPECT_FALSE(ContientFin(lines, " tiers importés"));
+    for (const char* skipped : {" tiers importés", " transactions importées", " transactions virements importées",
+                                " transactions titres importées"}) {
+        EXPECT_FALSE(ContientFin(lines, skipped)) << skipped;
+    }
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "");
     EXPECT_EQ(lines.back(), "Traitement annulé par l'utilisateur");

@@ -1,3 +1,4 @@
+// The report: reject lines for every shape of transaction, the three summaries, the file's code page and line ends.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

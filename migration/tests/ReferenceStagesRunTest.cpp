@@ -8,42 +8,13 @@
 #include <filesystem>
 
 #include "data/tests/ExportFixture.h"
-#include "engine/access/FVDDatabase.h"
-#include "engine/access/FVDTable.h"
 #include "migration/TfMigration.h"
+#include "migration/tests/DossierLu.h"
 #include "migration/tests/ReportFile.h"
 #include "migration/tests/ScriptedView.h"
 
 namespace fvd::test {
 namespace {
-
-struct DossierLu {
-    explicit DossierLu(const std::string& file) {
-        db.SetDatabaseName("dbnCible");
-        db.SetDatabaseFileName(file);
-        db.Open();
-    }
-    ~DossierLu() { db.Close(); }
-    std::unique_ptr<TFVDTable> Table(const std::string& name) {
-        auto t = std::make_unique<TFVDTable>("lu" + name);
-        t->SetDatabaseName("dbnCible");
-        t->SetTableName(name);
-        t->SetIndexName("idxPrimaryKey");
-        t->Open();
-        return t;
-    }
-    std::string Colonne(const std::string& table, const std::string& field) {
-        std::string out;
-        auto t = Table(table);
-        for (t->First(); !t->Eof(); t->Next()) out += t->FieldByName(field).AsString() + ";";
-        return out;
-    }
-    double Param(const std::string& code) {
-        auto t = Table("Param");
-        return t->FindKey({TFVDVariant::Ansi(code)}) ? t->FieldByName("Vn1").AsFloat() : std::nan("");
-    }
-    TFVDDatabase db{"dbLu"};
-};
 
 TEST(ReferenceStagesRun, HouseholdExportIntoTheNewDossier) {
     ExportFixture fx(kLignesMenage);

@@ -132,6 +132,14 @@ public:
             t->FieldByName("Cours").SetAsFloat(cours);
         });
     }
+    // An Ecri row already in the dossier before the stage runs, told apart by its Nature.
+    void AjouteEcri(int code, const std::string& nature) {
+        auto t = OuvreTableTransactions("Ecri");
+        InsereLigne(*t, [&] {
+            t->FieldByName("Code").SetAsInteger(code);
+            t->FieldByName("Nature").SetAsString(nature);
+        });
+    }
 
     // Dates as OLE day numbers, numbers in the C locale, so that expectations read plainly.
     static std::string Texte(TField& champ, SchemaFieldType type) {

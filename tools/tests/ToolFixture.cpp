@@ -1,3 +1,4 @@
+// Builds the tool tests' dossiers once per test program.
 #include "tools/tests/ToolFixture.h"
 
 #include <unistd.h>

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "app/cli/Mny2fvd.h"
+#include "app/cli/tests/Mny2fvdRun.h"
 #include "data/ExportScript.h"
 #include "data/TdmBase.h"
 #include "data/tests/ExportFixture.h"
@@ -16,18 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Repertoire {
-    std::string sDir = test::CheminTemporaire("cli_dossier");
-    Repertoire() { fs::create_directories(sDir); }
-    ~Repertoire() { fs::remove_all(sDir); }
-    std::string operator/(const std::string& name) const { return sDir + "/" + name; }
-};
-
-int Lance(const std::vector<std::string>& args) {
-    std::istringstream in;
-    std::ostringstream out, err;
-    return LanceMny2fvd(args, in, out, err);
-}
+using test::Lance;
+using test::Repertoire;
 
 TEST(Mny2fvdDossier, FromTheDemoExportTheDossierRowAndCountersReadBack) {
     Repertoire d;
@@ -60,7 +50,7 @@ TEST(Mny2fvdDossier, ARunFailingAfterTheTemplateCopyLeavesNoCopyBehind) {
     {
         std::ofstream(d / "Existant.fvd") << "ancien dossier";
     }
-    EXPECT_EQ(Lance({"--from-export", sansCT.Path(), "--out", d / "Existant.fvd", "--yes"}), 2);
+    EXPECT_EQ(Lance({"--from-export", sansCT.Path(), "--out", d / "Existant.fvd", "--yes"}).iStatut, 2);
     EXPECT_FALSE(fs::exists(d / "Existant.fvd")) << "the file was already replaced by the template copy";
     EXPECT_TRUE(fs::exists(d / "Existant_log.txt"));
 }

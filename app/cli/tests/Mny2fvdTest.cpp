@@ -1,3 +1,4 @@
+// The command line: options, exit status, runs on an export or the demo, failures that lose nothing, and Ctrl+C.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -9,30 +10,15 @@
 #include "app/cli/ConsoleView.h"
 #include "app/cli/InterruptFlag.h"
 #include "app/cli/Mny2fvd.h"
+#include "app/cli/tests/Mny2fvdRun.h"
 #include "data/tests/ExportFixture.h"
 
 namespace fvd {
 namespace {
 
-struct Sortie {
-    int iStatut;
-    std::string sOut, sErr;
-};
-
-Sortie Lance(const std::vector<std::string>& args, const std::string& stdinText = "") {
-    std::istringstream in(stdinText);
-    std::ostringstream out, err;
-    const int status = LanceMny2fvd(args, in, out, err);
-    return {status, out.str(), err.str()};
-}
-
-// A scratch folder for dossiers and reports, removed at the end.
-struct Dossier {
-    std::string sDir = test::CheminTemporaire("cli");
-    Dossier() { std::filesystem::create_directories(sDir); }
-    ~Dossier() { std::filesystem::remove_all(sDir); }
-    std::string operator/(const std::string& name) const { return sDir + "/" + name; }
-};
+using test::Lance;
+using test::Repertoire;
+using test::Sortie;
 
 TEST(Mny2fvd, HelpDocumentsEveryOptionAndExitsZero) {
     const std::string cmd = std::string(FVD_BIN_DIR) + "/mny2fvd --help > /dev/null 2>&1";
@@ -81,13 +67,11 @@ TEST(Mny2fvd, ExitStatusFollowsTheOutcome) {
     struct Case {
         bool bTrtOK, bAnnulation;
         int iRejets, iWarnings;
-        bool bEtapeManquante;
         int iStatut;
     };
     const Case cases[] = {
-        {true, false, 0, 0, false, 0}, {true, false, 2, 0, false, 1}, {true, false, 0, 1, false, 1},
-        {false, false, 0, 0, false, 2}, {false, true, 0, 0, false, 3}, {false, true, 4, 0, false, 3},
-        {true, false, 0, 0, true, 2},
+        {true, false, 0, 0, 0},  {true, false, 2, 0, 1}, {true, false, 0, 1, 1},
+        {false, false, 0, 0, 2}, {false, true, 0, 0, 3}, {false, true, 4, 0, 3},
     };
     for (const Case& c : cases) {
         TfMigration ctx;
@@ -95,33 +79,33 @@ TEST(Mny2fvd, ExitStatusFollowsTheOutcome) {
         ctx.bAnnulation = c.bAnnulation;
         ctx.iNbRejets = c.iRejets;
         ctx.iNbWarnings = c.iWarnings;
-        if (c.bEtapeManquante) ctx.vEtapesNonDisponibles.push_back("ImporteTRN");
         EXPECT_EQ(CodeSortie(ctx), c.iStatut) << c.bTrtOK << c.bAnnulation << c.iRejets << c.iWarnings;
     }
 }
 
 TEST(Mny2fvd, MigratesAnExportOrTheDemoAndNamesTheReport) {
     test::ExportFixture fx(test::kLignesMenage);
-    Dossier d;
+    Repertoire d;
     const std::vector<std::vector<std::string>> runs = {
         {"--from-export", fx.Path(), "--out", d / "Comptes.fvd", "--yes"},
         {"--demo", "--out", d / "Demo", "--yes", "--classification", "Projets"},   // scripts beside the program
     };
     for (const auto& args : runs) {
         const Sortie s = Lance(args);
-        const std::string log = d / (args[0] == "--demo" ? "Demo_log.txt" : "Comptes_log.txt");
+        const bool demo = args[0] == "--demo";
+        const std::string log = d / (demo ? "Demo_log.txt" : "Comptes_log.txt");
+        EXPECT_EQ(s.iStatut, 0) << s.sErr;
         EXPECT_NE(s.sOut.find("Aucune transaction rejetée"), std::string::npos) << s.sOut << s.sErr;
         EXPECT_NE(s.sOut.find("Compte rendu : " + log), std::string::npos) << s.sOut;
         EXPECT_TRUE(std::filesystem::exists(log));
-        // Until every step is built the run says which are missing and does not claim success.
-        const bool manque = s.sErr.find("non disponibles") != std::string::npos;
-        EXPECT_EQ(s.iStatut, manque ? 2 : 0) << s.sErr;
+        EXPECT_TRUE(std::filesystem::exists(d / (demo ? "Demo.fvd" : "Comptes.fvd")))
+            << "a successful run keeps its dossier";
     }
     EXPECT_TRUE(std::filesystem::exists(fx.Path())) << "the export handed in is kept";
 }
 
 TEST(Mny2fvd, FailuresAreClearAndLoseNothing) {
-    Dossier d;
+    Repertoire d;
     // An existing dossier is not replaced without --yes when nobody can be asked.
     test::ExportFixture fx(test::kLignesMenage);
     {
@@ -143,7 +127,7 @@ TEST(Mny2fvd, FailuresAreClearAndLoseNothing) {
 }
 
 TEST(Mny2fvd, PasswordFromStandardInputReachesNoOutput) {
-    Dossier d;
+    Repertoire d;
     std::ofstream(d / "Comptes.mny") << "not really a Money file";
     const std::string secret = "Tr3s-Secret!";
     const Sortie s = Lance({"--mny", d / "Comptes.mny", "--password-stdin", "--out", d / "Comptes.fvd", "--yes"},

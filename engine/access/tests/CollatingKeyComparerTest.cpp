@@ -1,3 +1,4 @@
+// Index keys compare texts in the French locale order and every other type as the binary comparer does.
 #include "engine/access/CollatingKeyComparer.h"
 #include "engine/access/Collation.h"
 #include "engine/storage/BTreeMemoryPageSource.h"

@@ -1,3 +1,5 @@
+// Filters and expressions: their logic with nulls, operators and
+// functions, parse and evaluation errors, and hostile texts.
 #include "engine/access/Expression.h"
 #include "engine/access/ExprLogic.h"
 #include "engine/storage/FVDException.h"

@@ -1,3 +1,4 @@
+// The SQL lexer: token kinds and positions, parameters bound by value, errors with code, line and column.
 #include "engine/access/Lexer.h"
 #include "engine/storage/FVDException.h"
 

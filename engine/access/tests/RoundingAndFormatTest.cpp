@@ -1,3 +1,4 @@
+// Decimal rounding in every mode, date formats written and read back, and the type table lookups.
 #include "engine/access/DateFormater.h"
 #include "engine/access/DecimalRounding.h"
 #include "engine/access/TypeTable.h"

@@ -20,10 +20,7 @@ using Rows = std::vector<std::vector<std::string>>;
 class SqlDefinitions : public ::testing::Test {
 protected:
     void SetUp() override { db.CreateDatabase(file); }
-    TFVDSQLTable* Run(const std::string& text) {
-        sql.PrepareStatement(text);
-        return sql.OpenQuery();
-    }
+    TFVDSQLTable* Run(const std::string& text) { return testing::RunStatement(sql, text); }
     Rows Select(const std::string& text) { return testing::ResultRows(Run(text)); }
     int Fails(const std::string& text, std::string* message = nullptr) {
         return testing::StatementFails(sql, text, message);

@@ -42,10 +42,7 @@ protected:
         for (const char* t : {"Compte", "Portef", "Titre"})
             db.CreateTable(t, {Integer("Code"), Text("Devise", 3)}, PrimaryKey("Code"));
     }
-    TFVDSQLTable* Run(const std::string& text) {
-        sql.PrepareStatement(text);
-        return sql.OpenQuery();
-    }
+    TFVDSQLTable* Run(const std::string& text) { return testing::RunStatement(sql, text); }
     Rows Select(const std::string& text) { return testing::ResultRows(Run(text)); }
     void Reopen() {
         db.CloseDatabase();

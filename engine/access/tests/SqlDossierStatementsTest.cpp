@@ -26,10 +26,7 @@ protected:
         db.AddTable("Titre", {"Code:I!", "Devise:S3"});
     }
 
-    TFVDSQLTable* Run(const std::string& text) {
-        sql.PrepareStatement(text);
-        return sql.OpenQuery();
-    }
+    TFVDSQLTable* Run(const std::string& text) { return testing::RunStatement(sql, text); }
 
     SqlTestDatabase db;
     TFVDSQLProcessor sql{db};

@@ -57,10 +57,7 @@ protected:
             for (const char* t : {"Avec", "Sans"}) Run(std::string("INSERT INTO ") + t + " VALUES (" + values + ")");
         }
     }
-    TFVDSQLTable* Run(const std::string& text) {
-        sql.PrepareStatement(text);
-        return sql.OpenQuery();
-    }
+    TFVDSQLTable* Run(const std::string& text) { return testing::RunStatement(sql, text); }
     Rows Select(const std::string& text) { return testing::ResultRows(Run(text)); }
     Rows SelectOn(const std::string& pattern, const std::string& table) {
         return Select(std::regex_replace(pattern, std::regex("\\{T\\}"), table));

@@ -27,10 +27,7 @@ protected:
         db.AddRow("Ecri", {"12", "2", "7", "100", "Epargne"});
         db.AddRow("Ecri", {"13", "9", "8", "1", "Orpheline"});
     }
-    TFVDSQLTable* Run(const std::string& text) {
-        sql.PrepareStatement(text);
-        return sql.OpenQuery();
-    }
+    TFVDSQLTable* Run(const std::string& text) { return testing::RunStatement(sql, text); }
     int Fails(const std::string& text, std::string* message = nullptr) {
         return testing::StatementFails(sql, text, message);
     }

@@ -178,12 +178,16 @@ private:
     bool FInTransaction = false;
 };
 
-// The rows of a statement's result as texts ("" for null), from its first row.
+// Prepares the text and opens it, answering what OpenQuery answers (a SELECT's result table).
+inline TFVDSQLTable* RunStatement(TFVDSQLProcessor& sql, const std::string& text) {
+    sql.PrepareStatement(text);
+    return sql.OpenQuery();
+}
+
 // The error code of running the text (an engine error by its result code), 0 when it runs.
 inline int StatementFails(TFVDSQLProcessor& sql, const std::string& text, std::string* message = nullptr) {
     try {
-        sql.PrepareStatement(text);
-        sql.OpenQuery();
+        RunStatement(sql, text);
     } catch (const EFVDException& e) {
         if (message) *message = e.Message();
         return e.NativeError();
@@ -194,6 +198,7 @@ inline int StatementFails(TFVDSQLProcessor& sql, const std::string& text, std::s
     return 0;
 }
 
+// The rows of a statement's result as texts ("" for null), from its first row.
 inline std::vector<std::vector<std::string>> ResultRows(TFVDSQLTable* result) {
     std::vector<std::vector<std::string>> out;
     if (!result) return out;

@@ -1,3 +1,4 @@
+// Windows-1252 texts round-trip through UTF-8 and UTF-16, and French texts sort as a user expects.
 #include "engine/access/Collation.h"
 #include "engine/access/Cp1252.h"
 

@@ -1,3 +1,4 @@
+// Engine values: casts, setters, record-buffer forms, comparisons, common types and arithmetic, nulls included.
 #include "engine/access/FVDVariant.h"
 #include "engine/access/LocaleFormats.h"
 #include "engine/storage/FVDException.h"

@@ -12,10 +12,12 @@
 #include "engine/storage/BTreeRecordSource.h"
 #include "engine/storage/DiskPageManager.h"
 #include "engine/storage/RecordPageIndexDirectory.h"
+#include "engine/storage/tests/RecordTableFile.h"
 #include "engine/storage/tests/StorageTestFiles.h"
 
 using namespace fvd;
 using fvd::test::NativeCodeOf;
+using fvd::test::RecordTableFile;
 
 namespace {
 
@@ -44,15 +46,12 @@ TEST(BTreeIndexManager, KeepsEveryIndexInStepWithTheRows) {
     Rows rows;
     const auto& layout = rows.layout;
     std::vector<TFVDBTreeIndexDef> saved;
-    std::vector<uint8_t> meta;
-    uint8_t counters[8];
+    RecordTableFile::Saved stored;
     std::map<int32_t, TFVDPageItemID> ids;  // code -> record
     {
-        TFVDDiskPageManager pm;
-        pm.CreateAndOpenDatabase(file, "");
-        TFVDDiskRecordManager rm(&pm, kTableID, RecordPageIndexFactory(pm));
-        rm.Init(layout);
-        rm.CreateRecordPageIndex(kSession);
+        RecordTableFile table(file, kTableID, layout, kSession);
+        TFVDDiskPageManager& pm = table.pm;
+        TFVDDiskRecordManager& rm = *table.rm;
         TFVDRecordManagerIndexSource source(rm, layout);
         TFVDBaseIndexManager indexes(pm, source);
         indexes.CreateIndex(kSession, {"IdxCode", true, false, {IndexColumnOf(layout, 0, "Code")}});
@@ -104,18 +103,12 @@ TEST(BTreeIndexManager, KeepsEveryIndexInStepWithTheRows) {
         indexes.FillIndex(kSession, byMt, rm, layout.MemoryRecordSize());
         pm.ApplyChanges(kSession);
         saved = indexes.IndexDefs();
-        rm.SaveMetadata(meta);
-        rm.SaveMostUpdated(counters, 0);
-        pm.CloseDatabase();
+        stored = table.Close();
     }
 
-    TFVDDiskPageManager pm;
-    bool readOnly = false, repair = false, multiUser = false;
-    pm.OpenDatabase(file, "", readOnly, repair, false, multiUser);
-    TFVDDiskRecordManager rm(&pm, kTableID, RecordPageIndexFactory(pm));
-    rm.Init(layout);
-    rm.LoadMetadata(meta.data());
-    rm.LoadMostUpdated(counters, 0);
+    RecordTableFile table(file, kTableID, layout, stored);
+    TFVDDiskPageManager& pm = table.pm;
+    TFVDDiskRecordManager& rm = *table.rm;
     TFVDRecordManagerIndexSource source(rm, layout);
     TFVDBaseIndexManager indexes(pm, source);
     ASSERT_EQ(saved.size(), 3u);

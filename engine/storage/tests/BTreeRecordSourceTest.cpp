@@ -11,9 +11,11 @@
 
 #include "engine/storage/DiskPageManager.h"
 #include "engine/storage/RecordPageIndexDirectory.h"
+#include "engine/storage/tests/RecordTableFile.h"
 #include "engine/storage/tests/StorageTestFiles.h"
 
 using namespace fvd;
+using fvd::test::RecordTableFile;
 
 namespace {
 
@@ -38,14 +40,11 @@ TEST(BTreeRecordSource, IndexesStoredRecordsAndReadsThemBackForTies) {
         {6, "Banque", true},
     };
     int32_t nomRoot, codeRoot;
-    std::vector<uint8_t> meta;  // what the catalogue keeps for the record manager
-    uint8_t counters[8];
+    RecordTableFile::Saved stored;
     {
-        TFVDDiskPageManager pm;
-        pm.CreateAndOpenDatabase(file, "");
-        TFVDDiskRecordManager rm(&pm, kTableID, RecordPageIndexFactory(pm));
-        rm.Init(layout);
-        rm.CreateRecordPageIndex(kSession);
+        RecordTableFile table(file, kTableID, layout, kSession);
+        TFVDDiskPageManager& pm = table.pm;
+        TFVDDiskRecordManager& rm = *table.rm;
         TFVDRecordManagerIndexSource source(rm, layout);
         TFVDBTreeRecordIndex byNom(pm, source, "TiersNom", {IndexColumnOf(layout, 1, "Nom")}, false, true);
         TFVDBTreeRecordIndex byCode(pm, source, "TiersCode", {IndexColumnOf(layout, 0, "Code", true)}, true, false);
@@ -72,18 +71,12 @@ TEST(BTreeRecordSource, IndexesStoredRecordsAndReadsThemBackForTies) {
             byCode.InsertRecord(kSession, codeKey, id);
             pm.ApplyChanges(kSession);
         }
-        rm.SaveMetadata(meta);
-        rm.SaveMostUpdated(counters, 0);
-        pm.CloseDatabase();
+        stored = table.Close();
     }
 
-    TFVDDiskPageManager pm;
-    bool readOnly = false, repair = false, multiUser = false;
-    pm.OpenDatabase(file, "", readOnly, repair, false, multiUser);
-    TFVDDiskRecordManager rm(&pm, kTableID, RecordPageIndexFactory(pm));
-    rm.Init(layout);
-    rm.LoadMetadata(meta.data());
-    rm.LoadMostUpdated(counters, 0);
+    RecordTableFile table(file, kTableID, layout, stored);
+    TFVDDiskPageManager& pm = table.pm;
+    TFVDDiskRecordManager& rm = *table.rm;
     TFVDRecordManagerIndexSource source(rm, layout);
     TFVDBTreeRecordIndex byNom(pm, source, "TiersNom", {IndexColumnOf(layout, 1, "Nom")}, false, true);
     TFVDBTreeRecordIndex byCode(pm, source, "TiersCode", {IndexColumnOf(layout, 0, "Code", true)}, true, false);

@@ -13,8 +13,10 @@
 #include <string>
 
 #include "engine/storage/BTreeMemoryPageSource.h"
+#include "engine/storage/tests/StorageTestFiles.h"
 
 using namespace fvd;
+using fvd::test::NativeCodeOf;
 
 namespace {
 
@@ -287,13 +289,9 @@ TEST(BTree, IntegrityCheckNamesTheEntryOutOfOrder) {
     ASSERT_TRUE(t.tree.FindEntry(kSession, {k.data()}, path));
     auto low = Int32Bytes(5);
     t.tree.UpdateKey(kSession, path, low.data());  // 0, 10, 20, 5, 40
-    try {
-        t.tree.CheckIntegrity(kSession);
-        FAIL();
-    } catch (const EFVDException& e) {
-        EXPECT_EQ(e.NativeError(), 20028);
-        EXPECT_EQ(e.Message(), "Index integrity error. PageNo=" + std::to_string(t.tree.RootPageNo()) + " EntryNo=3");
-    }
+    std::string message;
+    EXPECT_EQ(NativeCodeOf([&] { t.tree.CheckIntegrity(kSession); }, &message), 20028);
+    EXPECT_EQ(message, "Index integrity error. PageNo=" + std::to_string(t.tree.RootPageNo()) + " EntryNo=3");
 }
 
 TEST(BTree, DamagedTreesAreReportedNotFollowed) {

@@ -1,9 +1,12 @@
+// BLOB values go through streams into records and back, are replaced,
+// emptied and deleted, and fail cleanly when unreadable.
 #include "engine/storage/BlobLocalStream.h"
 #include "engine/storage/BlobManager.h"
 #include "engine/storage/BlobPageIndexOnBTree.h"
 #include "engine/storage/StreamMemory.h"
 #include "engine/storage/FVDException.h"
 #include "engine/storage/tests/BlobTestSupport.h"
+#include "engine/storage/tests/StorageTestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,7 @@
 #include <map>
 
 using namespace fvd;
+using fvd::test::NativeCodeOf;
 using fvd::testing::DossierFile;
 using fvd::testing::MapBlobPageIndex;
 
@@ -37,15 +41,6 @@ std::vector<uint8_t> Text(size_t n, uint32_t seed = 3) {
         v[i] = uint8_t(i % 4 == 0 ? seed >> 24 : 'a' + i % 13);
     }
     return v;
-}
-
-int CodeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EFVDException& e) {
-        return e.NativeError();
-    }
-    return 0;
 }
 
 struct Table {
@@ -100,8 +95,8 @@ TEST(TFVDDiskBlobManager, ValuesGoThroughStreamsIntoTheRecordAndBack) {
 
         // Read-only streams refuse changes.
         auto s = CreateLocalBlobStream(t.blobs, 0, record.data(), c.field, bomRead, false);
-        EXPECT_EQ(CodeOf([&] { s->Write("x", 1); }), 10115);
-        EXPECT_EQ(CodeOf([&] { s->SetSize(0); }), 10116);
+        EXPECT_EQ(NativeCodeOf([&] { s->Write("x", 1); }), 10115);
+        EXPECT_EQ(NativeCodeOf([&] { s->SetSize(0); }), 10116);
         s.reset();
         t.blobs.ClearBlobInRecordBuffer(record.data(), c.field, false);
     }
@@ -148,7 +143,7 @@ TEST(TFVDDiskBlobManager, CacheEntriesLiveUntilReleased) {
     auto copy = record;  // a record copy shares the slot
     t.blobs.ReadBlob(0, copy.data(), 1);
     EXPECT_EQ(t.blobs.CacheCount(), 1u);
-    EXPECT_EQ(CodeOf([&] { t.blobs.Destroy(); }), 20150);
+    EXPECT_EQ(NativeCodeOf([&] { t.blobs.Destroy(); }), 20150);
     t.blobs.ClearBlobInRecordBuffer(record.data(), 1, false);
     EXPECT_EQ(t.blobs.CacheEntry(copy.data(), 1), nullptr);  // released: the copy finds nothing
 
@@ -193,14 +188,14 @@ TEST(TFVDDiskBlobManager, UnreadableValuesFailCleanly) {
     auto broken = record;
     auto ref = t.Ref(record, 2);
     TFVDDiskBlobManager::SetReference(broken.data(), t.blobs.Field(2), {ref.PageNo, 77});  // no such entry
-    EXPECT_EQ(CodeOf([&] { CreateLocalBlobStream(t.blobs, 0, broken.data(), 2, bomRead, false); }), 20162);
+    EXPECT_EQ(NativeCodeOf([&] { CreateLocalBlobStream(t.blobs, 0, broken.data(), 2, bomRead, false); }), 20162);
     std::vector<uint8_t> bytes;
     TFVDPartialTemporaryBLOBDescriptor d;
-    EXPECT_EQ(CodeOf([&] { t.blobs.GetDirectBlobInfoFromRecordBuffer(0, broken.data(), bytes, d, 2); }), 20291);
+    EXPECT_EQ(NativeCodeOf([&] { t.blobs.GetDirectBlobInfoFromRecordBuffer(0, broken.data(), bytes, d, 2); }), 20291);
     EXPECT_EQ(t.blobs.CacheCount(), 0u);
 
     TFVDDiskBlobManager zeroBlocks(*t.file.pm, &t.index, {{1, 5, {acaZLIB, 6, 0}}});
-    EXPECT_EQ(CodeOf([&] { CreateLocalBlobStream(zeroBlocks, 0, record.data(), 1, bomWrite, false); }), 20149);
+    EXPECT_EQ(NativeCodeOf([&] { CreateLocalBlobStream(zeroBlocks, 0, record.data(), 1, bomWrite, false); }), 20149);
 }
 
 TEST(TFVDDiskBlobManager, EmptyAndDeleteRemoveEveryValue) {

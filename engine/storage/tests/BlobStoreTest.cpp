@@ -1,15 +1,19 @@
+// Small BLOBs share pages and large ones get page lists; damaged layouts are
+// refused and random bytes only raise engine errors.
 #include "engine/storage/BlobLargeValue.h"
 #include "engine/storage/BlobManager.h"
 #include "engine/storage/BlobPagePin.h"
 #include "engine/storage/BlobSmallPage.h"
 #include "engine/storage/FVDException.h"
 #include "engine/storage/tests/BlobTestSupport.h"
+#include "engine/storage/tests/StorageTestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 using namespace fvd;
+using fvd::test::NativeCodeOf;
 using fvd::testing::DossierFile;
 using fvd::testing::MapBlobPageIndex;
 
@@ -22,15 +26,6 @@ TFVDDiskBLOBCache Value(size_t n, uint8_t seed = 1) {
     c.UncompressedSize = int64_t(n);
     c.Modified = true;
     return c;
-}
-
-int CodeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EFVDException& e) {
-        return e.NativeError();
-    }
-    return 0;
 }
 
 struct Store {
@@ -73,8 +68,8 @@ TEST(BlobSmallValues, ShareAPageAndLeaveNoGapWhenDeleted) {
     s.blobs.DeleteValue(0, ra);
     EXPECT_EQ(s.Load(rb).BlobData, b.BlobData);  // moved down over the gap, still found by ID
     EXPECT_EQ(s.index.GetBlobPageAllocatedSpace(0, ra.PageNo), 3922);
-    EXPECT_EQ(CodeOf([&] { s.Load(ra); }), 20162);
-    EXPECT_EQ(CodeOf([&] { s.blobs.DeleteValue(0, ra); }), 20171);
+    EXPECT_EQ(NativeCodeOf([&] { s.Load(ra); }), 20162);
+    EXPECT_EQ(NativeCodeOf([&] { s.blobs.DeleteValue(0, ra); }), 20171);
 
     auto rd = s.blobs.StoreValue(0, d);  // the ID starts at BlobCount: 1 is taken, so 2
     EXPECT_EQ(rd.PageNo, rb.PageNo);
@@ -126,8 +121,8 @@ TEST(BlobSmallPage, NeverHandsOutId255AndRefusesAFullPage) {
     EXPECT_EQ(used, 129 * 23);
     // A damaged entry list (a size running off the page) is neither read nor overwritten.
     PutLE<int64_t>(full.Data() + 2 + 6, 1 << 20);
-    EXPECT_EQ(CodeOf([&] { TFVDDiskBLOBCache c; fullView.ReadBlob(c, {0, 0}); }), 20162);
-    EXPECT_EQ(CodeOf([&] { fullView.AddBlob(Value(1), ref); }), 20290);
+    EXPECT_EQ(NativeCodeOf([&] { TFVDDiskBLOBCache c; fullView.ReadBlob(c, {0, 0}); }), 20162);
+    EXPECT_EQ(NativeCodeOf([&] { fullView.AddBlob(Value(1), ref); }), 20290);
     EXPECT_FALSE(fullView.CheckEntries(used));
     PutLE<int16_t>(page.Data() + 2 + 23, 127);  // two entries with ID 127
     EXPECT_FALSE(view.CheckEntries(used));
@@ -214,8 +209,8 @@ TEST(BlobLargeValues, DamagedLayoutIsRefusedAndReleasesNothing) {
             first->SetDirty();
         }
         s.file.pm->ApplyChanges(0);
-        EXPECT_EQ(CodeOf([&] { s.Load(ref); }), c.code) << c.what;
-        EXPECT_EQ(CodeOf([&] { s.blobs.DeleteValue(0, ref); }), c.code) << c.what;
+        EXPECT_EQ(NativeCodeOf([&] { s.Load(ref); }), c.code) << c.what;
+        EXPECT_EQ(NativeCodeOf([&] { s.blobs.DeleteValue(0, ref); }), c.code) << c.what;
         s.file.pm->ApplyChanges(0);
         EXPECT_FALSE(s.file.IsReleased(ref.PageNo)) << c.what;
     }

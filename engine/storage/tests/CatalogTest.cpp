@@ -1,9 +1,12 @@
+// The catalogue: table directory, transacted internal files, active sessions
+// and counters, tables created whole or not at all.
 #include "engine/storage/BlobPageIndexOnBTree.h"
 #include "engine/storage/CatalogDatabase.h"
 #include "engine/storage/CatalogTableLocks.h"
 #include "engine/storage/FVDException.h"
 #include "engine/storage/PinnedPage.h"
 #include "engine/storage/tests/BlobTestSupport.h"
+#include "engine/storage/tests/StorageTestFiles.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -12,18 +15,10 @@
 #include <functional>
 
 using namespace fvd;
+using fvd::test::NativeCodeOf;
 using fvd::testing::DossierFile;
 
 namespace {
-
-int CodeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EFVDException& e) {
-        return e.NativeError();
-    }
-    return 0;
-}
 
 std::vector<uint8_t> Bytes(size_t n, uint32_t seed = 1) {
     std::vector<uint8_t> v(n);
@@ -83,7 +78,7 @@ TEST(TFVDDatabaseCatalog, TablesAreFoundWithoutRegardToCaseAndSurviveReopen) {
     TFVDTableCounters counters{{0, 41, 0}, 7, 3};
     auto item = d.catalog->CreateTableFiles("Echeanc", 12, metadata, counters);
     d.catalog->CreateTableFiles("Compte", 13, Bytes(10), {});
-    EXPECT_EQ(CodeOf([&] { d.catalog->CreateTableFiles("COMPTE", 14, {}, {}); }), 30395);
+    EXPECT_EQ(NativeCodeOf([&] { d.catalog->CreateTableFiles("COMPTE", 14, {}, {}); }), 30395);
     d.Reopen();
     auto& list = d.catalog->TableList();
     EXPECT_EQ(list.GetTablesList(), (std::vector<std::string>{"Echeanc", "Compte"}));
@@ -113,10 +108,10 @@ TEST(TFVDDatabaseCatalog, TablesAreFoundWithoutRegardToCaseAndSurviveReopen) {
 
     d.catalog->RenameTable("echeanc", "Echeance");
     EXPECT_TRUE(list.TableExists("ECHEANCE"));
-    EXPECT_EQ(CodeOf([&] { d.catalog->RenameTable("Echeance", "compte"); }), 30395);
+    EXPECT_EQ(NativeCodeOf([&] { d.catalog->RenameTable("Echeance", "compte"); }), 30395);
     d.catalog->DeleteTableFiles("Echeance");
-    EXPECT_EQ(CodeOf([&] { list.OpenTable("Echeance"); }), 30396);
-    EXPECT_EQ(CodeOf([&] { d.catalog->DeleteTableFiles("Echeance"); }), 30397);
+    EXPECT_EQ(NativeCodeOf([&] { list.OpenTable("Echeance"); }), 30396);
+    EXPECT_EQ(NativeCodeOf([&] { d.catalog->DeleteTableFiles("Echeance"); }), 30397);
     EXPECT_TRUE(list.TableExists("Compte"));  // a failed change leaves the list as it was
     d.Reopen();
     EXPECT_EQ(d.catalog->TableList().GetTablesList(), (std::vector<std::string>{"Compte"}));
@@ -153,7 +148,7 @@ TEST(TFVDInternalDBTransactedAccessFile, StoresContentAcrossPagesCompressedOrNot
         }
     }
     std::vector<uint8_t> buf(10);
-    EXPECT_EQ(CodeOf([&] { file.ReadFile(0, buf.data(), int32_t(2 * D + 1)); }), 30387);
+    EXPECT_EQ(NativeCodeOf([&] { file.ReadFile(0, buf.data(), int32_t(2 * D + 1)); }), 30387);
 }
 
 TEST(TFVDInternalDBTransactedAccessFile, DamageGivesErrorsNotHangsOrCrashes) {
@@ -215,7 +210,7 @@ TEST(TFVDInternalDBTransactedAccessFile, DamageGivesErrorsNotHangsOrCrashes) {
         f.pm->ApplyChanges(0);
         c.damage(f, file);
         if (c.commit) f.pm->ApplyChanges(0);
-        int code = CodeOf([&] { file.ReadAll(0); });
+        int code = NativeCodeOf([&] { file.ReadAll(0); });
         if (c.code) {
             EXPECT_EQ(code, c.code) << c.what;
         } else {  // the page manager or the file itself refuses it
@@ -271,7 +266,7 @@ TEST(TFVDTableCounters, RoundTripAndRefuseOtherLengths) {
     EXPECT_EQ(back.TableState, 99);
     EXPECT_EQ(back.RecordCount, -2);
     bytes.pop_back();
-    EXPECT_EQ(CodeOf([&] { TFVDTableCounters::Decode(bytes); }), 20164);
+    EXPECT_EQ(NativeCodeOf([&] { TFVDTableCounters::Decode(bytes); }), 20164);
     EXPECT_TRUE(AreTableLocksCompatible(ltIS, ltXIRW));
     EXPECT_FALSE(AreTableLocksCompatible(ltRW, ltS));
     EXPECT_FALSE(AreTableLocksCompatible(ltIS, ltX));
@@ -293,7 +288,7 @@ TEST(TFVDDatabaseCatalog, CreateTableInstallsIndexesInOneChangeOrNothing) {
 
     // An installer that fails half-way leaves no table behind (its pages are rolled back).
     int32_t pagesBefore = d.file.pm->PageCount();
-    EXPECT_EQ(CodeOf([&] {
+    EXPECT_EQ(NativeCodeOf([&] {
                   d.catalog->CreateTable("Ecri", m, [&](const TFVDTableListItem&, TFVDTableMetadata&, TFVDTableCounters&) {
                       d.file.pm->PutPage(d.file.pm->AddPage(kSystemSessionID, ptTableIndex));
                       throw EFVDException(20128, "Error creating table - no fields were specified");
@@ -301,7 +296,7 @@ TEST(TFVDDatabaseCatalog, CreateTableInstallsIndexesInOneChangeOrNothing) {
               }),
               20128);
     EXPECT_FALSE(d.catalog->TableList().TableExists("Ecri"));
-    EXPECT_EQ(CodeOf([&] { d.catalog->CreateTable("Vide", TFVDTableMetadata{}, {}); }), 20142);
+    EXPECT_EQ(NativeCodeOf([&] { d.catalog->CreateTable("Vide", TFVDTableMetadata{}, {}); }), 20142);
 
     int32_t blobRoot = -1;
     auto item = d.catalog->CreateTable("Ecri", m, [&](const TFVDTableListItem& files, TFVDTableMetadata& meta,
@@ -329,7 +324,7 @@ TEST(TFVDDatabaseCatalog, CreateTableInstallsIndexesInOneChangeOrNothing) {
     EXPECT_EQ(d.catalog->LoadTable("Ecri").Counters.RecordCount, 1);
 
     // Deleting drops what the table installed, in the same change.
-    EXPECT_EQ(CodeOf([&] { d.catalog->DeleteTable("Ecri", [](const TFVDTableDefinition&) {
+    EXPECT_EQ(NativeCodeOf([&] { d.catalog->DeleteTable("Ecri", [](const TFVDTableDefinition&) {
                   throw EFVDException(20017, "Cannot delete table '%s'. Table is open by another dataset", "Ecri");
               }); }),
               20017);

@@ -1,6 +1,9 @@
+// Block checksums and buffer compression round-trip with every algorithm,
+// as the libraries' own streams, and fail with codes.
 #include "engine/storage/Compression.h"
 #include "engine/storage/Crc32.h"
 #include "engine/storage/FVDException.h"
+#include "engine/storage/tests/StorageTestFiles.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -9,19 +12,11 @@
 #include <string>
 
 using namespace fvd;
+using fvd::test::NativeCodeOf;
 
 namespace {
 
 std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
-
-int CodeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EFVDException& e) {
-        return e.NativeError();
-    }
-    return 0;
-}
 
 std::vector<uint8_t> Sample(size_t n) {
     std::vector<uint8_t> v(n);
@@ -112,7 +107,7 @@ TEST(CompressBuffer, FailuresCarryTheirCodes) {
         {"bzip longer than said", [&] { DecompressBuffer(acaBZIP, b.data(), b.size(), data.size() - 1); }, 10088},
         {"zlib empty input", [&] { DecompressBuffer(acaZLIB, nullptr, 0, 5); }, 10087},
     };
-    for (const auto& c : cases) EXPECT_EQ(CodeOf(c.f), c.code) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(NativeCodeOf(c.f), c.code) << c.what;
 }
 
 TEST(CompressionAlgorithmFromName, SqlNamesInAnyCase) {

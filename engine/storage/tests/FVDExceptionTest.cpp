@@ -1,3 +1,4 @@
+// Engine errors carry their five-digit code in the message and survive arguments that do not fit the format.
 #include "engine/storage/FVDException.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// Free-space maps: first allocations, file growth and shrinking,
+// system-page placement, refused operations changing nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// The page manager: file head, commits that survive reopening, rollback,
+// header locks, damaged files, cache and multi-user reads.
 #include <gtest/gtest.h>
 
 #include <cstring>

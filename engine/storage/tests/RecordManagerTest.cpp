@@ -1,3 +1,5 @@
+// Records fill pages in order, keep their numbers, reuse free slots and
+// survive reopening and rebuilding the page index.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,6 +9,7 @@
 #include "engine/storage/FreeSpaceManager.h"
 #include "engine/storage/RecordPageIndexDirectory.h"
 #include "engine/storage/tests/MapRecordPageDirectory.h"
+#include "engine/storage/tests/RecordTableFile.h"
 #include "engine/storage/tests/StorageTestFiles.h"
 
 using namespace fvd;
@@ -61,31 +64,22 @@ struct TableFixture {
         pm.ApplyChanges(kSession);
         return id;
     }
-    // Keys in physical order by walking from before the first record with grmNext.
-    std::vector<int32_t> ScanForward() {
+    // Keys in physical order, walking from one end to the other with grmNext or grmPrior.
+    static std::vector<int32_t> Scan(TFVDDiskRecordManager& rm, const RecordLayout& layout, bool forward) {
         std::vector<int32_t> keys;
         std::vector<uint8_t> buf(size_t(layout.MemoryRecordSize()));
         TFVDNavigationInfo nav;
-        nav.FirstPosition = true;
-        nav.GetRecordMode = grmNext;
+        nav.FirstPosition = forward;
+        nav.LastPosition = !forward;
+        nav.GetRecordMode = forward ? grmNext : grmPrior;
         nav.RecordBuffer = buf.data();
-        for (rm->GetRecordBuffer(kSession, nav); nav.GetRecordResult == grrOK; rm->GetRecordBuffer(kSession, nav))
+        for (rm.GetRecordBuffer(kSession, nav); nav.GetRecordResult == grrOK; rm.GetRecordBuffer(kSession, nav))
             keys.push_back(KeyOf(buf, layout));
-        EXPECT_EQ(nav.GetRecordResult, grrEOF);
+        EXPECT_EQ(nav.GetRecordResult, forward ? grrEOF : grrBOF);
         return keys;
     }
-    std::vector<int32_t> ScanBackward() {
-        std::vector<int32_t> keys;
-        std::vector<uint8_t> buf(size_t(layout.MemoryRecordSize()));
-        TFVDNavigationInfo nav;
-        nav.LastPosition = true;
-        nav.GetRecordMode = grmPrior;
-        nav.RecordBuffer = buf.data();
-        for (rm->GetRecordBuffer(kSession, nav); nav.GetRecordResult == grrOK; rm->GetRecordBuffer(kSession, nav))
-            keys.push_back(KeyOf(buf, layout));
-        EXPECT_EQ(nav.GetRecordResult, grrBOF);
-        return keys;
-    }
+    std::vector<int32_t> ScanForward() { return Scan(*rm, layout, true); }
+    std::vector<int32_t> ScanBackward() { return Scan(*rm, layout, false); }
 };
 
 }  // namespace
@@ -282,27 +276,14 @@ TEST(DiskRecordManager, TableOnTheStoredIndexSurvivesReopenAndRebuild) {
         std::memcpy(r.data() + layout.Field(0).MemoryOffset, &key, 4);
         return r;
     };
-    auto scan = [&](TFVDDiskRecordManager& rm) {
-        std::vector<int32_t> keys;
-        std::vector<uint8_t> buf(size_t(layout.MemoryRecordSize()));
-        TFVDNavigationInfo nav;
-        nav.FirstPosition = true;
-        nav.GetRecordMode = grmNext;
-        nav.RecordBuffer = buf.data();
-        for (rm.GetRecordBuffer(kSession, nav); nav.GetRecordResult == grrOK; rm.GetRecordBuffer(kSession, nav))
-            keys.push_back(TableFixture::KeyOf(buf, layout));
-        return keys;
-    };
+    auto scan = [&](TFVDDiskRecordManager& rm) { return TableFixture::Scan(rm, layout, true); };
 
-    std::vector<uint8_t> metadata;
-    uint8_t counters[8];
+    RecordTableFile::Saved stored;
     std::vector<int32_t> expected;
     {
-        TFVDDiskPageManager pm;
-        pm.CreateAndOpenDatabase(file, "");
-        TFVDDiskRecordManager rm(&pm, kTableID, RecordPageIndexFactory(pm));
-        rm.Init(layout);
-        rm.CreateRecordPageIndex(kSession);
+        RecordTableFile table(file, kTableID, layout, kSession);
+        TFVDDiskPageManager& pm = table.pm;
+        TFVDDiskRecordManager& rm = *table.rm;
         std::vector<TFVDPageItemID> ids;
         for (int32_t k = 0; k < 500; ++k) {
             TFVDPageItemID id;
@@ -316,19 +297,13 @@ TEST(DiskRecordManager, TableOnTheStoredIndexSurvivesReopenAndRebuild) {
             else expected.push_back(k);
         }
         pm.ApplyChanges(kSession);
-        rm.SaveMetadata(metadata);
-        rm.SaveMostUpdated(counters, 0);
         EXPECT_EQ(scan(rm), expected);
-        pm.CloseDatabase();
+        stored = table.Close();
     }
-    TFVDDiskPageManager pm;
-    bool ro = false, repair = false, mu = false;
-    pm.OpenDatabase(file, "", ro, repair, false, mu);
-    EXPECT_FALSE(repair);
-    TFVDDiskRecordManager rm(&pm, kTableID, RecordPageIndexFactory(pm));
-    rm.Init(layout);
-    rm.LoadMetadata(metadata.data());
-    rm.LoadMostUpdated(counters, 0);
+    RecordTableFile table(file, kTableID, layout, stored);
+    EXPECT_FALSE(table.repairNeeded);
+    TFVDDiskPageManager& pm = table.pm;
+    TFVDDiskRecordManager& rm = *table.rm;
     EXPECT_EQ(rm.RecordCount(), int64_t(expected.size()));
     rm.ValidateRecordPageIndex(kSession);
     EXPECT_EQ(scan(rm), expected);

@@ -1,3 +1,4 @@
+// Record layouts in memory and on disk, and the slots of a small record page.
 #include <gtest/gtest.h>
 
 #include <cstring>

@@ -20,8 +20,10 @@ class ScratchDir {
 public:
     ScratchDir() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = std::filesystem::temp_directory_path() /
-                ("fvd_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + std::to_string(::getpid()));
+        std::string name = "fvd_" + std::string(info->test_suite_name()) + "_" + info->name() + "_" + std::to_string(::getpid());
+        for (char& c : name)
+            if (c == '/') c = '_';  // typed and parameterized tests name themselves Suite/Type
+        path_ = std::filesystem::temp_directory_path() / name;
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
     }

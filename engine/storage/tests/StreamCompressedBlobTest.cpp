@@ -1,7 +1,9 @@
+// Compressed BLOB streams round-trip every size and position, keep their stored framing and turn damage into codes.
 #include "engine/storage/Crc32.h"
 #include "engine/storage/FVDException.h"
 #include "engine/storage/StreamCompressedBlob.h"
 #include "engine/storage/StreamMemory.h"
+#include "engine/storage/tests/StorageTestFiles.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -10,6 +12,7 @@
 #include <string>
 
 using namespace fvd;
+using fvd::test::NativeCodeOf;
 
 namespace {
 
@@ -44,15 +47,6 @@ std::vector<uint8_t> ReadRange(TFVDCompressedBLOBStream& s, int64_t from, int64_
     s.SetPosition(from);
     out.resize(size_t(s.Read(out.data(), count)));
     return out;
-}
-
-int CodeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EFVDException& e) {
-        return e.NativeError();
-    }
-    return 0;
 }
 
 }  // namespace
@@ -165,7 +159,7 @@ TEST(TFVDCompressedBLOBStream, UncompressedValuesAreTheirBytesAfterTheStartPosit
     EXPECT_EQ(r.CompressionRate(), 0.0);
 
     d.UncompressedSize = 6;  // one byte more than stored
-    EXPECT_EQ(CodeOf([&] { TFVDCompressedBLOBStream s(stored, false, false, d); }), 10081);
+    EXPECT_EQ(NativeCodeOf([&] { TFVDCompressedBLOBStream s(stored, false, false, d); }), 10081);
     TFVDCompressedBLOBStream repaired(stored, true, false, d);
     EXPECT_EQ(repaired.Size(), 5);
 }
@@ -225,7 +219,7 @@ TEST(TFVDCompressedBLOBStream, NewValuesTakeTheDefaultBlockSizeOfTheirMode) {
         EXPECT_EQ(s.BlockSize(), c.size) << int(c.mode);
     }
     TFVDMemoryStream stored;
-    EXPECT_EQ(CodeOf([&] { TFVDCompressedBLOBStream s(stored, false, false, Descriptor(acaZLIB, 1, 0)); }), 20149);
+    EXPECT_EQ(NativeCodeOf([&] { TFVDCompressedBLOBStream s(stored, false, false, Descriptor(acaZLIB, 1, 0)); }), 20149);
 }
 
 TEST(TFVDCompressedBLOBStream, DamagedStoredBytesGiveCodesNotCrashes) {
@@ -261,10 +255,10 @@ TEST(TFVDCompressedBLOBStream, DamagedStoredBytesGiveCodesNotCrashes) {
         c.damage(bytes, desc);
         TFVDMemoryStream stored(bytes);
         std::unique_ptr<TFVDCompressedBLOBStream> s;
-        EXPECT_EQ(CodeOf([&] { s = std::make_unique<TFVDCompressedBLOBStream>(stored, false, false, desc); }), c.openCode)
+        EXPECT_EQ(NativeCodeOf([&] { s = std::make_unique<TFVDCompressedBLOBStream>(stored, false, false, desc); }), c.openCode)
             << c.what;
         if (s) {
-            EXPECT_EQ(CodeOf([&] { ReadRange(*s, 0, 3000); }), c.readCode) << c.what;
+            EXPECT_EQ(NativeCodeOf([&] { ReadRange(*s, 0, 3000); }), c.readCode) << c.what;
         }
     }
 }
@@ -285,7 +279,7 @@ TEST(TFVDCompressedBLOBStream, RepairKeepsTheBlocksThatCanBeRead) {
 TEST(TFVDCompressedBLOBStream, PpmValuesFailCleanly) {
     TFVDMemoryStream stored;
     TFVDCompressedBLOBStream w(stored, false, true, Descriptor(acaPPM, 4, 1000));
-    EXPECT_EQ(CodeOf([&] { w.Write("abc", 3); }), 10085);
+    EXPECT_EQ(NativeCodeOf([&] { w.Write("abc", 3); }), 10085);
     EXPECT_EQ(w.Size(), 0);
     EXPECT_EQ(stored.Size(), 0);
     // A stored PPM value (framed like any other) cannot be decoded.
@@ -293,7 +287,7 @@ TEST(TFVDCompressedBLOBStream, PpmValuesFailCleanly) {
     auto d = Store(zlibStored, Descriptor(acaZLIB, 4, 1000), {'a', 'b', 'c'});
     d.CompressionAlgorithm = acaPPM;
     TFVDCompressedBLOBStream r(zlibStored, false, false, d);
-    EXPECT_EQ(CodeOf([&] { ReadRange(r, 0, 3); }), 10087);
+    EXPECT_EQ(NativeCodeOf([&] { ReadRange(r, 0, 3); }), 10087);
 }
 
 TEST(TFVDCompressedBLOBStream, RandomDamageNeverEscapesAsAnythingButAnEngineError) {

@@ -1,7 +1,9 @@
+// Memory, file and temporary streams: zero fill, read-back, missing files, and spilling to disk past one mebibyte.
 #include "engine/storage/FVDException.h"
 #include "engine/storage/StreamFile.h"
 #include "engine/storage/StreamMemory.h"
 #include "engine/storage/StreamTemporary.h"
+#include "engine/storage/tests/StorageTestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 #include <string>
 
 using namespace fvd;
+using fvd::test::NativeCodeOf;
 
 TEST(TFVDMemoryStream, WritesPastTheEndFillWithZeros) {
     TFVDMemoryStream s;
@@ -45,12 +48,9 @@ TEST(TFVDFileStream, ReadsBackWhatItWroteAndFailsOnMissingFile) {
         EXPECT_EQ(bytes, (std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o', 0}));
         EXPECT_EQ(f.Write("x", 1), 0);  // read-only: nothing written
     }
-    try {
-        TFVDFileStream f((dir / "missing" / "x").string(), TFVDFileStream::fmOpenReadWrite);
-        ADD_FAILURE() << "opened a missing file";
-    } catch (const EFVDException& e) {
-        EXPECT_EQ(e.NativeError(), 10104);
-    }
+    EXPECT_EQ(NativeCodeOf([&] { TFVDFileStream f((dir / "missing" / "x").string(), TFVDFileStream::fmOpenReadWrite); }),
+              10104)
+        << "opened a missing file";
     std::filesystem::remove_all(dir);
 }
 

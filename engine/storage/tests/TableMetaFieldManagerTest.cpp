@@ -1,12 +1,13 @@
+// Field managers: auto-increment values on insert, the counters file, defaults and record conversion.
 #include "engine/storage/FVDException.h"
 #include "engine/storage/RecordLayout.h"
 #include "engine/storage/TableMetaFieldManager.h"
+#include "engine/storage/tests/StorageTestFiles.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 using namespace fvd;
+using fvd::test::NativeCodeOf;
 
 namespace {
 
@@ -23,15 +24,6 @@ std::vector<uint8_t> NullRecord(const TFVDBaseFieldManager& m) {
     std::vector<uint8_t> r(size_t(m.MemoryRecordSize()), 0);
     for (int32_t i = 0; i < m.FieldCount(); ++i) RecordLayout::SetNull(r.data(), i, true);
     return r;
-}
-
-int CodeOf_LastValue(const TFVDBaseFieldManager& m) {
-    try {
-        m.LastAutoincValue(1);
-    } catch (const EFVDException& e) {
-        return e.NativeError();
-    }
-    return 0;
 }
 
 }  // namespace
@@ -88,7 +80,7 @@ TEST(TFVDBaseFieldManager, AutoIncrementValuesOnInsert) {
 TEST(TFVDBaseFieldManager, CountersFileCarriesTheLastValues) {
     auto code = Field("Code", aftAutoInc);
     TFVDBaseFieldManager m({Field("Libelle", aftString, 10), code});
-    EXPECT_EQ(CodeOf_LastValue(m), 30012);
+    EXPECT_EQ(NativeCodeOf([&] { m.LastAutoincValue(1); }), 30012);
     m.GetNextAutoinc(1);
     m.GetNextAutoinc(1);
     EXPECT_EQ(m.LastAutoincValue(1), 2);

@@ -1,25 +1,19 @@
+// Table definitions round-trip through their stored bytes, are validated before creation, and refuse any damage.
 #include "engine/storage/CatalogDatabase.h"
 #include "engine/storage/FVDException.h"
 #include "engine/storage/PinnedPage.h"
 #include "engine/storage/TableMetadata.h"
 #include "engine/storage/tests/BlobTestSupport.h"
+#include "engine/storage/tests/StorageTestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 using namespace fvd;
+using fvd::test::NativeCodeOf;
 
 namespace {
-
-int CodeOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EFVDException& e) {
-        return e.NativeError();
-    }
-    return 0;
-}
 
 TFVDFieldDef Field(const char* name, int32_t id, TFVDAdvancedFieldType type, int32_t size = 0) {
     TFVDFieldDef f;
@@ -162,7 +156,7 @@ TEST(TFVDTableMetadata, DamagedContentIsRefusedAtEveryLength) {
     auto bytes = SampleTable().Encode();
     for (size_t n = 0; n < bytes.size(); ++n) {
         std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + std::ptrdiff_t(n));
-        EXPECT_NE(CodeOf([&] { TFVDTableMetadata::Decode(cut); }), 0) << n;
+        EXPECT_NE(NativeCodeOf([&] { TFVDTableMetadata::Decode(cut); }), 0) << n;
     }
     struct Case { const char* what; std::function<void(std::vector<uint8_t>&)> damage; int code; };
     auto m = SampleTable();
@@ -173,19 +167,19 @@ TEST(TFVDTableMetadata, DamagedContentIsRefusedAtEveryLength) {
     for (const auto& c : cases) {
         auto b = bytes;
         c.damage(b);
-        EXPECT_EQ(CodeOf([&] { TFVDTableMetadata::Decode(b); }), c.code) << c.what;
+        EXPECT_EQ(NativeCodeOf([&] { TFVDTableMetadata::Decode(b); }), c.code) << c.what;
     }
     auto huge = bytes;
     PutLE<int32_t>(huge.data(), 0x7FFFFFFF);  // a count far beyond the content: an error, no huge allocation
-    EXPECT_NE(CodeOf([&] { TFVDTableMetadata::Decode(huge); }), 0);
+    EXPECT_NE(NativeCodeOf([&] { TFVDTableMetadata::Decode(huge); }), 0);
     TFVDTableMetadata fk;
     fk.Fields.push_back(Field("A", 1, aftInteger));
     fk.Constraints.push_back(Constraint(ctFK, "F", 1, 0, 0, 0, "", "", ""));
-    EXPECT_EQ(CodeOf([&] { fk.Encode(); }), 30040);
+    EXPECT_EQ(NativeCodeOf([&] { fk.Encode(); }), 30040);
     auto raw = fk.Fields.empty() ? std::vector<uint8_t>{} : TFVDTableMetadata{fk.Fields, {}, {}, -1, -1}.Encode();
     raw[raw.size() - 12] = 1;  // one constraint ...
     raw.insert(raw.end() - 8, {1, 1, 'F'});  // ... of the refused foreign-key type
-    EXPECT_EQ(CodeOf([&] { TFVDTableMetadata::Decode(raw); }), 30316);
+    EXPECT_EQ(NativeCodeOf([&] { TFVDTableMetadata::Decode(raw); }), 30316);
 }
 
 TEST(TFVDTableMetadata, ValidationBeforeCreatingATable) {
@@ -201,7 +195,7 @@ TEST(TFVDTableMetadata, ValidationBeforeCreatingATable) {
     for (const auto& c : cases) {
         auto m = SampleTable();
         c.change(m);
-        EXPECT_EQ(CodeOf([&] { m.Validate("Ecri"); }), c.code) << c.what;
+        EXPECT_EQ(NativeCodeOf([&] { m.Validate("Ecri"); }), c.code) << c.what;
     }
     EXPECT_EQ(FindFieldDef(SampleTable().Fields, "libELLE"), 1);
     EXPECT_EQ(AdvancedTypeOf(bftBlob), aftBlob);

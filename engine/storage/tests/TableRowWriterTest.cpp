@@ -1,3 +1,4 @@
+// Each row operation runs its steps in order and commits, and a failed row leaves nothing behind.
 #include <gtest/gtest.h>
 
 #include <cstring>
