@@ -1,23 +1,6 @@
 #include "migration/DossierTransactions.h"
 
-#include "engine/access/FVDDatabase.h"
-#include "engine/access/FVDSession.h"
-
 namespace fvd {
-
-bool DossierDisponible() {
-    const TFVDDatabase* db = TFVDSession::Default().FindDatabase(kBaseDossier);
-    return db && db->Connected();
-}
-
-std::unique_ptr<TFVDTable> OuvreTableTransactions(const std::string& sTable) {
-    auto t = std::make_unique<TFVDTable>("t" + sTable);
-    t->SetDatabaseName(kBaseDossier);
-    t->SetTableName(sTable);
-    t->SetIndexName("idxPrimaryKey");
-    t->Open();
-    return t;
-}
 
 namespace {
 

@@ -14,14 +14,6 @@
 
 namespace fvd {
 
-inline constexpr const char* kBaseDossier = "dbnCible";
-
-// Whether the run's dossier database is open (a build without dossier preparation has none).
-bool DossierDisponible();
-
-// Opens the named dossier table with idxPrimaryKey active.
-std::unique_ptr<TFVDTable> OuvreTableTransactions(const std::string& sTable);
-
 // Insert, fill, Post; on any error the pending insert is cancelled and the error goes on.
 void InsereLigne(TFVDTable& table, const std::function<void()>& remplit);
 // Edit, change, Post; on any error the pending edit is cancelled and the error goes on.

@@ -59,17 +59,13 @@ EcritureBancaire EcritureDuParent(const Parent& p) {
 }  // namespace
 
 int ImporteTRN(TfMigration& ctx, RunView& view, SourceDatabase& src) {
-    if (!DossierDisponible()) {
-        SignaleNonDisponible(ctx, "ImporteTRN");
-        return 0;
-    }
     const int32_t aujourdhui = AujourdhuiOle();
     int nb = 0;
     {
         StageTransactions etape(ctx, view, src);
         SourceQuery qTRN(src, kQTRN);
         SourceQuery qTRNdetails(src, kQTRNdetails);
-        auto tVentil = OuvreTableTransactions("Ventil");
+        auto tVentil = OuvreTableDossier("Ventil");
 
         for (qTRN.Open(); !qTRN.Eof() && !ctx.bAnnulation; qTRN.Next()) {
             view.Status("Récupération des opérations: " + std::to_string(nb) + " opérations");

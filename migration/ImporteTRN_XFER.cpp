@@ -81,16 +81,12 @@ EcritureBancaire EcritureDuCote(const Cote& c, const std::string& sTiers, double
 }  // namespace
 
 int ImporteTRN_XFER(TfMigration& ctx, RunView& view, SourceDatabase& src) {
-    if (!DossierDisponible()) {
-        SignaleNonDisponible(ctx, "ImporteTRN_XFER");
-        return 0;
-    }
     const int32_t aujourdhui = AujourdhuiOle();
     int nb = 0;
     {
         StageTransactions etape(ctx, view, src);
         SourceQuery qTRNv(src, kQTRNv);
-        auto tViremnt = OuvreTableTransactions("Viremnt");
+        auto tViremnt = OuvreTableDossier("Viremnt");
 
         for (qTRNv.Open(); !qTRNv.Eof() && !ctx.bAnnulation; qTRNv.Next()) {
             view.Status("Récupération des virements: " + std::to_string(nb) + " opérations");

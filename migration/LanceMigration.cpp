@@ -167,7 +167,6 @@ void DemandeAnnulation(TfMigration& ctx, RunView& view) {
 void LanceMigration(TfMigration& ctx, RunView& view) {
     ctx.bTrtOK = false;
     ctx.iDerCodeEcri = ctx.iDerCodeVentil = ctx.iDerCodeEch = 0;
-    ctx.vEtapesNonDisponibles.clear();
     // The program creates the data module at start-up; a caller that did not (a test, a tool)
     // gets one for the length of the run.
     DataModuleScope dataModule;

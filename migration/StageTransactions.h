@@ -19,9 +19,9 @@ struct StageTransactions {
         : sablier(view),
           qBILL(EcheancesActives(ctx, src, qBILLpropre)),
           tiers(src),
-          tCompte(OuvreTableTransactions("Compte")),
-          tEcri(OuvreTableTransactions("Ecri")),
-          tEcheanc(OuvreTableTransactions("Echeanc")) {}
+          tCompte(OuvreTableDossier("Compte")),
+          tEcri(OuvreTableDossier("Ecri")),
+          tEcheanc(OuvreTableDossier("Echeanc")) {}
 
     SablierActif sablier;
     std::unique_ptr<SourceQuery> qBILLpropre;

@@ -1,7 +1,6 @@
 // The mapping stages and finishing steps the run calls, in the order it calls them. Each stage
 // reads the open exported database, writes dossier rows, stops its row loop as soon as
 // ctx.bAnnulation is set, writes its count line into the report and returns the rows written.
-// A stage not built yet appends its name to ctx.vEtapesNonDisponibles and writes nothing.
 #pragma once
 
 #include "migration/RunView.h"
@@ -27,8 +26,5 @@ int ImporteTRN_INV(TfMigration& ctx, RunView& view, SourceDatabase& src);      /
 // Finishing steps, on the dossier only (the exported database is closed by then).
 void CompleteDevisesUtilisees(TfMigration& ctx, RunView& view);
 void MajTotauxComptes(TfMigration& ctx, RunView& view);
-
-// Records that a step of this build does nothing yet.
-void SignaleNonDisponible(TfMigration& ctx, const char* step);
 
 }  // namespace fvd

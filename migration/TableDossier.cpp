@@ -3,6 +3,7 @@
 #include <cmath>
 #include <ctime>
 
+#include "data/TdmBase.h"
 #include "engine/access/Cp1252.h"
 #include "engine/access/FVDQuery.h"
 #include "engine/access/FVDVariant.h"
@@ -10,13 +11,12 @@
 namespace fvd {
 
 namespace {
-constexpr const char* kBaseDossier = "dbnCible";
 constexpr const char* kIndexPrimaire = "idxPrimaryKey";
 }  // namespace
 
 std::unique_ptr<TFVDTable> OuvreTableDossier(const std::string& sTable) {
     auto table = std::make_unique<TFVDTable>("t" + sTable);
-    table->SetDatabaseName(kBaseDossier);
+    table->SetDatabaseName(kDbnCible);
     table->SetTableName(sTable);
     table->SetIndexName(kIndexPrimaire);
     table->Open();
@@ -73,7 +73,7 @@ double DateOuAn2000(double oleDateHeure) {
 
 void ExecuteParamDerCode(const std::string& sTexte, const std::string& sParam, int32_t valeur) {
     TFVDQuery q("qMaj" + sParam);
-    q.SetDatabaseName(kBaseDossier);
+    q.SetDatabaseName(kDbnCible);
     q.SetSQLText(sTexte);
     q.ParamByName(sParam).SetAsInteger(valeur);
     q.ExecSQL();

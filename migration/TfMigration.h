@@ -64,10 +64,6 @@ struct TfMigration {
     // The two bars; shown through RunView::Progress.
     ProgressBar pbTable;
     ProgressBar pbTotal{0, 24};
-
-    // Steps of this build that do nothing yet (dossier engine, mapping stages), in run order;
-    // the command line lists them so that nobody mistakes an empty dossier for a migrated one.
-    std::vector<std::string> vEtapesNonDisponibles;
 };
 
 // The caption of the migration window, the title of its dialogs.

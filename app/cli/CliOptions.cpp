@@ -89,7 +89,7 @@ std::string TexteAide() {
            "Statut de sortie :\n"
            "  0  migration terminée sans rejet\n"
            "  1  migration terminée avec des transactions rejetées ou des avertissements\n"
-           "  2  échec (ou étapes de migration non disponibles dans cette version)\n"
+           "  2  échec\n"
            "  3  traitement annulé par l'utilisateur\n";
 }
 

@@ -49,7 +49,7 @@ std::string DossierDemo() {
 
 int CodeSortie(const TfMigration& ctx) {
     if (ctx.bAnnulation) return 3;
-    if (!ctx.bTrtOK || !ctx.vEtapesNonDisponibles.empty()) return 2;
+    if (!ctx.bTrtOK) return 2;
     if (ctx.iNbRejets > 0 || ctx.iNbWarnings > 0) return 1;
     return 0;
 }
@@ -133,11 +133,6 @@ int LanceMny2fvd(const std::vector<std::string>& args, std::istream& in, std::os
         const std::vector<std::string> groupes = LignesGroupes(LitBilan(ctx.sNomFicLog).vGroupes);
         if (!groupes.empty()) out << "Transactions non reprises ou à vérifier, par cause :\n";
         for (const auto& line : groupes) out << line << "\n";
-    }
-    if (!ctx.vEtapesNonDisponibles.empty()) {
-        err << "Étapes non disponibles dans cette version (le dossier est incomplet) :";
-        for (const auto& s : ctx.vEtapesNonDisponibles) err << " " << s;
-        err << "\n";
     }
     if (std::filesystem::exists(ctx.sNomFicLog)) out << "Compte rendu : " << ctx.sNomFicLog << "\n";
     return CodeSortie(ctx);

@@ -207,7 +207,7 @@ INSERT INTO TRN_SPLIT (htrn, htrnParent, iSplit) VALUES (91, 90, 1);
 
 TEST(EcritVentil, RefusedLineLeavesNoPendingInsert) {
     TransactionsFixture f("");
-    auto tVentil = OuvreTableTransactions("Ventil");
+    auto tVentil = OuvreTableDossier("Ventil");
     EXPECT_FALSE(EcritVentil(*tVentil, 1, 1, 0, "", 1.0, 10000, -1)) << "no category";
     EXPECT_FALSE(EcritVentil(*tVentil, 1, 1, 5, "", 0.0, 0, -1)) << "no amount";
     EXPECT_TRUE(EcritVentil(*tVentil, 1, 1, 5, "a", 1.0, 10000, -1));

@@ -116,7 +116,7 @@ public:
     }
 
     void AjouteCompte(int code, const std::string& devise) {
-        auto t = OuvreTableTransactions("Compte");
+        auto t = OuvreTableDossier("Compte");
         InsereLigne(*t, [&] {
             t->FieldByName("Code").SetAsInteger(code);
             t->FieldByName("Lib").SetAsString("Compte " + std::to_string(code));
@@ -124,7 +124,7 @@ public:
         });
     }
     void AjouteTaux(const std::string& d1, const std::string& d2, int jour, double cours) {
-        auto t = OuvreTableTransactions("Changedv");
+        auto t = OuvreTableDossier("Changedv");
         InsereLigne(*t, [&] {
             t->FieldByName("Devise1").SetAsString(d1);
             t->FieldByName("Devise2").SetAsString(d2);
@@ -134,7 +134,7 @@ public:
     }
     // An Ecri row already in the dossier before the stage runs, told apart by its Nature.
     void AjouteEcri(int code, const std::string& nature) {
-        auto t = OuvreTableTransactions("Ecri");
+        auto t = OuvreTableDossier("Ecri");
         InsereLigne(*t, [&] {
             t->FieldByName("Code").SetAsInteger(code);
             t->FieldByName("Nature").SetAsString(nature);
@@ -164,7 +164,7 @@ public:
     // Every row of a dossier table in primary-key order, fields as texts ("" for null).
     using Ligne = std::map<std::string, std::string>;
     std::vector<Ligne> Lignes(const std::string& table) {
-        auto t = OuvreTableTransactions(table);
+        auto t = OuvreTableDossier(table);
         std::vector<Ligne> out;
         for (t->First(); !t->Eof(); t->Next()) {
             Ligne l;
