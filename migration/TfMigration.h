@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "migration/RunView.h"
+#include "migration/SuiviControle.h"
 
 namespace fvd {
 
@@ -61,6 +62,12 @@ struct TfMigration {
     // Steps of this build that do nothing yet (dossier engine, mapping stages), in run order;
     // the command line lists them so that nobody mistakes an empty dossier for a migrated one.
     std::vector<std::string> vEtapesNonDisponibles;
+
+    // The balance check at the end of the run: what the stages noted for it, the short French
+    // table it ends with (empty when it did not run) and the path of its csv file.
+    SuiviControle controle;
+    std::string sResumeControle;
+    std::string sNomFicControle;
 };
 
 // The caption of the migration window, the title of its dialogs.

@@ -9,6 +9,7 @@
 #include "app/cli/InterruptFlag.h"
 #include "app/cli/PasswordInput.h"
 #include "data/ExportScript.h"
+#include "migration/ControleMigration.h"
 #include "migration/MigrationReport.h"
 #include "migration/NomFicTemp.h"
 
@@ -49,7 +50,7 @@ std::string DossierDemo() {
 int CodeSortie(const TfMigration& ctx) {
     if (ctx.bAnnulation) return 3;
     if (!ctx.bTrtOK || !ctx.vEtapesNonDisponibles.empty()) return 2;
-    if (ctx.iNbRejets > 0 || ctx.iNbWarnings > 0) return 1;
+    if (ctx.iNbRejets > 0 || ctx.iNbWarnings > 0 || ControleAReserves(ctx)) return 1;
     return 0;
 }
 
@@ -123,11 +124,16 @@ int LanceMny2fvd(const std::vector<std::string>& args, std::istream& in, std::os
     if (!ctx.bTrtOK && (!existed || remplace)) {
         std::error_code ignored;
         std::filesystem::remove(ctx.sNomFicFVD, ignored);
+        if (!ctx.sNomFicControle.empty()) std::filesystem::remove(ctx.sNomFicControle, ignored);
     }
     if (ctx.bTrtOK || ctx.bAnnulation) {
         for (const auto& line : LignesResume(ctx)) {
             if (!line.empty()) out << line << "\n";
         }
+    }
+    if (ctx.bTrtOK && !ctx.sResumeControle.empty()) {
+        out << ctx.sResumeControle;
+        if (!ctx.sNomFicControle.empty()) out << "Fichier de contrôle : " << ctx.sNomFicControle << "\n";
     }
     if (!ctx.vEtapesNonDisponibles.empty()) {
         err << "Étapes non disponibles dans cette version (le dossier est incomplet) :";

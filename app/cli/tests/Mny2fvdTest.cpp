@@ -83,11 +83,13 @@ TEST(Mny2fvd, ExitStatusFollowsTheOutcome) {
         int iRejets, iWarnings;
         bool bEtapeManquante;
         int iStatut;
+        int iInexpliques = 0, iModifiesParOption = 0;   // what the balance check found
     };
     const Case cases[] = {
         {true, false, 0, 0, false, 0}, {true, false, 2, 0, false, 1}, {true, false, 0, 1, false, 1},
         {false, false, 0, 0, false, 2}, {false, true, 0, 0, false, 3}, {false, true, 4, 0, false, 3},
-        {true, false, 0, 0, true, 2},
+        {true, false, 0, 0, true, 2},  {true, false, 0, 0, false, 1, 1, 0}, {true, false, 0, 0, false, 1, 0, 5},
+        {false, false, 0, 0, false, 2, 1, 0},
     };
     for (const Case& c : cases) {
         TfMigration ctx;
@@ -96,6 +98,8 @@ TEST(Mny2fvd, ExitStatusFollowsTheOutcome) {
         ctx.iNbRejets = c.iRejets;
         ctx.iNbWarnings = c.iWarnings;
         if (c.bEtapeManquante) ctx.vEtapesNonDisponibles.push_back("ImporteTRN");
+        ctx.controle.iNbEcartsInexpliques = c.iInexpliques;
+        ctx.controle.iNbComptesModifiesParOption = c.iModifiesParOption;
         EXPECT_EQ(CodeSortie(ctx), c.iStatut) << c.bTrtOK << c.bAnnulation << c.iRejets << c.iWarnings;
     }
 }
@@ -113,11 +117,26 @@ TEST(Mny2fvd, MigratesAnExportOrTheDemoAndNamesTheReport) {
         EXPECT_NE(s.sOut.find("Aucune transaction rejetée"), std::string::npos) << s.sOut << s.sErr;
         EXPECT_NE(s.sOut.find("Compte rendu : " + log), std::string::npos) << s.sOut;
         EXPECT_TRUE(std::filesystem::exists(log));
+        const std::string csv = d / (args[0] == "--demo" ? "Demo_controle.csv" : "Comptes_controle.csv");
+        EXPECT_NE(s.sOut.find("Contrôle des soldes : "), std::string::npos) << s.sOut;
+        EXPECT_NE(s.sOut.find("0 écart inexpliqué"), std::string::npos) << s.sOut;
+        EXPECT_NE(s.sOut.find("Fichier de contrôle : " + csv), std::string::npos) << s.sOut;
+        EXPECT_TRUE(std::filesystem::exists(csv));
         // Until every step is built the run says which are missing and does not claim success.
         const bool manque = s.sErr.find("non disponibles") != std::string::npos;
         EXPECT_EQ(s.iStatut, manque ? 2 : 0) << s.sErr;
     }
     EXPECT_TRUE(std::filesystem::exists(fx.Path())) << "the export handed in is kept";
+}
+
+TEST(Mny2fvd, InvestmentCashLeftOutByAnOptionIsToldAndExitsOne) {
+    Dossier d;
+    const Sortie s = Lance({"--demo", "--out", d / "Demo.fvd", "--yes", "--no-oper-titres"});
+    EXPECT_NE(s.sOut.find("Aucune transaction rejetée"), std::string::npos) << s.sOut;
+    EXPECT_NE(s.sOut.find("Compte espèces PEA (EUR) : écart 0,00, modifié par les options d'import des titres"),
+              std::string::npos)
+        << s.sOut;
+    EXPECT_EQ(s.iStatut, 1) << s.sErr;
 }
 
 TEST(Mny2fvd, FailuresAreClearAndLoseNothing) {
