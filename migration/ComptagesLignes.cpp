@@ -6,7 +6,6 @@
 #include <set>
 #include <tuple>
 
-#include "data/JetQueryTexts.h"
 #include "data/SourceQuery.h"
 #include "engine/access/FVDTable.h"
 #include "migration/ComptagesTransactions.h"
@@ -63,12 +62,17 @@ ComptageGenre Categories(const TfMigration& ctx, const SourceDatabase& src) {
     return g;
 }
 
-ComptageGenre Devises(const SourceDatabase& src, std::map<int32_t, std::string>& codes) {
+// The currencies an account, a transaction or an exchange rate uses (what the currency stage reads).
+ComptageGenre Devises(const SourceDatabase& src, const MouvementsMoney& money, std::map<int32_t, std::string>& codes) {
     ComptageGenre g{"Devises"};
     const auto devises = TextesDossier("Devise", "Code");
-    std::set<int32_t> utilisees;
-    SourceQuery qCRNC(src, kQCRNC);
-    for (qCRNC.Open(); !qCRNC.Eof(); qCRNC.Next()) utilisees.insert(qCRNC.AsInteger("hcrnc"));
+    std::set<int32_t> utilisees(money.devisesUtilisees.begin(), money.devisesUtilisees.end());
+    for (const auto& [hacct, c] : money.comptes) utilisees.insert(c.hcrnc);
+    SourceQuery qTaux(src, "select hcrncFrom, hcrncTo from CRNC_EXCHG");
+    for (qTaux.Open(); !qTaux.Eof(); qTaux.Next()) {
+        utilisees.insert(qTaux.AsInteger("hcrncFrom"));
+        utilisees.insert(qTaux.AsInteger("hcrncTo"));
+    }
     SourceQuery q(src, "select hcrnc, szIsoCode from CRNC");
     for (q.Open(); !q.Eof(); q.Next()) {
         ++g.iSource;
@@ -143,8 +147,7 @@ void Comptes(const TfMigration& ctx, const MouvementsMoney& money, const Ecritur
 ComptageGenre Tiers(const SourceDatabase& src, const MouvementsMoney& money) {
     ComptageGenre g{"Tiers"};
     const auto tiers = CodesDossier("Tiers", "Code");
-    std::set<int32_t> utilises;
-    for (const auto& [htrn, t] : money.trn) utilises.insert(t.lHpay);
+    const auto& utilises = money.tiersUtilises;
     SourceQuery q(src, "select hpay, szFull from PAY");
     for (q.Open(); !q.Eof(); q.Next()) {
         ++g.iSource;
@@ -217,7 +220,7 @@ std::vector<ComptageGenre> ComptagesLignes(const TfMigration& ctx, const SourceD
     std::vector<ComptageGenre> out;
     out.push_back(Categories(ctx, src));
     std::map<int32_t, std::string> codesDevises;
-    out.push_back(Devises(src, codesDevises));
+    out.push_back(Devises(src, money, codesDevises));
     out.push_back(Taux(ctx, src, codesDevises));
     out.push_back(ParCode("Banques", src, "select hfi from FI", "hfi", CodesDossier("Banque", "Code")));
     Comptes(ctx, money, dossier, out);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "data/JetQueryTexts.h"
 #include "data/SourceQuery.h"
@@ -26,8 +28,8 @@ struct Contexte {
     const TfMigration& ctx;
     const MouvementsMoney& money;
     const EcrituresDossier& dossier;
-    std::set<int32_t> rejets;
-    std::set<int32_t> modelesActifs;   // lHtrn of the active bills
+    std::unordered_set<int32_t> rejets;
+    std::unordered_set<int32_t> modelesActifs;   // lHtrn of the active bills
 
     bool Repris(int32_t code) const { return dossier.ecri.count(code) != 0; }
     bool OptionsTitres() const { return ctx.bImportTitres && ctx.bImportOperTitres; }
@@ -63,7 +65,7 @@ ComptageGenre Transactions(const Contexte& c) {
 ComptageGenre LignesVentilation(const Contexte& c) {
     ComptageGenre g{"Lignes de ventilation"};
     // Lines of one parent together: the parent's Nrventil tells how many the run wrote.
-    std::map<int32_t, std::vector<int32_t>> parLigneParent;
+    std::unordered_map<int32_t, std::vector<int32_t>> parLigneParent;
     for (const auto& [ligne, parent] : c.money.parentDeLigne) parLigneParent[parent].push_back(ligne);
     for (const auto& [parent, lignes] : parLigneParent) {
         const auto e = c.dossier.ecri.find(parent);

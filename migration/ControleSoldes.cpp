@@ -1,7 +1,9 @@
 #include "migration/ControleSoldes.h"
 
 #include <map>
+#include <unordered_map>
 #include <set>
+#include <unordered_set>
 
 #include "migration/EcrituresDossier.h"
 #include "migration/MontantControle.h"
@@ -26,7 +28,7 @@ struct Cumul {
     int64_t iMontant = 0;
 };
 
-using MontantsParCle = std::map<int32_t, int64_t>;
+using MontantsParCle = std::unordered_map<int32_t, int64_t>;
 
 }  // namespace
 
@@ -45,17 +47,17 @@ std::string TypeCompteMoney(int32_t at) {
 std::vector<LigneSolde> ControleSoldes(const TfMigration& ctx, const MouvementsMoney& money,
                                        const EcrituresDossier& dossier) {
     // Every counted movement, by account and by the code the run gives it.
-    std::map<int32_t, MontantsParCle> cotesMoney;
+    std::unordered_map<int32_t, MontantsParCle> cotesMoney;
     std::set<int32_t> comptesTouchesParTitres;
     for (const auto& [htrn, t] : money.trn) {
         if (MouvementsMoney::CompteeParMoney(t)) cotesMoney[t.hacct][money.Cle(htrn)] += t.amt;
         if (t.hsec > 0 && !t.bLigneVentil) comptesTouchesParTitres.insert(money.CompteTresorerie(t));
     }
-    std::map<int32_t, MontantsParCle> cotesDossier;
+    std::unordered_map<int32_t, MontantsParCle> cotesDossier;
     for (const auto& [code, e] : dossier.ecri) {
         if (e.bCompte) cotesDossier[e.iCpte][code] += e.iMontant;
     }
-    std::set<int32_t> rejets;
+    std::unordered_set<int32_t> rejets;
     for (const RejetNote& r : ctx.controle.vRejets) rejets.insert(r.htrn);
     const bool bOption = !ctx.bImportTitres || !ctx.bImportOperTitres;
 
@@ -71,21 +73,25 @@ std::vector<LigneSolde> ControleSoldes(const TfMigration& ctx, const MouvementsM
             l.sType = TypeCompteMoney(cm->second.at);
             l.iMoney = cm->second.amtOpen;
         }
-        MontantsParCle ecarts;
-        for (const auto& [cle, mt] : cotesMoney[code]) {
+        // The movements where the two sides differ, by code.
+        const MontantsParCle& cotesM = cotesMoney[code];
+        const MontantsParCle& cotesD = cotesDossier[code];
+        std::vector<std::pair<int32_t, int64_t>> ecarts;
+        for (const auto& [cle, mt] : cotesM) {
             l.iMoney += mt;
-            ecarts[cle] -= mt;
+            const auto d = cotesD.find(cle);
+            const int64_t ecart = (d == cotesD.end() ? 0 : d->second) - mt;
+            if (ecart != 0) ecarts.emplace_back(cle, ecart);
         }
-        for (const auto& [cle, mt] : cotesDossier[code]) {
+        for (const auto& [cle, mt] : cotesD) {
             l.iDossier += mt;
-            ecarts[cle] += mt;
+            if (mt != 0 && !cotesM.count(cle)) ecarts.emplace_back(cle, mt);
         }
         Cumul cumuls[kNbRaisons];
         for (const auto& [cle, ecart] : ecarts) {
-            if (ecart == 0) continue;
             const auto trn = money.trn.find(cle);
             const bool bTitre = money.EstOperationTitre(cle);
-            const bool bAbsentDeMoney = cotesMoney[code].count(cle) == 0;
+            const bool bAbsentDeMoney = cotesM.count(cle) == 0;
             int raison = kNbRaisons;
             if (rejets.count(cle)) raison = kRejet;
             else if (bOption && bTitre) raison = kOption;

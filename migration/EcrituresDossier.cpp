@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "engine/access/DatasetScope.h"
+#include "engine/access/FVDQuery.h"
 #include "engine/access/FVDTable.h"
 #include "migration/DossierTransactions.h"
 #include "migration/TexteRogne.h"
@@ -25,23 +27,26 @@ EcrituresDossier EcrituresDossier::Lit() {
         d.portefeuilles[portef->FieldByName("Code").AsInteger()] = {portef->FieldByName("Lib").AsString(),
                                                                     Rogne(portef->FieldByName("Devise").AsString()), 0};
     }
-    auto ecri = OuvreTableTransactions("Ecri");
-    TField& eCode = ecri->FieldByName("Code");
-    TField& cpte = ecri->FieldByName("Cpte");
-    TField& genre = ecri->FieldByName("Genre");
-    TField& etat = ecri->FieldByName("Etat");
-    TField& type = ecri->FieldByName("Type");
-    TField& sens = ecri->FieldByName("Sens");
-    TField& mt = ecri->FieldByName("Mt");
-    for (ecri->First(); !ecri->Eof(); ecri->Next()) {
+    // Only the fields the totals need: the table's rows also carry memos the check never reads.
+    TFVDQuery q("qControleEcri");
+    q.SetDatabaseName(kBaseDossier);
+    q.SetSQLText("SELECT Code, Cpte, Genre, Etat, Sens, Mt, Nrventil FROM Ecri");
+    DatasetScope requete(q);
+    TField& eCode = q.FieldByName("Code");
+    TField& cpte = q.FieldByName("Cpte");
+    TField& genre = q.FieldByName("Genre");
+    TField& etat = q.FieldByName("Etat");
+    TField& sens = q.FieldByName("Sens");
+    TField& mt = q.FieldByName("Mt");
+    TField& nrventil = q.FieldByName("Nrventil");
+    d.ecri.reserve(size_t(q.RecordCount()));
+    for (q.First(); !q.Eof(); q.Next()) {
         EcriDossier e;
         e.iCpte = cpte.AsInteger();
-        const std::string sType = type.AsString();
-        e.cType = sType.empty() ? 'N' : sType[0];
         e.bCompte = genre.AsString() != "P" && etat.AsString() != "A";
         const int64_t montant = DixMilliemes(std::fabs(mt.AsFloat()));
         e.iMontant = sens.AsString() == "D" ? -montant : montant;
-        e.iNrventil = ecri->FieldByName("Nrventil").AsInteger();
+        e.iNrventil = nrventil.AsInteger();
         d.ecri[eCode.AsInteger()] = e;
     }
     return d;

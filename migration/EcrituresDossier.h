@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <string>
 
 namespace fvd {
@@ -30,7 +31,7 @@ struct EcrituresDossier {
     static EcrituresDossier Lit();
 
     std::map<int32_t, CompteDossier> comptes;
-    std::map<int32_t, EcriDossier> ecri;
+    std::unordered_map<int32_t, EcriDossier> ecri;
     std::map<int32_t, CompteDossier> portefeuilles;   // Portef, for the holdings section
 };
 

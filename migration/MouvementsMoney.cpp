@@ -12,18 +12,25 @@ MouvementsMoney MouvementsMoney::Lit(const SourceDatabase& src) {
         m.comptes[acct.AsInteger("hacct")] = {acct.AsInteger("at"), acct.AsString("szFull"), acct.AsAmount("amtOpen"),
                                               acct.AsInteger("hacctRel"), acct.AsInteger("hcrnc")};
     }
-    SourceQuery trn(src, "select htrn, hacct, hacctLink, hsec, amt, grftt, frq, act, lHpay from TRN");
-    for (trn.Open(); !trn.Eof(); trn.Next()) {
+    SourceQuery nb(src, "select count(*) as n from TRN");
+    nb.Open();
+    m.trn.reserve(size_t(nb.AsInteger("n")));
+    SourceQuery trn(src, "select htrn, hacct, hacctLink, hsec, amt, grftt, frq, lHpay, lHcrncUser from TRN");
+    trn.Open();
+    const int cHtrn = trn.IndexOf("htrn"), cHacct = trn.IndexOf("hacct"), cHacctLink = trn.IndexOf("hacctLink"),
+              cHsec = trn.IndexOf("hsec"), cAmt = trn.IndexOf("amt"), cGrftt = trn.IndexOf("grftt"),
+              cFrq = trn.IndexOf("frq"), cLHpay = trn.IndexOf("lHpay"), cLHcrncUser = trn.IndexOf("lHcrncUser");
+    for (; !trn.Eof(); trn.Next()) {
         TrnMoney t;
-        t.hacct = trn.AsInteger("hacct");
-        t.hacctLink = trn.AsInteger("hacctLink");
-        t.hsec = trn.AsInteger("hsec");
-        t.amt = trn.AsAmount("amt");
-        t.grftt = trn.AsInteger("grftt");
-        t.frq = trn.IsNull("frq") ? -1 : trn.AsInteger("frq");
-        t.act = trn.AsInteger("act");
-        t.lHpay = trn.AsInteger("lHpay");
-        m.trn[trn.AsInteger("htrn")] = t;
+        t.hacct = trn.AsInteger(cHacct);
+        t.hacctLink = trn.AsInteger(cHacctLink);
+        t.hsec = trn.AsInteger(cHsec);
+        t.amt = trn.AsAmount(cAmt);
+        t.grftt = trn.AsInteger(cGrftt);
+        t.frq = trn.IsNull(cFrq) ? -1 : trn.AsInteger(cFrq);
+        m.trn[trn.AsInteger(cHtrn)] = t;
+        m.tiersUtilises.insert(trn.AsInteger(cLHpay));
+        m.devisesUtilisees.insert(trn.AsInteger(cLHcrncUser));
     }
     SourceQuery split(src, "select htrn, htrnParent from TRN_SPLIT");
     for (split.Open(); !split.Eof(); split.Next()) {

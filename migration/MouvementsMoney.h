@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <map>
-#include <set>
+#include <unordered_set>
+#include <unordered_map>
+#include <unordered_set>
 #include <string>
 
 namespace fvd {
@@ -30,8 +32,6 @@ struct TrnMoney {
     int64_t amt = 0;
     int32_t grftt = 0;
     int32_t frq = -1;
-    int32_t act = 0;
-    int32_t lHpay = 0;
     bool bLigneVentil = false;   // a line of a split transaction
 };
 
@@ -48,9 +48,11 @@ struct MouvementsMoney {
     bool EstOperationTitre(int32_t htrn) const;
 
     std::map<int32_t, CompteMoney> comptes;
-    std::map<int32_t, TrnMoney> trn;
-    std::map<int32_t, int32_t> partenaire;   // the other side of a TRN_XFER row, both ways
-    std::map<int32_t, int32_t> parentDeLigne;   // split line -> its parent transaction
+    std::unordered_map<int32_t, TrnMoney> trn;
+    std::unordered_map<int32_t, int32_t> partenaire;   // the other side of a TRN_XFER row, both ways
+    std::unordered_map<int32_t, int32_t> parentDeLigne;   // split line -> its parent transaction
+    std::unordered_set<int32_t> tiersUtilises;                     // lHpay of every transaction
+    std::unordered_set<int32_t> devisesUtilisees;                  // lHcrncUser of every transaction
 };
 
 }  // namespace fvd

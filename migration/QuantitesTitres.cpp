@@ -40,11 +40,11 @@ bool LigneQuantite::Ecart() const { return std::fabs(fMoney - fDossier) > 1e-6; 
 std::vector<LigneQuantite> QuantitesTitres(const SourceDatabase& src, const MouvementsMoney& money) {
     using Paire = std::pair<int32_t, int32_t>;   // portfolio, security
     std::map<Paire, std::pair<double, double>> quantites;
-    SourceQuery q(src, "select htrn, qty from TRN_INV");
+    SourceQuery q(src, "select i.htrn, i.qty, t.act from TRN_INV as i, TRN as t where t.htrn = i.htrn");
     for (q.Open(); !q.Eof(); q.Next()) {
         const auto t = money.trn.find(q.AsInteger("htrn"));
         if (t == money.trn.end() || t->second.hsec <= 0 || !MouvementsMoney::CompteeParMoney(t->second)) continue;
-        quantites[{t->second.hacct, t->second.hsec}].first += SigneMoney(t->second.act) * q.AsFloat("qty");
+        quantites[{t->second.hacct, t->second.hsec}].first += SigneMoney(q.AsInteger("act")) * q.AsFloat("qty");
     }
     {
         auto h = OuvreTableTransactions("Titrehist");
