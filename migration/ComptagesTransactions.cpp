@@ -46,12 +46,7 @@ ComptageGenre Transactions(const Contexte& c) {
     for (const auto& [htrn, t] : c.money.trn) {
         if (t.bLigneVentil || t.hsec > 0) continue;
         ++g.iSource;
-        const auto p = c.money.partenaire.find(htrn);
-        const TrnMoney* autre = nullptr;
-        if (p != c.money.partenaire.end()) {
-            const auto a = c.money.trn.find(p->second);
-            if (a != c.money.trn.end()) autre = &a->second;
-        }
+        const TrnMoney* autre = c.money.Partenaire(htrn);
         if (c.rejets.count(htrn)) ++g.iRejete;
         else if (c.Repris(htrn)) ++g.iRepris;
         else if (const char* regle = c.RegleFiltre(t)) g.Ecarte(regle);
@@ -173,17 +168,12 @@ ComptageGenre OperationsTitres(const Contexte& c) {
     for (const auto& [htrn, t] : c.money.trn) {
         if (t.bLigneVentil || t.hsec <= 0) continue;
         ++g.iSource;
-        const auto p = c.money.partenaire.find(htrn);
-        const TrnMoney* tresorerie = nullptr;
-        if (p != c.money.partenaire.end()) {
-            const auto a = c.money.trn.find(p->second);
-            if (a != c.money.trn.end()) tresorerie = &a->second;
-        }
+        const TrnMoney* tresorerie = c.money.Partenaire(htrn);
         if (!c.OptionsTitres()) g.Ecarte(kRegleOptionOperations);
         else if (c.rejets.count(htrn)) ++g.iRejete;
         else if (c.Repris(htrn)) ++g.iRepris;
         else if (t.grftt & kGrfttIgnoree) g.Ecarte(kRegleNonSaisie);
-        else if (tresorerie && tresorerie->frq != -1 && !c.modelesActifs.count(p->second))
+        else if (tresorerie && tresorerie->frq != -1 && !c.modelesActifs.count(c.money.partenaire.at(htrn)))
             g.Ecarte(kRegleModeleInactif);
     }
     return g;

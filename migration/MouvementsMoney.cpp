@@ -50,15 +50,17 @@ bool MouvementsMoney::CompteeParMoney(const TrnMoney& t) {
     return !t.bLigneVentil && !(t.grftt & kGrfttAnnulee) && !(t.grftt & kGrfttIgnoree) && t.frq == -1;
 }
 
-int32_t MouvementsMoney::Cle(int32_t htrn) const {
+const TrnMoney* MouvementsMoney::Partenaire(int32_t htrn) const {
     const auto p = partenaire.find(htrn);
-    if (p == partenaire.end()) return htrn;
+    if (p == partenaire.end()) return nullptr;
     const auto autre = trn.find(p->second);
-    if (autre == trn.end()) return htrn;
-    const auto soi = trn.find(htrn);
-    const bool bSoiTitre = soi != trn.end() && soi->second.hsec > 0;
-    if (!bSoiTitre && (autre->second.hsec > 0 || autre->second.bLigneVentil)) return p->second;
-    return htrn;
+    return autre == trn.end() ? nullptr : &autre->second;
+}
+
+int32_t MouvementsMoney::Cle(int32_t htrn) const {
+    const TrnMoney* autre = Partenaire(htrn);
+    if (!autre || EstOperationTitre(htrn)) return htrn;
+    return autre->hsec > 0 || autre->bLigneVentil ? partenaire.at(htrn) : htrn;
 }
 
 int32_t MouvementsMoney::CompteTresorerie(const TrnMoney& t) const {

@@ -46,6 +46,8 @@ struct MouvementsMoney {
     // The cash account the run books an investment transaction on (0 when it finds none).
     int32_t CompteTresorerie(const TrnMoney& t) const;
     bool EstOperationTitre(int32_t htrn) const;
+    // The other side of the transfer htrn takes part in, or nullptr.
+    const TrnMoney* Partenaire(int32_t htrn) const;
 
     std::map<int32_t, CompteMoney> comptes;
     std::unordered_map<int32_t, TrnMoney> trn;
