@@ -45,6 +45,15 @@ const std::string kAchatSansEspeces =
     "INSERT INTO TRN (htrn, hacct, hacctLink, dt, hsec, amt, frq, grftt, act) VALUES "
     "(10, 5, 1, 38400.0, 1, -2000000, -1, 0, 1);"
     "INSERT INTO TRN_INV (htrn, dPrice, qty, amtCmn) VALUES (10, 100.0, 2.0, 0);";
+// A scheduled transfer of 100,00 from account 1 to a savings account: Money counts neither
+// template side; the run writes the credit side (frq 0) as an ordinary transaction.
+const std::string kVirementModele =
+    "INSERT INTO ACCT (hacct, at, szFull, amtOpen, hcrnc) VALUES (7, 0, 'Livret', 0, 1);"
+    "INSERT INTO TRN (htrn, hacct, hacctLink, dt, amt, frq, grftt, cFrqInst, hbillHead) VALUES "
+    "(40, 1, 7, 38384.0, -1000000, 0, 2, 1.0, 2), (41, 7, 1, 38384.0, 1000000, 0, 2, 1.0, 2);"
+    "INSERT INTO TRN_XFER (htrnFrom, htrnLink) VALUES (40, 41);"
+    "INSERT INTO BILL (hbill, st, frq, cFrqInst, dt, iinstNextUnpaid, dtMax, cInstMax, hbillHead, lHtrn) VALUES "
+    "(3, 0, 0, 1.0, 38384.0, 0, 40179.0, -1, 2, 40);";
 const std::string kDepense =
     "INSERT INTO TRN (htrn, hacct, dt, amt, hcat, frq, grftt) VALUES (20, 1, 38390.0, -300000, NULL, -1, 0);";
 
@@ -64,6 +73,7 @@ TEST(ControleMigration, EachDifferenceIsExplainedByWhatTheRunDid) {
     struct Cas {
         const char* quoi;
         std::string lignes;
+        const char* compte;
         bool bOperTitres;
         const char* soldeMoney;
         const char* soldeFintrove;
@@ -71,13 +81,15 @@ TEST(ControleMigration, EachDifferenceIsExplainedByWhatTheRunDid) {
         bool bReserve;             // the command line exits 1
     };
     const Cas cas[] = {
-        {"a buy and its cash side", AvecEspeces(1, "-2000000"), true, "800,00", "800,00", "", false},
-        {"interest rejected (activity 4)", AvecEspeces(4, "500000"), true, "1050,00", "1000,00",
+        {"a buy and its cash side", AvecEspeces(1, "-2000000"), "Compte titres espèces", true, "800,00", "800,00", "", false},
+        {"interest rejected (activity 4)", AvecEspeces(4, "500000"), "Compte titres espèces", true, "1050,00", "1000,00",
          "1 transaction(s) rejetée(s)", false},
-        {"investment transactions left out by the option", AvecEspeces(1, "-2000000"), false, "800,00", "1000,00",
+        {"investment transactions left out by the option", AvecEspeces(1, "-2000000"), "Compte titres espèces", false, "800,00", "1000,00",
          "mouvement(s) de titres non repris à la demande", true},
-        {"a buy Money books on no cash account", kAchatSansEspeces, true, "1000,00", "800,00",
+        {"a buy Money books on no cash account", kAchatSansEspeces, "Compte titres espèces", true, "1000,00", "800,00",
          "sans mouvement d'espèces dans Money", false},
+        {"the credit side of a scheduled transfer", kVirementModele, "Livret", true, "0,00", "100,00",
+         "modèle(s) d'échéance de virement repris comme opération(s) ordinaire(s)", false},
     };
     for (const Cas& c : cas) {
         ExportFixture fx(std::string(kBase) + c.lignes);
@@ -85,7 +97,7 @@ TEST(ControleMigration, EachDifferenceIsExplainedByWhatTheRunDid) {
         run.ctx.bImportOperTitres = c.bOperTitres;
         run.Lance();
         ASSERT_TRUE(run.ctx.bTrtOK) << c.quoi;
-        const LigneCsv l = run.Solde("Compte titres espèces");
+        const LigneCsv l = run.Solde(c.compte);
         ASSERT_EQ(l.size(), 8u) << c.quoi;
         EXPECT_EQ(l[1], "Banque");
         EXPECT_EQ(l[2], "EUR");
