@@ -19,7 +19,7 @@ std::string Nombre(int n, const char* singulier, const char* pluriel) {
     return std::to_string(n) + " " + (n > 1 ? pluriel : singulier);
 }
 
-std::string Resume(const SuiviControle& s, const ResultatControle& r) {
+std::string Resume(const SuiviControle& s, const ResultatControle& r, bool bOperationsTitres) {
     std::string t = "Contrôle des soldes : " + Nombre(s.iNbComptesIdentiques, "compte identique", "comptes identiques") +
                     ", " + Nombre(s.iNbEcartsExpliques, "écart expliqué", "écarts expliqués") + ", " +
                     Nombre(s.iNbEcartsInexpliques, "écart inexpliqué", "écarts inexpliqués") + "\n";
@@ -31,9 +31,10 @@ std::string Resume(const SuiviControle& s, const ResultatControle& r) {
         if (l.bModifieParOption) t += ", modifié par les options d'import des titres";
         t += "\n";
     }
+    // Without investment transactions the dossier holds no shares on purpose: the csv says so.
     int nbQuantites = 0;
     for (const LigneQuantite& q : r.quantites) nbQuantites += q.Ecart() ? 1 : 0;
-    if (nbQuantites > 0)
+    if (nbQuantites > 0 && bOperationsTitres)
         t += "Quantités de titres : " + Nombre(nbQuantites, "ligne diffère", "lignes diffèrent") + " de Money\n";
     std::string desequilibres;
     for (const ComptageGenre& g : r.comptages) {
@@ -84,7 +85,7 @@ void ControleMigration(TfMigration& ctx, RunView& view) {
         else ++s.iNbComptesIdentiques;
         if (l.bModifieParOption) ++s.iNbComptesModifiesParOption;
     }
-    ctx.sResumeControle = Resume(s, r);
+    ctx.sResumeControle = Resume(s, r, ctx.bImportTitres && ctx.bImportOperTitres);
     ctx.sNomFicControle = NomFicControlePour(ctx.sNomFicFVD);
     try {
         EcritCsvControle(ctx.sNomFicControle, r);
