@@ -185,6 +185,21 @@ TEST(ControleMigration, RulesAndMadeUpRatesAreNamedAndTheCsvReadsInASpreadsheet)
     EXPECT_EQ(l[5], "0,00");
 }
 
+TEST(ControleMigration, ACsvThatCannotBeWrittenIsToldAndTheRunStillSucceeds) {
+    ExportFixture fx(std::string(kBase) + kDepense);
+    RunControle run(fx.Path());
+    const std::string csv = NomFicControlePour(run.sDossier);
+    std::filesystem::create_directories(csv + "/occupé");   // a folder holds the name
+    run.Lance();
+    EXPECT_TRUE(run.ctx.bTrtOK);
+    EXPECT_TRUE(run.ctx.sNomFicControle.empty());
+    EXPECT_NE(run.ctx.sResumeControle.find("Impossible d'écrire le fichier de contrôle " + csv), std::string::npos)
+        << run.ctx.sResumeControle;
+    EXPECT_FALSE(std::filesystem::exists(csv + ".part")) << "no half-written file is left";
+    EXPECT_TRUE(std::filesystem::is_directory(csv + "/occupé")) << "what held the name is untouched";
+    std::filesystem::remove_all(csv);
+}
+
 TEST(ControleMigration, FieldsAndAmountsAsASpreadsheetReadsThem) {
     EXPECT_EQ(ChampCsv("Compte; joint"), "\"Compte; joint\"");
     EXPECT_EQ(ChampCsv("Le \"bon\""), "\"Le \"\"bon\"\"\"");
