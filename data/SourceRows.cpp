@@ -77,18 +77,25 @@ void SourceRows::Step() {
 
 int SourceRows::Column(const std::string& field) const {
     if (!FOpen || FEof) throw SourceError("Pas de ligne courante pour lire le champ " + field);
+    return IndexOf(field);
+}
+
+int SourceRows::IndexOf(const std::string& field) const {
     for (size_t i = 0; i < FNames.size(); ++i) {
         if (strcasecmp(FNames[i].c_str(), field.c_str()) == 0) return static_cast<int>(i);
     }
     throw SourceError("Champ inconnu dans la base de données exportée : " + field);
 }
 
-bool SourceRows::IsNull(const std::string& field) const {
-    return sqlite3_column_type(FStmt, Column(field)) == SQLITE_NULL;
-}
+bool SourceRows::IsNull(const std::string& field) const { return IsNull(Column(field)); }
 
-int32_t SourceRows::AsInteger(const std::string& field) const {
-    const int c = Column(field);
+bool SourceRows::IsNull(int c) const { return sqlite3_column_type(FStmt, c) == SQLITE_NULL; }
+
+int32_t SourceRows::AsInteger(const std::string& field) const { return AsInteger(Column(field)); }
+
+int64_t SourceRows::AsAmount(const std::string& field) const { return AsAmount(Column(field)); }
+
+int32_t SourceRows::AsInteger(int c) const {
     if (sqlite3_column_type(FStmt, c) == SQLITE_FLOAT) {
         return static_cast<int32_t>(std::llround(sqlite3_column_double(FStmt, c)));
     }
@@ -102,8 +109,7 @@ std::string SourceRows::AsString(const std::string& field) const {
     return std::string(reinterpret_cast<const char*>(text), sqlite3_column_bytes(FStmt, c));
 }
 
-int64_t SourceRows::AsAmount(const std::string& field) const {
-    const int c = Column(field);
+int64_t SourceRows::AsAmount(int c) const {
     switch (sqlite3_column_type(FStmt, c)) {
         case SQLITE_NULL:
             return 0;
@@ -112,7 +118,8 @@ int64_t SourceRows::AsAmount(const std::string& field) const {
         case SQLITE_FLOAT:   // same unit as the stored integers, only carried as a float
             return std::llround(sqlite3_column_double(FStmt, c));
         default: {           // an exact decimal text, "-45.5"
-            const std::string t = AsString(field);
+            const unsigned char* texte = sqlite3_column_text(FStmt, c);
+            const std::string t = texte ? reinterpret_cast<const char*>(texte) : "";
             char* end = nullptr;
             const long long whole = std::strtoll(t.c_str(), &end, 10);
             long long frac = 0;

@@ -37,6 +37,13 @@ public:
     bool AsBoolean(const std::string& field) const;
     int FieldCount() const { return static_cast<int>(FNames.size()); }
 
+    // The same reads by column number, for loops over many rows: look the number up once the
+    // rows are open, and read only while a row is current.
+    int IndexOf(const std::string& field) const;   // throws SourceError for an unknown field
+    bool IsNull(int column) const;
+    int32_t AsInteger(int column) const;
+    int64_t AsAmount(int column) const;
+
 protected:
     SourceRows(const SourceDatabase& db, std::string sqliteText);
     virtual void BindParameters(sqlite3_stmt* stmt) const;

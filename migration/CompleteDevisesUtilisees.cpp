@@ -31,7 +31,7 @@ void AjouteTaux(TFVDTable& tChangedv, const std::string& sDevise1, const std::st
 
 // A currency that a dossier row uses but Devise lacks gets its row and unit
 // rates to and from the dossier currency, so that every amount of the dossier
-// can be converted.
+// can be converted. Those rates are made up; the balance check lists them.
 void CompleteDevisesUtilisees(TfMigration& ctx, RunView& view) {
     TdmBase& dm = DmBase();
     DatasetScope devises(dm.tDevise);
@@ -54,6 +54,8 @@ void CompleteDevisesUtilisees(TfMigration& ctx, RunView& view) {
         tDevise.Post();
         AjouteTaux(dm.tChangedv, sCode, ctx.sDeviseDossier, dtJour);
         AjouteTaux(dm.tChangedv, ctx.sDeviseDossier, sCode, dtJour);
+        NoteTauxInvente(ctx, sCode, ctx.sDeviseDossier, 1.0, dtJour);
+        NoteTauxInvente(ctx, ctx.sDeviseDossier, sCode, 1.0, dtJour);
     }
 }
 

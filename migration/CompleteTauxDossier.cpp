@@ -38,14 +38,15 @@ void InsereTaux(TFVDTable& t, const std::string& a, const std::string& b, double
 
 }  // namespace
 
-void AssureTaux(TFVDTable& tChangedv, const std::string& a, const std::string& b) {
-    if (DernierTaux(tChangedv, a, b)) return;
+bool AssureTaux(TFVDTable& tChangedv, const std::string& a, const std::string& b) {
+    if (DernierTaux(tChangedv, a, b)) return false;
     if (auto inverse = DernierTaux(tChangedv, b, a)) {
         const double r = inverse->cours == 0 ? 1.0 : inverse->cours;
         InsereTaux(tChangedv, a, b, inverse->dtmaj, 1.0 / r);
-        return;
+        return false;
     }
     InsereTaux(tChangedv, a, b, AujourdHuiLocal(), 1.0);
+    return true;
 }
 
 void CompleteTauxDossier(TfMigration& ctx, RunView&, SourceDatabase&) {
@@ -53,8 +54,13 @@ void CompleteTauxDossier(TfMigration& ctx, RunView&, SourceDatabase&) {
     auto tChangedv = OuvreTableDossier("Changedv");
     for (tDevise->First(); !tDevise->Eof(); tDevise->Next()) {
         const std::string c = tDevise->FieldByName("Code").AsString();
-        AssureTaux(*tChangedv, c, ctx.sDeviseDossier);
-        AssureTaux(*tChangedv, ctx.sDeviseDossier, c);
+        // A rate made up for one way makes the other way its inverse, made up as well. The
+        // dossier currency's own unit rate is no assumption.
+        const bool bVersDossier = AssureTaux(*tChangedv, c, ctx.sDeviseDossier);
+        const bool bDepuisDossier = AssureTaux(*tChangedv, ctx.sDeviseDossier, c) || bVersDossier;
+        if (c == ctx.sDeviseDossier) continue;
+        if (bVersDossier) NoteTauxInvente(ctx, c, ctx.sDeviseDossier, 1.0, AujourdHuiLocal());
+        if (bDepuisDossier) NoteTauxInvente(ctx, ctx.sDeviseDossier, c, 1.0, AujourdHuiLocal());
     }
 }
 

@@ -79,6 +79,7 @@ int ImporteTRN(TfMigration& ctx, RunView& view, SourceDatabase& src) {
             if (p.frq != -1 && !TrouveEcheance(etape.qBILL, p.htrn)) continue;
             if (CodeExiste(*etape.tEcri, p.htrn)) {
                 ++ctx.iNbRejets;
+                NoteRejet(ctx, p.htrn, qTRN.AsInteger("hacct"), qTRN.AsAmount("amt"));
                 EcritRejet(ctx, p.htrn,
                            "Ecriture " + std::to_string(p.htrn) +
                                " en doublon, seule la première est importée, la seconde est rejetée",
@@ -123,6 +124,7 @@ int ImporteTRN(TfMigration& ctx, RunView& view, SourceDatabase& src) {
                         if (CodeExiste(*etape.tEcri, htrnLigne)) {
                             // A counterpart already in the dossier stays as it is, like a duplicate row.
                             ++ctx.iNbRejets;
+                            NoteRejet(ctx, htrnLigne, hacctLink, -amt);
                             EcritRejet(ctx, htrnLigne,
                                        "Ecriture " + std::to_string(htrnLigne) +
                                            " en doublon, seule la première est importée, la seconde est rejetée",

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,14 @@ CompteTreso CompteTresorerie(const SourceDatabase& src, const SourceRows& trn) {
     if (q.IsNull("hacctRel") || q.AsInteger("hacctRel") <= 0)
         return {0, Format("Compte de trésorerie non associé au compte portefeuille %d", hacct)};
     return {q.AsInteger("hacctRel"), {}};
+}
+
+// The signed amount the cash account's row would carry: the activity's amount and direction, or
+// Money's own amount for an activity the dossier does not know.
+int64_t MontantTresorerie(const SourceRows& trn, const ActiviteTitre& activite) {
+    if (activite.sLettre.empty()) return trn.AsAmount("amt");
+    const int64_t mt = std::llabs(trn.AsAmount(activite.bMontantFrais ? "amtCmn" : "amt"));
+    return activite.cSens == 'D' ? -mt : mt;
 }
 
 // The cash-side transaction a transfer links to the row, when there is one.
@@ -132,6 +141,7 @@ bool ImporteOperationTitre(TfMigration& ctx, RunView& view, const SourceDatabase
         sRejet = Format("Ecriture %d en doublon, seule la première est importée, la seconde est rejetée", htrn);
     if (!sRejet.empty()) {
         ++ctx.iNbRejets;
+        NoteRejet(ctx, htrn, treso.iCode, MontantTresorerie(trn, activite));
         EcritRejet(ctx, htrn, sRejet, true);
         return false;
     }

@@ -118,6 +118,7 @@ int ImporteTRN_XFER(TfMigration& ctx, RunView& view, SourceDatabase& src) {
 
             if (d.bDoublon) {
                 ++ctx.iNbRejets;
+                NoteRejet(ctx, d.htrn, d.hacct, d.amt);
                 EcritRejet(ctx, d.htrn, "Ecriture virement au débit " + std::to_string(d.htrn) + " en doublon", true);
             } else if (d.grftt & kGrfttIgnoree) {
             } else if (d.frq != -1 && !TrouveEcheance(etape.qBILL, d.htrn)) {
@@ -134,6 +135,7 @@ int ImporteTRN_XFER(TfMigration& ctx, RunView& view, SourceDatabase& src) {
 
             if (c.bDoublon) {
                 ++ctx.iNbRejets;
+                NoteRejet(ctx, c.htrn, c.hacct, c.amt);
                 EcritRejet(ctx, c.htrn, "Ecriture virement au crédit " + std::to_string(c.htrn) + " en doublon", true);
             } else if (c.grftt & kGrfttIgnoree) {
             } else if (c.frq != -1 && !TrouveEcheance(etape.qBILL, d.htrn)) {

@@ -4,6 +4,7 @@
 #include "data/TdmBase.h"
 #include "migration/BaseMNY.h"
 #include "migration/ChoisitClassification.h"
+#include "migration/ControleMigration.h"
 #include "migration/DossierPrep.h"
 #include "migration/ExporteMNY.h"
 #include "migration/MigrationReport.h"
@@ -129,6 +130,8 @@ void RunStages(TfMigration& ctx, RunView& view, Etat& etat) {
             Etape(ctx, view, 2);
         }
     }
+    // The balance check: Money against the dossier, into "<dossier>_controle.csv".
+    ControleMigration(ctx, view);
     // The dossier header row.
     if (!ctx.bAnnulation) {
         {
@@ -167,6 +170,9 @@ void DemandeAnnulation(TfMigration& ctx, RunView& view) {
 void LanceMigration(TfMigration& ctx, RunView& view) {
     ctx.bTrtOK = false;
     ctx.iDerCodeEcri = ctx.iDerCodeVentil = ctx.iDerCodeEch = 0;
+    ctx.controle = SuiviControle();
+    ctx.sResumeControle.clear();
+    ctx.sNomFicControle.clear();
     // The program creates the data module at start-up; a caller that did not (a test, a tool)
     // gets one for the length of the run.
     DataModuleScope dataModule;

@@ -10,6 +10,7 @@
 
 #include "migration/EchecExport.h"
 #include "migration/RunView.h"
+#include "migration/SuiviControle.h"
 
 namespace fvd {
 
@@ -64,6 +65,9 @@ struct TfMigration {
     // The two bars; shown through RunView::Progress.
     ProgressBar pbTable;
     ProgressBar pbTotal{0, 24};
+
+    // What the stages note for the balance check at the end of the run.
+    SuiviControle controle;
 };
 
 // The caption of the migration window, the title of its dialogs.

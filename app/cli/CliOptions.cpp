@@ -88,7 +88,9 @@ std::string TexteAide() {
            "\n"
            "Statut de sortie :\n"
            "  0  migration terminée sans rejet\n"
-           "  1  migration terminée avec des transactions rejetées ou des avertissements\n"
+           "  1  migration terminée avec des transactions rejetées ou des avertissements, ou un compte\n"
+           "     dont le solde diffère de Money sans explication ou que les options sur les titres\n"
+           "     ont modifié (voir le fichier <dossier>_controle.csv)\n"
            "  2  échec\n"
            "  3  traitement annulé par l'utilisateur\n";
 }

@@ -10,6 +10,7 @@
 #include "app/cli/PasswordInput.h"
 #include "data/ExportScript.h"
 #include "migration/BilanMigration.h"
+#include "migration/ControleMigration.h"
 #include "migration/MigrationReport.h"
 #include "migration/NomFicTemp.h"
 
@@ -50,7 +51,7 @@ std::string DossierDemo() {
 int CodeSortie(const TfMigration& ctx) {
     if (ctx.bAnnulation) return 3;
     if (!ctx.bTrtOK) return 2;
-    if (ctx.iNbRejets > 0 || ctx.iNbWarnings > 0) return 1;
+    if (ctx.iNbRejets > 0 || ctx.iNbWarnings > 0 || ControleAReserves(ctx)) return 1;
     return 0;
 }
 
@@ -124,6 +125,7 @@ int LanceMny2fvd(const std::vector<std::string>& args, std::istream& in, std::os
     if (!ctx.bTrtOK && (!existed || remplace)) {
         std::error_code ignored;
         std::filesystem::remove(ctx.sNomFicFVD, ignored);
+        if (!ctx.sNomFicControle.empty()) std::filesystem::remove(ctx.sNomFicControle, ignored);
     }
     if (ctx.bTrtOK || ctx.bAnnulation) {
         for (const auto& line : LignesResume(ctx)) {
@@ -133,6 +135,10 @@ int LanceMny2fvd(const std::vector<std::string>& args, std::istream& in, std::os
         const std::vector<std::string> groupes = LignesGroupes(LitBilan(ctx.sNomFicLog).vGroupes);
         if (!groupes.empty()) out << "Transactions non reprises ou à vérifier, par cause :\n";
         for (const auto& line : groupes) out << line << "\n";
+    }
+    if (ctx.bTrtOK && !ctx.sResumeControle.empty()) {
+        out << ctx.sResumeControle;
+        if (!ctx.sNomFicControle.empty()) out << "Fichier de contrôle : " << ctx.sNomFicControle << "\n";
     }
     if (std::filesystem::exists(ctx.sNomFicLog)) out << "Compte rendu : " << ctx.sNomFicLog << "\n";
     return CodeSortie(ctx);

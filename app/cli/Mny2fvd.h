@@ -11,7 +11,8 @@
 
 namespace fvd {
 
-// 0 success, 1 success with rejects or warnings, 2 failure (or steps missing from this build),
+// 0 success, 1 success with rejects, warnings or accounts the balance check flags (an unexplained
+// difference, or a change the import options made), 2 failure (or steps missing from this build),
 // 3 cancelled by the user.
 int CodeSortie(const TfMigration& ctx);
 

@@ -68,10 +68,12 @@ TEST(Mny2fvd, ExitStatusFollowsTheOutcome) {
         bool bTrtOK, bAnnulation;
         int iRejets, iWarnings;
         int iStatut;
+        int iInexpliques = 0, iModifiesParOption = 0;   // what the balance check found
     };
     const Case cases[] = {
         {true, false, 0, 0, 0},  {true, false, 2, 0, 1}, {true, false, 0, 1, 1},
         {false, false, 0, 0, 2}, {false, true, 0, 0, 3}, {false, true, 4, 0, 3},
+        {true, false, 0, 0, 1, 1, 0}, {true, false, 0, 0, 1, 0, 5}, {false, false, 0, 0, 2, 1, 0},
     };
     for (const Case& c : cases) {
         TfMigration ctx;
@@ -79,6 +81,8 @@ TEST(Mny2fvd, ExitStatusFollowsTheOutcome) {
         ctx.bAnnulation = c.bAnnulation;
         ctx.iNbRejets = c.iRejets;
         ctx.iNbWarnings = c.iWarnings;
+        ctx.controle.iNbEcartsInexpliques = c.iInexpliques;
+        ctx.controle.iNbComptesModifiesParOption = c.iModifiesParOption;
         EXPECT_EQ(CodeSortie(ctx), c.iStatut) << c.bTrtOK << c.bAnnulation << c.iRejets << c.iWarnings;
     }
 }
@@ -100,8 +104,23 @@ TEST(Mny2fvd, MigratesAnExportOrTheDemoAndNamesTheReport) {
         EXPECT_TRUE(std::filesystem::exists(log));
         EXPECT_TRUE(std::filesystem::exists(d / (demo ? "Demo.fvd" : "Comptes.fvd")))
             << "a successful run keeps its dossier";
+        const std::string csv = d / (demo ? "Demo_controle.csv" : "Comptes_controle.csv");
+        EXPECT_NE(s.sOut.find("Contrôle des soldes : "), std::string::npos) << s.sOut;
+        EXPECT_NE(s.sOut.find("0 écart inexpliqué"), std::string::npos) << s.sOut;
+        EXPECT_NE(s.sOut.find("Fichier de contrôle : " + csv), std::string::npos) << s.sOut;
+        EXPECT_TRUE(std::filesystem::exists(csv));
     }
     EXPECT_TRUE(std::filesystem::exists(fx.Path())) << "the export handed in is kept";
+}
+
+TEST(Mny2fvd, InvestmentCashLeftOutByAnOptionIsToldAndExitsOne) {
+    Repertoire d;
+    const Sortie s = Lance({"--demo", "--out", d / "Demo.fvd", "--yes", "--no-oper-titres"});
+    EXPECT_NE(s.sOut.find("Aucune transaction rejetée"), std::string::npos) << s.sOut;
+    EXPECT_NE(s.sOut.find("Compte espèces PEA (EUR) : écart 0,00, modifié par les options d'import des titres"),
+              std::string::npos)
+        << s.sOut;
+    EXPECT_EQ(s.iStatut, 1) << s.sErr;
 }
 
 TEST(Mny2fvd, FailuresAreClearAndLoseNothing) {
@@ -140,7 +159,7 @@ TEST(Mny2fvd, PasswordFromStandardInputReachesNoOutput) {
 }
 
 TEST(Mny2fvd, SummaryGroupsRejectsByCauseAndFailedExportsNameTheirCause) {
-    Dossier d;
+    Repertoire d;
     std::ofstream(d / "Faux.mny") << "pas un fichier Money";
     const Sortie faux = Lance({"--mny", d / "Faux.mny", "--out", d / "Faux.fvd", "--yes"});
     EXPECT_EQ(faux.iStatut, 2);

@@ -1,0 +1,56 @@
+#include "migration/EcrituresDossier.h"
+
+#include <cmath>
+
+#include "data/TdmBase.h"
+#include "engine/access/DatasetScope.h"
+#include "engine/access/FVDQuery.h"
+#include "engine/access/FVDTable.h"
+#include "migration/DossierTransactions.h"
+#include "migration/TexteRogne.h"
+
+namespace fvd {
+
+int64_t DixMilliemes(double montant) { return std::llround(montant * 10000.0); }
+
+EcrituresDossier EcrituresDossier::Lit() {
+    EcrituresDossier d;
+    auto compte = OuvreTableDossier("Compte");
+    TField& code = compte->FieldByName("Code");
+    TField& lib = compte->FieldByName("Lib");
+    TField& devise = compte->FieldByName("Devise");
+    TField& soldeInit = compte->FieldByName("Soldeinit");
+    for (compte->First(); !compte->Eof(); compte->Next()) {
+        d.comptes[code.AsInteger()] = {lib.AsString(), Rogne(devise.AsString()), DixMilliemes(soldeInit.AsFloat())};
+    }
+    auto portef = OuvreTableDossier("Portef");
+    for (portef->First(); !portef->Eof(); portef->Next()) {
+        d.portefeuilles[portef->FieldByName("Code").AsInteger()] = {portef->FieldByName("Lib").AsString(),
+                                                                    Rogne(portef->FieldByName("Devise").AsString()), 0};
+    }
+    // Only the fields the totals need: the table's rows also carry memos the check never reads.
+    TFVDQuery q("qControleEcri");
+    q.SetDatabaseName(kDbnCible);
+    q.SetSQLText("SELECT Code, Cpte, Genre, Etat, Sens, Mt, Nrventil FROM Ecri");
+    DatasetScope requete(q);
+    TField& eCode = q.FieldByName("Code");
+    TField& cpte = q.FieldByName("Cpte");
+    TField& genre = q.FieldByName("Genre");
+    TField& etat = q.FieldByName("Etat");
+    TField& sens = q.FieldByName("Sens");
+    TField& mt = q.FieldByName("Mt");
+    TField& nrventil = q.FieldByName("Nrventil");
+    d.ecri.reserve(size_t(q.RecordCount()));
+    for (q.First(); !q.Eof(); q.Next()) {
+        EcriDossier e;
+        e.iCpte = cpte.AsInteger();
+        e.bCompte = genre.AsString() != "P" && etat.AsString() != "A";
+        const int64_t montant = DixMilliemes(std::fabs(mt.AsFloat()));
+        e.iMontant = sens.AsString() == "D" ? -montant : montant;
+        e.iNrventil = nrventil.AsInteger();
+        d.ecri[eCode.AsInteger()] = e;
+    }
+    return d;
+}
+
+}  // namespace fvd

@@ -1,0 +1,252 @@
+// The balance check at the end of a run: each account's difference with Money is explained by
+// what the run rejected, what an option left out or what a rule of the run booked, and anything
+// else (a dossier changed behind the run's back) stays unexplained; every kind of row adds up;
+// made-up rates are listed; the csv has its fixed header, a byte-order mark and decimal commas.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "data/ExportScript.h"
+#include "engine/access/FVDTable.h"
+#include "engine/access/FVDVariant.h"
+#include "migration/CsvControle.h"
+#include "migration/DossierTransactions.h"
+#include "migration/ExporteConvertisseur.h"
+#include "migration/tests/ControleFixture.h"
+
+namespace fvd::test {
+namespace {
+
+// A euro account (opening 1 000,00) holding the cash of a portfolio, a security, a payee nobody
+// uses, a price without value and a bill series whose first occurrence is past.
+const char* const kBase = R"SQL(
+INSERT INTO CRNC (hcrnc, szName, szIsoCode, fHidden) VALUES (1, 'Euro', 'EUR', 0), (2, 'Dollar US', 'USD', 0);
+INSERT INTO ACCT (hacct, at, szFull, hacctRel, amtOpen, hcrnc) VALUES
+  (1, 0, 'Compte titres espèces', NULL, 10000000, 1), (5, 5, 'Portefeuille', 1, 0, 1);
+INSERT INTO SEC (hsec, szFull, sct, hcrnc) VALUES (1, 'Fonds Europe', 1, 1), (2, '*Cash*', 1, 1);
+INSERT INTO SP (hsp, hsec, dt, dPrice) VALUES (1, 1, 38367.0, 101.5), (2, 1, 38384.0, NULL);
+INSERT INTO PAY (hpay, szFull) VALUES (1, 'Jamais utilisé');
+INSERT INTO TRN (htrn, hacct, dt, amt, hcat, frq, grftt, cFrqInst, hbillHead) VALUES
+  (30, 1, 38384.0, -800000, NULL, 3, 0, 1.0, 1);
+INSERT INTO BILL (hbill, st, frq, cFrqInst, dt, iinstNextUnpaid, dtMax, cInstMax, hbillHead, lHtrn) VALUES
+  (1, 0, 3, 1.0, 38384.0, 1, 40179.0, -1, 1, 30), (2, 0, 3, 1.0, 38412.0, 2, 40179.0, -1, 1, 30);
+)SQL";
+
+// An investment transaction (act) of amt in the portfolio, with its cash side in account 1.
+std::string AvecEspeces(int act, const char* amt) {
+    return std::string("INSERT INTO TRN (htrn, hacct, hacctLink, dt, hsec, amt, frq, grftt, act) VALUES "
+                       "(10, 5, 1, 38400.0, 1, ") + amt + ", -1, 0, " + std::to_string(act) + "), "
+                       "(11, 1, NULL, 38400.0, NULL, " + amt + ", -1, 0, NULL);"
+                       "INSERT INTO TRN_XFER (htrnFrom, htrnLink) VALUES (10, 11);"
+                       "INSERT INTO TRN_INV (htrn, dPrice, qty, amtCmn) VALUES (10, 100.0, 2.0, 0);";
+}
+
+const std::string kAchatSansEspeces =
+    "INSERT INTO TRN (htrn, hacct, hacctLink, dt, hsec, amt, frq, grftt, act) VALUES "
+    "(10, 5, 1, 38400.0, 1, -2000000, -1, 0, 1);"
+    "INSERT INTO TRN_INV (htrn, dPrice, qty, amtCmn) VALUES (10, 100.0, 2.0, 0);";
+// A scheduled transfer of 100,00 from account 1 to a savings account: Money counts neither
+// template side; the run writes the credit side (frq 0) as an ordinary transaction.
+const std::string kVirementModele =
+    "INSERT INTO ACCT (hacct, at, szFull, amtOpen, hcrnc) VALUES (7, 0, 'Livret', 0, 1);"
+    "INSERT INTO TRN (htrn, hacct, hacctLink, dt, amt, frq, grftt, cFrqInst, hbillHead) VALUES "
+    "(40, 1, 7, 38384.0, -1000000, 0, 2, 1.0, 2), (41, 7, 1, 38384.0, 1000000, 0, 2, 1.0, 2);"
+    "INSERT INTO TRN_XFER (htrnFrom, htrnLink) VALUES (40, 41);"
+    "INSERT INTO BILL (hbill, st, frq, cFrqInst, dt, iinstNextUnpaid, dtMax, cInstMax, hbillHead, lHtrn) VALUES "
+    "(3, 0, 0, 1.0, 38384.0, 0, 40179.0, -1, 2, 40);";
+const std::string kDepense =
+    "INSERT INTO TRN (htrn, hacct, dt, amt, hcat, frq, grftt) VALUES (20, 1, 38390.0, -300000, NULL, -1, 0);";
+
+void ExpectComptagesEquilibres(RunControle& run, const std::string& quoi) {
+    const auto sections = run.Csv();
+    ASSERT_GE(sections.size(), 3u) << quoi;
+    ASSERT_EQ(sections[2].size(), 15u) << quoi << ": a header and fourteen kinds";
+    for (size_t i = 1; i < sections[2].size(); ++i) {
+        const LigneCsv& g = sections[2][i];
+        ASSERT_EQ(g.size(), 7u) << quoi;
+        EXPECT_EQ(g[5], "0") << quoi << ": " << g[0] << " " << g[6];
+        EXPECT_EQ(std::stoi(g[1]), std::stoi(g[2]) + std::stoi(g[3]) + std::stoi(g[4])) << quoi << ": " << g[0];
+    }
+}
+
+TEST(ControleMigration, EachDifferenceIsExplainedByWhatTheRunDid) {
+    struct Cas {
+        const char* quoi;
+        std::string lignes;
+        const char* compte;
+        bool bOperTitres;
+        const char* soldeMoney;
+        const char* soldeFintrove;
+        const char* explication;   // part of the explanation, empty for an identical account
+        bool bReserve;             // the command line exits 1
+    };
+    const Cas cas[] = {
+        {"a buy and its cash side", AvecEspeces(1, "-2000000"), "Compte titres espèces", true, "800,00", "800,00", "", false},
+        {"interest rejected (activity 4)", AvecEspeces(4, "500000"), "Compte titres espèces", true, "1050,00", "1000,00",
+         "1 transaction(s) rejetée(s)", false},
+        {"investment transactions left out by the option", AvecEspeces(1, "-2000000"), "Compte titres espèces", false, "800,00", "1000,00",
+         "mouvement(s) de titres non repris à la demande", true},
+        {"a buy Money books on no cash account", kAchatSansEspeces, "Compte titres espèces", true, "1000,00", "800,00",
+         "sans mouvement d'espèces dans Money", false},
+        {"the credit side of a scheduled transfer", kVirementModele, "Livret", true, "0,00", "100,00",
+         "modèle(s) d'échéance de virement repris comme opération(s) ordinaire(s)", false},
+    };
+    for (const Cas& c : cas) {
+        ExportFixture fx(std::string(kBase) + c.lignes);
+        RunControle run(fx.Path());
+        run.ctx.bImportOperTitres = c.bOperTitres;
+        run.Lance();
+        ASSERT_TRUE(run.ctx.bTrtOK) << c.quoi;
+        const LigneCsv l = run.Solde(c.compte);
+        ASSERT_EQ(l.size(), 8u) << c.quoi;
+        EXPECT_EQ(l[1], "Banque");
+        EXPECT_EQ(l[2], "EUR");
+        EXPECT_EQ(l[3], c.soldeMoney) << c.quoi;
+        EXPECT_EQ(l[4], c.soldeFintrove) << c.quoi;
+        EXPECT_EQ(l[5], l[6]) << c.quoi << ": the whole difference is explained";
+        EXPECT_NE(l[7].find(c.explication), std::string::npos) << c.quoi << ": " << l[7];
+        EXPECT_EQ(l[7].find("inexpliqué"), std::string::npos) << c.quoi << ": " << l[7];
+        EXPECT_EQ(ControleAReserves(run.ctx), c.bReserve) << c.quoi;
+        EXPECT_EQ(run.ctx.controle.iNbEcartsInexpliques, 0) << c.quoi;
+        EXPECT_EQ(run.ctx.sResumeControle.rfind("Contrôle des soldes : ", 0), 0u) << run.ctx.sResumeControle;
+        ExpectComptagesEquilibres(run, c.quoi);
+    }
+}
+
+TEST(ControleMigration, ADossierChangedBehindTheRunsBackLeavesAnUnexplainedDifference) {
+    ExportFixture fx(std::string(kBase) + kDepense);
+    RunControle run(fx.Path());
+    bool change = false;
+    // Once the account totals are written, someone turns the 30,00 expense into 40,00.
+    run.view.aLaPompe = [&](ScriptedView& v) {
+        if (change || v.DernierStatut() != "Préparation pour une première utilisation...")
+            return;
+        auto ecri = OuvreTableDossier("Ecri");
+        if (!ecri->FindKey({TFVDVariant::Int32(20)})) return;
+        ModifieLigne(*ecri, [&] { ecri->FieldByName("Mt").SetAsFloat(40.0); });
+        change = true;
+    };
+    run.Lance();
+    ASSERT_TRUE(run.ctx.bTrtOK);
+    ASSERT_TRUE(change);
+    const LigneCsv l = run.Solde("Compte titres espèces");
+    ASSERT_EQ(l.size(), 8u);
+    EXPECT_EQ(l[3], "970,00");
+    EXPECT_EQ(l[4], "960,00");
+    EXPECT_EQ(l[5], "-10,00");
+    EXPECT_EQ(l[6], "0,00");
+    EXPECT_NE(l[7].find("écart inexpliqué : -10,00"), std::string::npos) << l[7];
+    EXPECT_EQ(run.ctx.controle.iNbEcartsInexpliques, 1);
+    EXPECT_TRUE(ControleAReserves(run.ctx));
+    EXPECT_NE(run.ctx.sResumeControle.find("0 compte identique, 0 écart expliqué, 1 écart inexpliqué"),
+              std::string::npos)
+        << run.ctx.sResumeControle;
+}
+
+TEST(ControleMigration, RulesAndMadeUpRatesAreNamedAndTheCsvReadsInASpreadsheet) {
+    // A security in dollars while nothing else is: the run adds USD at 1 to the euro.
+    ExportFixture fx(std::string(kBase) + kDepense + "UPDATE SEC SET hcrnc = 2 WHERE hsec = 1;");
+    RunControle run(fx.Path());
+    run.Lance();
+    ASSERT_TRUE(run.ctx.bTrtOK);
+    bool bom = false;
+    const auto sections = LitCsv(run.ctx.sNomFicControle, &bom);
+    EXPECT_TRUE(bom);
+    EXPECT_EQ(run.ctx.sNomFicControle, NomFicControlePour(run.sDossier));
+    EXPECT_EQ(LitFichier(run.ctx.sNomFicControle).substr(3, std::string(kEnTeteSoldes).size() + 2),
+              std::string(kEnTeteSoldes) + "\r\n");
+    ASSERT_EQ(sections.size(), 4u);
+    ASSERT_EQ(sections[3].size(), 3u) << "USD to EUR and back";
+    EXPECT_EQ(sections[3][1][0], "USD");
+    EXPECT_EQ(sections[3][1][1], "EUR");
+    EXPECT_EQ(sections[3][1][2], "1");
+    EXPECT_NE(sections[3][1][4].find("corrigez-le dans Fintrove"), std::string::npos);
+    EXPECT_NE(run.ctx.sResumeControle.find("Taux inventé : 1 USD = 1 EUR"), std::string::npos)
+        << run.ctx.sResumeControle;
+
+    // Rows left out by a rule are counted under the rule's name.
+    std::map<std::string, LigneCsv> genres;
+    for (const auto& g : sections[2]) genres[g[0]] = g;
+    const std::pair<const char*, const char*> regles[] = {
+        {"Tiers", "tiers qu'aucune transaction n'utilise : 1"},
+        {"Cours", "cours sans valeur : 1"},
+        {"Titres", "*CASH*"},
+        {"Échéances", "occurrences passées d'une série d'échéances (seule la dernière est reprise) : 1"},
+    };
+    for (const auto& [genre, regle] : regles) {
+        ASSERT_EQ(genres.count(genre), 1u) << genre;
+        EXPECT_NE(genres[genre][6].find(regle), std::string::npos) << genre << ": " << genres[genre][6];
+    }
+    EXPECT_EQ(genres["Transactions"][1], "2");
+    EXPECT_EQ(genres["Transactions"][2], "2");
+    ExpectComptagesEquilibres(run, "rules");
+    const LigneCsv l = run.Solde("Compte titres espèces");
+    EXPECT_EQ(l[3], "970,00");
+    EXPECT_EQ(l[5], "0,00");
+}
+
+TEST(ControleMigration, ACsvThatCannotBeWrittenIsToldAndTheRunStillSucceeds) {
+    ExportFixture fx(std::string(kBase) + kDepense);
+    RunControle run(fx.Path());
+    const std::string csv = NomFicControlePour(run.sDossier);
+    std::filesystem::create_directories(csv + "/occupé");   // a folder holds the name
+    run.Lance();
+    EXPECT_TRUE(run.ctx.bTrtOK);
+    EXPECT_TRUE(run.ctx.sNomFicControle.empty());
+    EXPECT_NE(run.ctx.sResumeControle.find("Impossible d'écrire le fichier de contrôle " + csv), std::string::npos)
+        << run.ctx.sResumeControle;
+    EXPECT_FALSE(std::filesystem::exists(csv + ".part")) << "no half-written file is left";
+    EXPECT_TRUE(std::filesystem::is_directory(csv + "/occupé")) << "what held the name is untouched";
+    std::filesystem::remove_all(csv);
+}
+
+TEST(ControleMigration, FieldsAndAmountsAsASpreadsheetReadsThem) {
+    EXPECT_EQ(ChampCsv("Compte; joint"), "\"Compte; joint\"");
+    EXPECT_EQ(ChampCsv("Le \"bon\""), "\"Le \"\"bon\"\"\"");
+    EXPECT_EQ(ChampCsv("Livret A"), "Livret A");
+    EXPECT_EQ(DateControle(38717.75), "31/12/2005");
+    EXPECT_EQ(NomFicControlePour("/d/Mes comptes.fvd"), "/d/Mes comptes_controle.csv");
+}
+
+// Whole runs of the demo and of the household export: nothing unexplained.
+TEST(ControleMigration, DemoAndHouseholdAreIdenticalOrExplained) {
+    const std::string demo = std::string(FVD_SOURCE_DIR) + "/data/demo/";
+    const std::string demoDb = CheminTemporaire("demo.db");
+    ConstruitBaseExportee({demo + "schema.sql", demo + "demo.sql"}, demoDb);
+    ExportFixture menage(kLignesMenage);
+    for (const std::string& exportPath : {demoDb, menage.Path()}) {
+        for (bool titres : {true, false}) {
+            RunControle run(exportPath);
+            run.ctx.bImportTitres = run.ctx.bImportOperTitres = titres;
+            run.Lance();
+            ASSERT_TRUE(run.ctx.bTrtOK) << exportPath;
+            EXPECT_EQ(run.ctx.controle.iNbEcartsInexpliques, 0) << run.ctx.sResumeControle;
+            EXPECT_GT(run.ctx.controle.iNbComptesIdentiques, 0) << run.ctx.sResumeControle;
+            EXPECT_EQ(run.ctx.controle.iNbComptesModifiesParOption > 0, !titres) << run.ctx.sResumeControle;
+            ExpectComptagesEquilibres(run, exportPath + (titres ? "" : " --no-titres"));
+        }
+    }
+    std::filesystem::remove(demoDb);
+}
+
+// The three Money samples through the converter: nothing unexplained either.
+TEST(ControleMigration, MoneySamplesAreIdenticalOrExplained) {
+    const std::string dir = std::string(FVD_SHARED_DIR) + "/fixtures/";
+    if (!std::filesystem::exists(CheminConvertisseur())) GTEST_SKIP() << "mnyexport not built beside the tests";
+    if (!std::filesystem::exists(dir + "sunset01.mny")) GTEST_SKIP() << "Money sample files not found; test skipped";
+    const std::pair<const char*, const char*> fichiers[] = {
+        {"money2002.mny", ""}, {"money2004-pwd.mny", "123@abc!"}, {"sunset01.mny", ""}};
+    for (const auto& [fichier, mdp] : fichiers) {
+        RunControle run("");
+        run.ctx.sNomFicMNY = dir + fichier;
+        run.ctx.sMdpMoney = mdp;
+        run.Lance();
+        ASSERT_TRUE(run.ctx.bTrtOK) << fichier;
+        EXPECT_EQ(run.ctx.controle.iNbEcartsInexpliques, 0) << fichier << "\n" << run.ctx.sResumeControle;
+        ExpectComptagesEquilibres(run, fichier);
+        std::cout << "[ " << fichier << " ]\n" << run.ctx.sResumeControle;
+    }
+}
+
+}  // namespace
+}  // namespace fvd::test
