@@ -20,9 +20,14 @@ endfunction()
 # The folder's library from every *.cpp directly in it, and its test executable from
 # tests/*.cpp. Files are picked up as they appear, so helpers working in one folder never
 # have to edit the same list.
+# ROOMS names subfolders whose sources belong to the same library.
 function(fvd_folder_library)
-  cmake_parse_arguments(L "" "NAME" "LIBS" ${ARGN})
+  cmake_parse_arguments(L "" "NAME" "LIBS;ROOMS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(room ${L_ROOMS})
+    file(GLOB room_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${room}/*.cpp)
+    list(APPEND srcs ${room_srcs})
+  endforeach()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT srcs)
     return()

@@ -11,9 +11,9 @@
 #include "data/SourceDatabase.h"
 #include "data/SourceQuery.h"
 #include "data/SourceTable.h"
-#include "engine/access/FVDDatabase.h"
-#include "engine/access/FVDQuery.h"
-#include "engine/access/FVDTable.h"
+#include "engine/access/components/FVDDatabase.h"
+#include "engine/access/components/FVDQuery.h"
+#include "engine/access/components/FVDTable.h"
 
 namespace fvd {
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/access/FVDTable.h"
+#include "engine/access/components/FVDTable.h"
 
 namespace fvd {
 

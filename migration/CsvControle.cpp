@@ -6,7 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "engine/access/DateTimeValues.h"
+#include "engine/access/values/DateTimeValues.h"
 #include "migration/MontantControle.h"
 
 namespace fvd {

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "data/TdmBase.h"
-#include "engine/access/DateTimeValues.h"
+#include "engine/access/values/DateTimeValues.h"
 #include "migration/RunProgress.h"
 #include "migration/TfMigration.h"
 

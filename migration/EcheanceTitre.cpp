@@ -1,8 +1,8 @@
 #include "migration/EcheanceTitre.h"
 
-#include "engine/access/FVDTable.h"
-#include "engine/access/FVDTableIndexSwitch.h"
-#include "engine/access/FVDVariant.h"
+#include "engine/access/components/FVDTable.h"
+#include "engine/access/components/FVDTableIndexSwitch.h"
+#include "engine/access/values/FVDVariant.h"
 #include "migration/Echeance.h"
 #include "migration/EcritEcheance.h"
 #include "migration/EcritureBancaire.h"

@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "data/TdmBase.h"
-#include "engine/access/DatasetScope.h"
-#include "engine/access/FVDQuery.h"
-#include "engine/access/FVDTable.h"
+#include "engine/access/components/DatasetScope.h"
+#include "engine/access/components/FVDQuery.h"
+#include "engine/access/components/FVDTable.h"
 #include "migration/DossierTransactions.h"
 #include "migration/TexteRogne.h"
 

@@ -1,7 +1,7 @@
 #include <string>
 
 #include "data/SourceTable.h"
-#include "engine/access/EngineError.h"
+#include "engine/access/values/EngineError.h"
 #include "migration/LocaleFormats.h"
 #include "migration/MigrationReport.h"
 #include "migration/RunProgress.h"

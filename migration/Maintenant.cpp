@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-#include "engine/access/DateTimeValues.h"
+#include "engine/access/values/DateTimeValues.h"
 
 namespace fvd {
 

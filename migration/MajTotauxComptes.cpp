@@ -1,6 +1,6 @@
 #include "data/TdmBase.h"
-#include "engine/access/DatasetScope.h"
-#include "engine/access/FVDVariant.h"
+#include "engine/access/components/DatasetScope.h"
+#include "engine/access/values/FVDVariant.h"
 #include "migration/RunProgress.h"
 #include "migration/Stages.h"
 #include "migration/TfMigration.h"

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "data/SourceQuery.h"
-#include "engine/access/FVDTable.h"
+#include "engine/access/components/FVDTable.h"
 #include "migration/DossierTransactions.h"
 #include "migration/MouvementsMoney.h"
 

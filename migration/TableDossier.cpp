@@ -4,9 +4,9 @@
 #include <ctime>
 
 #include "data/TdmBase.h"
-#include "engine/access/Cp1252.h"
-#include "engine/access/FVDQuery.h"
-#include "engine/access/FVDVariant.h"
+#include "engine/access/values/Cp1252.h"
+#include "engine/access/components/FVDQuery.h"
+#include "engine/access/values/FVDVariant.h"
 
 namespace fvd {
 

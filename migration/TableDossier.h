@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/access/FVDTable.h"
+#include "engine/access/components/FVDTable.h"
 
 namespace fvd {
 

@@ -1,7 +1,7 @@
 #include "migration/TauxChange.h"
 
 #include "data/TdmBase.h"
-#include "engine/access/Lexer.h"
+#include "engine/access/expressions/Lexer.h"
 
 namespace fvd {
 

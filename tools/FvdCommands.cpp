@@ -2,14 +2,14 @@
 
 #include <exception>
 
-#include "engine/access/CollatingKeyComparer.h"
-#include "engine/access/Cp1252.h"
+#include "engine/access/values/CollatingKeyComparer.h"
+#include "engine/access/values/Cp1252.h"
 #include "engine/storage/CheckDatabase.h"
 #include "engine/storage/FVDException.h"
 #include "engine/storage/TableDataDiskDatabase.h"
-#include "engine/access/FVDVariant.h"
-#include "engine/access/FVDQuerySqlTables.h"
-#include "engine/access/SqlProcessor.h"
+#include "engine/access/values/FVDVariant.h"
+#include "engine/access/components/FVDQuerySqlTables.h"
+#include "engine/access/sql/SqlProcessor.h"
 #include "tools/RecordValues.h"
 #include "tools/TableHandle.h"
 #include "tools/TemplateWriter.h"

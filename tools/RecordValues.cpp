@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/access/Cp1252.h"
-#include "engine/access/DateTimeValues.h"
+#include "engine/access/values/Cp1252.h"
+#include "engine/access/values/DateTimeValues.h"
 #include "engine/storage/FVDException.h"
 #include "engine/storage/LittleEndian.h"
 

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "engine/access/CollatingKeyComparer.h"
-#include "engine/access/Cp1252.h"
-#include "engine/access/SqlStoredDefinitions.h"
+#include "engine/access/values/CollatingKeyComparer.h"
+#include "engine/access/values/Cp1252.h"
+#include "engine/access/sql/SqlStoredDefinitions.h"
 #include "engine/storage/Compression.h"
 #include "engine/storage/FVDException.h"
 #include "engine/storage/TableDataDiskDatabase.h"

@@ -3,6 +3,8 @@
 // on its screen; and a picture of it, named after the language, screen and scale under test.
 #pragma once
 
+#include <functional>
+
 #include <QString>
 #include <QStringList>
 
@@ -12,6 +14,9 @@ namespace fvd::test {
 
 // Lets the window be mapped, exposed and framed by the window manager, if there is one.
 void WaitShown(QWidget* window);
+// Lets events run until `done` holds or `ms` have passed; returns whether it holds. A window
+// manager on a loaded machine may place a window well after it was shown.
+bool WaitUntil(const std::function<bool()>& done, int ms = 3000);
 
 // Labels whose text does not fit, as "text (needs N, has M)".
 QStringList ClippedLabels(QWidget* window);

@@ -42,6 +42,7 @@ void Look(QWidget* window, const QString& name, const QString& caption) {
     for (const QString& c : test::ClippedLabels(window)) ADD_FAILURE() << name.toStdString() << ": cut " << c.toStdString();
     for (const QString& b : test::ButtonsNotFrench(window))
         ADD_FAILURE() << name.toStdString() << ": button not French: " << b.toStdString();
+    test::WaitUntil([&] { return test::OnScreen(window); });
     EXPECT_TRUE(test::OnScreen(window)) << name.toStdString() << " leaves the screen";
     test::SaveLook(window, name);
 }
@@ -100,8 +101,9 @@ TEST(WizardLookTest, EveryPageAndDialogFitsReadsFrenchAndStaysOnScreen) {
         Look(&dialog, QStringLiteral("a-propos"), QStringLiteral("A propos de"));
         const QRect area = dialog.screen()->availableGeometry();
         // Within the title bar's height: a window manager may frame it after it was placed.
-        EXPECT_LE((dialog.frameGeometry().center() - area.center()).manhattanLength(), 24)
-            << "the about box is centred on the screen";
+        const auto offCentre = [&] { return (dialog.frameGeometry().center() - area.center()).manhattanLength(); };
+        test::WaitUntil([&] { return offCentre() <= 24; });
+        EXPECT_LE(offCentre(), 24) << "the about box is centred on the screen";
         dialog.close();
         return int(QDialog::Rejected);
     };

@@ -1,9 +1,9 @@
 // Rows posted one by one, as the mapping stages post them, and key lookups: through the
 // table component, through the bare engine cursor (the component's own cost is the
 // difference), and through SQLite in autocommit mode without syncing.
-#include "engine/access/Cursor.h"
-#include "engine/access/FVDDatabase.h"
-#include "engine/access/FVDTable.h"
+#include "engine/access/cursors/Cursor.h"
+#include "engine/access/components/FVDDatabase.h"
+#include "engine/access/components/FVDTable.h"
 #include "engine/storage/TableDataDiskDatabase.h"
 
 #include <benchmark/benchmark.h>

@@ -13,7 +13,7 @@
 
 #include <unistd.h>
 
-#include "engine/access/Cursor.h"
+#include "engine/access/cursors/Cursor.h"
 #include "engine/storage/TableDataDiskDatabase.h"
 
 using namespace fvd;

@@ -1,7 +1,7 @@
 // The account-totals GROUP BY and the used-currencies UNION over a dossier file holding
 // N transactions, against SQLite running the same texts over the same rows in memory.
-#include "engine/access/SqlProcessor.h"
-#include "engine/access/FVDQuerySqlTables.h"
+#include "engine/access/sql/SqlProcessor.h"
+#include "engine/access/components/FVDQuerySqlTables.h"
 #include "engine/storage/TableDataDiskDatabase.h"
 
 #include <benchmark/benchmark.h>

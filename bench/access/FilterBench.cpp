@@ -1,7 +1,7 @@
 // The exchange-rate filter "Devise1 = 'USD' and Devise2 = 'EUR'" over a million records
 // held in memory, against SQLite answering the same condition over the same rows.
-#include "engine/access/Expression.h"
-#include "engine/access/FieldSource.h"
+#include "engine/access/expressions/Expression.h"
+#include "engine/access/values/FieldSource.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>

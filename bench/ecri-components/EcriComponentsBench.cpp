@@ -4,10 +4,10 @@
 // on SQLite: a file database, one INSERT per transaction with synchronous=OFF, the same
 // three indexes, the same GROUP BY. Both grouping runs check they found the same totals.
 #include "data/DossierSchema.h"
-#include "engine/access/CollatingKeyComparer.h"
-#include "engine/access/FVDDatabase.h"
-#include "engine/access/FVDQuery.h"
-#include "engine/access/FVDTable.h"
+#include "engine/access/values/CollatingKeyComparer.h"
+#include "engine/access/components/FVDDatabase.h"
+#include "engine/access/components/FVDQuery.h"
+#include "engine/access/components/FVDTable.h"
 #include "engine/storage/TableDataDiskDatabase.h"
 #include "tools/TemplateWriter.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "engine/access/CollatingKeyComparer.h"
-#include "engine/access/Cp1252.h"
+#include "engine/access/values/CollatingKeyComparer.h"
+#include "engine/access/values/Cp1252.h"
 #include "engine/storage/CheckDatabase.h"
 #include "engine/storage/TableDataDiskDatabase.h"
 #include "tools/RecordValues.h"

@@ -7,8 +7,8 @@
 #include <filesystem>
 
 #include "data/ExportScript.h"
-#include "engine/access/FVDTable.h"
-#include "engine/access/FVDVariant.h"
+#include "engine/access/components/FVDTable.h"
+#include "engine/access/values/FVDVariant.h"
 #include "migration/CsvControle.h"
 #include "migration/DossierTransactions.h"
 #include "migration/ExporteConvertisseur.h"

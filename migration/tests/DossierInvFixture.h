@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "data/TdmBase.h"
-#include "engine/access/FVDDatabase.h"
-#include "engine/access/FVDQuery.h"
-#include "engine/access/FVDTable.h"
-#include "engine/access/FVDVariant.h"
+#include "engine/access/components/FVDDatabase.h"
+#include "engine/access/components/FVDQuery.h"
+#include "engine/access/components/FVDTable.h"
+#include "engine/access/values/FVDVariant.h"
 
 namespace fvd::test {
 

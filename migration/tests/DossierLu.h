@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/access/FVDDatabase.h"
-#include "engine/access/FVDTable.h"
+#include "engine/access/components/FVDDatabase.h"
+#include "engine/access/components/FVDTable.h"
 
 namespace fvd::test {
 

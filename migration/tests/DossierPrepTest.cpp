@@ -15,7 +15,7 @@
 #include "data/ExportScript.h"
 #include "data/TdmBase.h"
 #include "data/tests/ExportFixture.h"
-#include "engine/access/DateTimeValues.h"
+#include "engine/access/values/DateTimeValues.h"
 #include "migration/DossierPrep.h"
 #include "migration/RunProgress.h"
 #include "migration/TfMigration.h"

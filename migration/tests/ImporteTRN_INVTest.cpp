@@ -11,7 +11,7 @@
 
 #include "data/SourceDatabase.h"
 #include "data/tests/ExportFixture.h"
-#include "engine/access/Cp1252.h"
+#include "engine/access/values/Cp1252.h"
 #include "migration/BaseMNY.h"
 #include "migration/LettreActivite.h"
 #include "migration/MigrationReport.h"

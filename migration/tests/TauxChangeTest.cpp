@@ -8,7 +8,7 @@
 #include "migration/TauxChange.h"
 #include "data/TdmBase.h"
 #include "data/tests/ExportFixture.h"
-#include "engine/access/DateTimeValues.h"
+#include "engine/access/values/DateTimeValues.h"
 
 namespace fvd {
 namespace {

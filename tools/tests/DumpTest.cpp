@@ -3,8 +3,8 @@
 // wrong command lines.
 #include <gtest/gtest.h>
 
-#include "engine/access/Cp1252.h"
-#include "engine/access/DateTimeValues.h"
+#include "engine/access/values/Cp1252.h"
+#include "engine/access/values/DateTimeValues.h"
 #include "engine/storage/LittleEndian.h"
 #include "tools/TableHandle.h"
 #include "tools/RecordValues.h"

@@ -1,7 +1,7 @@
 // One table's whole life on a dossier file, with the file checker run after every step:
 // created with every dossier field type and two indexes, filled with 10,000 rows (memos from
 // none to megabytes), closed, reopened and read back, emptied, renamed and deleted.
-#include "engine/access/CollatingKeyComparer.h"
+#include "engine/access/values/CollatingKeyComparer.h"
 #include "engine/storage/CheckDatabase.h"
 #include "engine/storage/TableDataDisk.h"
 #include "engine/storage/TableDataDiskDatabase.h"

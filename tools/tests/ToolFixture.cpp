@@ -5,10 +5,10 @@
 
 #include <fstream>
 
-#include "engine/access/Cp1252.h"
+#include "engine/access/values/Cp1252.h"
 #include "engine/storage/LittleEndian.h"
 #include "engine/storage/Page.h"
-#include "engine/access/CollatingKeyComparer.h"
+#include "engine/access/values/CollatingKeyComparer.h"
 #include "tools/RecordValues.h"
 #include "tools/TableHandle.h"
 #include "tools/TemplateWriter.h"

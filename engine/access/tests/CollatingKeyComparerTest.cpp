@@ -1,6 +1,6 @@
 // Index keys compare texts in the French locale order and every other type as the binary comparer does.
-#include "engine/access/CollatingKeyComparer.h"
-#include "engine/access/Collation.h"
+#include "engine/access/values/CollatingKeyComparer.h"
+#include "engine/access/values/Collation.h"
 #include "engine/storage/BTreeMemoryPageSource.h"
 #include "engine/storage/BTreeRecordIndex.h"
 #include "engine/storage/FVDException.h"

@@ -3,8 +3,8 @@
 // same fields and indexes, so a case written against ComponentsFixture runs unchanged on either.
 #pragma once
 
-#include "engine/access/FVDDatabase.h"
-#include "engine/access/FVDTable.h"
+#include "engine/access/components/FVDDatabase.h"
+#include "engine/access/components/FVDTable.h"
 #include "engine/access/tests/DatasetTestBackend.h"
 #include "engine/storage/TableDataDiskDatabase.h"
 #include "engine/storage/tests/StorageTestFiles.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <functional>
 
-#include "engine/access/Cursor.h"
+#include "engine/access/cursors/Cursor.h"
 #include "engine/storage/TableDataDiskDatabase.h"
 #include "engine/storage/tests/StorageTestFiles.h"
 #include "engine/storage/tests/TableDataTestTable.h"

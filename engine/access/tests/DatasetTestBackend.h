@@ -3,10 +3,10 @@
 // and Locate through the expression evaluator, and statements that record what they were given.
 #pragma once
 
-#include "engine/access/DatasetBackend.h"
-#include "engine/access/Expression.h"
-#include "engine/access/FieldSource.h"
-#include "engine/access/SQLParams.h"
+#include "engine/access/components/DatasetBackend.h"
+#include "engine/access/expressions/Expression.h"
+#include "engine/access/values/FieldSource.h"
+#include "engine/access/values/SQLParams.h"
 #include "engine/storage/FVDException.h"
 
 #include <algorithm>

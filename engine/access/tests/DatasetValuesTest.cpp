@@ -1,10 +1,10 @@
 // Values crossing the dataset boundary: field conversions (UTF-8 texts over Windows-1252,
 // sizes, nulls, dates), query parameter markers and the engine error texts.
-#include "engine/access/DatasetParams.h"
-#include "engine/access/DatasetError.h"
-#include "engine/access/EngineError.h"
-#include "engine/access/FVDDatabase.h"
-#include "engine/access/FVDTable.h"
+#include "engine/access/components/DatasetParams.h"
+#include "engine/access/values/DatasetError.h"
+#include "engine/access/values/EngineError.h"
+#include "engine/access/components/FVDDatabase.h"
+#include "engine/access/components/FVDTable.h"
 #include "engine/access/tests/DatasetTestBackend.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 // Query components on a dossier file: statements with parameters changing rows that tables
 // then read, a SELECT read like a table, and failing statements leaving the query closed.
-#include "engine/access/DatasetError.h"
-#include "engine/access/FVDDatabase.h"
-#include "engine/access/FVDQuery.h"
-#include "engine/access/FVDTable.h"
+#include "engine/access/values/DatasetError.h"
+#include "engine/access/components/FVDDatabase.h"
+#include "engine/access/components/FVDQuery.h"
+#include "engine/access/components/FVDTable.h"
 #include "engine/storage/TableDataDiskDatabase.h"
 #include "engine/storage/tests/StorageTestFiles.h"
 #include "engine/storage/tests/TableDataTestTable.h"

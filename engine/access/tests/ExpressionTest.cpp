@@ -1,7 +1,7 @@
 // Filters and expressions: their logic with nulls, operators and
 // functions, parse and evaluation errors, and hostile texts.
-#include "engine/access/Expression.h"
-#include "engine/access/ExprLogic.h"
+#include "engine/access/expressions/Expression.h"
+#include "engine/access/expressions/ExprLogic.h"
 #include "engine/storage/FVDException.h"
 #include "engine/access/tests/RecordSource.h"
 

@@ -5,8 +5,8 @@
 
 #include <map>
 
-#include "engine/access/Cursor.h"
-#include "engine/access/InMemoryDatabase.h"
+#include "engine/access/cursors/Cursor.h"
+#include "engine/access/cursors/InMemoryDatabase.h"
 #include "engine/storage/tests/StorageTestFiles.h"
 #include "engine/storage/tests/TableDataTestTable.h"
 

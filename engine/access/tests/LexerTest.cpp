@@ -1,5 +1,5 @@
 // The SQL lexer: token kinds and positions, parameters bound by value, errors with code, line and column.
-#include "engine/access/Lexer.h"
+#include "engine/access/expressions/Lexer.h"
 #include "engine/storage/FVDException.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // table, replayed on an in-memory SQLite table: at every checkpoint both hold the same rows,
 // the secondary indexes list every row once, and the file checker finds nothing wrong.
 // The engine does not depend on SQLite, so the reference is loaded at run time.
-#include "engine/access/CollatingKeyComparer.h"
-#include "engine/access/EngineError.h"
-#include "engine/access/FVDDatabase.h"
-#include "engine/access/FVDQuery.h"
-#include "engine/access/FVDTable.h"
+#include "engine/access/values/CollatingKeyComparer.h"
+#include "engine/access/values/EngineError.h"
+#include "engine/access/components/FVDDatabase.h"
+#include "engine/access/components/FVDQuery.h"
+#include "engine/access/components/FVDTable.h"
 #include "engine/storage/CheckDatabase.h"
 #include "engine/storage/TableDataDiskDatabase.h"
 #include "engine/storage/tests/StorageTestFiles.h"

@@ -1,8 +1,8 @@
 // A record in memory for expression tests: named, typed fields and their current values.
 #pragma once
 
-#include "engine/access/FieldSource.h"
-#include "engine/access/SQLParams.h"
+#include "engine/access/values/FieldSource.h"
+#include "engine/access/values/SQLParams.h"
 
 #include <string>
 #include <vector>

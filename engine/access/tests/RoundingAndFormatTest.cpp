@@ -1,7 +1,7 @@
 // Decimal rounding in every mode, date formats written and read back, and the type table lookups.
-#include "engine/access/DateFormater.h"
-#include "engine/access/DecimalRounding.h"
-#include "engine/access/TypeTable.h"
+#include "engine/access/values/DateFormater.h"
+#include "engine/access/values/DecimalRounding.h"
+#include "engine/access/values/TypeTable.h"
 #include "engine/storage/FVDException.h"
 
 #include <gtest/gtest.h>

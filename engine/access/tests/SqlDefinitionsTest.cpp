@@ -1,10 +1,10 @@
 // Table and index statements on a dossier: a table defined by SQL lives like any other
 // (keys, NOT NULL, indexes, renaming, altering, emptying, dropping) and survives reopening;
 // what the processor does not carry out is refused with a clear error.
-#include "engine/access/CollatingKeyComparer.h"
-#include "engine/access/Cursor.h"
-#include "engine/access/FVDQuerySqlTables.h"
-#include "engine/access/SqlProcessor.h"
+#include "engine/access/values/CollatingKeyComparer.h"
+#include "engine/access/cursors/Cursor.h"
+#include "engine/access/components/FVDQuerySqlTables.h"
+#include "engine/access/sql/SqlProcessor.h"
 #include "engine/access/tests/SqlTestDatabase.h"
 #include "engine/storage/CheckDatabase.h"
 #include "engine/storage/TableDataDiskDatabase.h"

@@ -1,8 +1,8 @@
 // The migration's statements on a real dossier file: tables shaped like the dossier's,
 // filled and changed by SQL through the shared table data, checked after reopening.
-#include "engine/access/SqlProcessor.h"
-#include "engine/access/EngineError.h"
-#include "engine/access/FVDQuerySqlTables.h"
+#include "engine/access/sql/SqlProcessor.h"
+#include "engine/access/values/EngineError.h"
+#include "engine/access/components/FVDQuerySqlTables.h"
 #include "engine/access/tests/SqlTestDatabase.h"
 #include "engine/storage/TableDataDiskDatabase.h"
 #include "engine/storage/tests/StorageTestFiles.h"

@@ -1,6 +1,6 @@
 // The statements the migration runs on a dossier, in their exact texts, over tables shaped
 // like the dossier's.
-#include "engine/access/SqlProcessor.h"
+#include "engine/access/sql/SqlProcessor.h"
 #include "engine/access/tests/SqlTestDatabase.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // What a failing statement leaves behind: DELETE, UPDATE and INSERT ... SELECT undo their
 // own changes; INSERT ... VALUES keeps the rows posted before the failing one; earlier
 // statements of the same text stay done; locks that never come end in an error.
-#include "engine/access/SqlProcessor.h"
+#include "engine/access/sql/SqlProcessor.h"
 #include "engine/access/tests/SqlTestDatabase.h"
 
 #include <gtest/gtest.h>

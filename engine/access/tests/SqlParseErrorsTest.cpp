@@ -1,6 +1,6 @@
 // Statement texts that do not parse: each fails with its code and a message naming the
 // offending token with its line and column, before any table changes.
-#include "engine/access/SqlProcessor.h"
+#include "engine/access/sql/SqlProcessor.h"
 #include "engine/access/tests/SqlTestDatabase.h"
 
 #include <gtest/gtest.h>

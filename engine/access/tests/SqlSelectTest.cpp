@@ -1,6 +1,6 @@
 // SELECT beyond the migration's own queries: naming of result columns, WHERE, joins,
 // grouping rules and errors, DISTINCT, ORDER BY, TOP, and the other set operations.
-#include "engine/access/SqlProcessor.h"
+#include "engine/access/sql/SqlProcessor.h"
 #include "engine/access/tests/SqlTestDatabase.h"
 
 #include <gtest/gtest.h>

@@ -4,10 +4,10 @@
 // hooks that make a post or a delete fail, to see a failing statement undone.
 #pragma once
 
-#include "engine/access/EngineError.h"
-#include "engine/access/SQLParams.h"
-#include "engine/access/SqlProcessor.h"
-#include "engine/access/SqlTableAccess.h"
+#include "engine/access/values/EngineError.h"
+#include "engine/access/values/SQLParams.h"
+#include "engine/access/sql/SqlProcessor.h"
+#include "engine/access/sql/SqlTableAccess.h"
 #include "engine/storage/FVDException.h"
 
 #include <functional>

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/access/Cursor.h"
-#include "engine/access/TempDatabase.h"
+#include "engine/access/cursors/Cursor.h"
+#include "engine/access/cursors/TempDatabase.h"
 #include "engine/storage/tests/StorageTestFiles.h"
 #include "engine/storage/tests/TableDataTestTable.h"
 

@@ -1,6 +1,6 @@
 // Windows-1252 texts round-trip through UTF-8 and UTF-16, and French texts sort as a user expects.
-#include "engine/access/Collation.h"
-#include "engine/access/Cp1252.h"
+#include "engine/access/values/Collation.h"
+#include "engine/access/values/Cp1252.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Engine values: casts, setters, record-buffer forms, comparisons, common types and arithmetic, nulls included.
-#include "engine/access/FVDVariant.h"
-#include "engine/access/LocaleFormats.h"
+#include "engine/access/values/FVDVariant.h"
+#include "engine/access/values/LocaleFormats.h"
 #include "engine/storage/FVDException.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,0 @@
-#include "engine/access/DatasetError.h"
-
-namespace fvd {
-
-EDatabaseError::EDatabaseError(const std::string& componentName, const std::string& text)
-    : std::runtime_error(componentName.empty() ? text : componentName + ": " + text), FText(text) {}
-
-}  // namespace fvd

@@ -1,0 +1,189 @@
+#include "engine/access/cursors/TempTableRecords.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/storage/FVDException.h"
+
+namespace fvd {
+
+int64_t AvailablePhysicalMemory() {
+    std::ifstream in("/proc/meminfo");
+    std::string key;
+    int64_t kb = 0;
+    std::string unit;
+    while (in >> key >> kb >> unit)
+        if (key == "MemAvailable:") return kb * 1024;
+    return int64_t(256) * 1024 * 1024;
+}
+
+TFVDSpillFile::TFVDSpillFile() {
+    const char* dir = std::getenv("TMPDIR");
+    std::string name = std::string(dir && *dir ? dir : "/tmp") + "/FVDXXXXXX";
+    FHandle = ::mkstemp(name.data());  // mode 0600: private to this user
+    if (FHandle < 0) throw EFVDException(10104, "Cannot create file. FileName = %s", name);
+    ::fchmod(FHandle, S_IRUSR | S_IWUSR);
+    // Unlinked at once: the data lives until the handle is closed, whatever way the process ends.
+    ::unlink(name.c_str());
+}
+
+TFVDSpillFile::~TFVDSpillFile() {
+    if (FHandle >= 0) ::close(FHandle);
+}
+
+bool TFVDSpillFile::WriteAt(int64_t Position, const uint8_t* Data, int64_t Count) {
+    while (Count > 0) {
+        const ssize_t n = ::pwrite(FHandle, Data, size_t(Count), off_t(Position));
+        if (n <= 0) return false;
+        Data += n;
+        Position += n;
+        Count -= n;
+    }
+    return true;
+}
+
+bool TFVDSpillFile::ReadAt(int64_t Position, uint8_t* Data, int64_t Count) {
+    while (Count > 0) {
+        const ssize_t n = ::pread(FHandle, Data, size_t(Count), off_t(Position));
+        if (n <= 0) return false;
+        Data += n;
+        Position += n;
+        Count -= n;
+    }
+    return true;
+}
+
+int64_t TFVDSpillFile::Size() const {
+    struct stat st{};
+    return ::fstat(FHandle, &st) == 0 ? int64_t(st.st_size) : 0;
+}
+
+TFVDTemporaryRecordManager::TFVDTemporaryRecordManager(int32_t RecordSize, bool DisableTempFiles,
+                                                       int32_t AllocRecordsBy, int32_t RecordsPerPage,
+                                                       int64_t MaxCachedRecordCount)
+    : FRecordSize(std::max(RecordSize, 1)),
+      FDisableTempFiles(DisableTempFiles),
+      FAllocRecordsBy(std::max(AllocRecordsBy, 1)),
+      FRecordsPerPage(std::max(RecordsPerPage, 1)),
+      FMaxCachedRecordCount(MaxCachedRecordCount >= 0 ? MaxCachedRecordCount
+                                                      : AvailablePhysicalMemory() / 10 / FRecordSize) {
+    FTempPage.resize(size_t(FRecordsPerPage) * size_t(FRecordSize));
+}
+
+TFVDTemporaryRecordManager::~TFVDTemporaryRecordManager() = default;
+
+void TFVDTemporaryRecordManager::FlushWriteBuffer() {
+    if (FTempPageRecordCount == 0) return;
+    const int64_t first = FRecordCount - FTempPageRecordCount;
+    const int64_t position = (first - FMaxCachedRecordCount) * FRecordSize;
+    if (!FTempPageFile->WriteAt(position, FTempPage.data(), int64_t(FTempPageRecordCount) * FRecordSize))
+        throw EFVDException(10125, "Error writing to stream");
+    FTempPageRecordCount = 0;
+}
+
+bool TFVDTemporaryRecordManager::AddRecord(const uint8_t* Record, TFVDPageItemID& RecordID) {
+    try {
+        const int64_t allocated = int64_t(FCache.size()) / FRecordSize;
+        bool toCache = FCachedRecordCount < allocated;
+        if (!toCache && (FDisableTempFiles || allocated < FMaxCachedRecordCount)) {
+            int64_t grown = allocated + FAllocRecordsBy;
+            if (!FDisableTempFiles) grown = std::min(grown, FMaxCachedRecordCount);
+            FCache.resize(size_t(grown) * size_t(FRecordSize));
+            toCache = true;
+        }
+        if (toCache) {
+            std::memcpy(FCache.data() + FRecordCount * FRecordSize, Record, size_t(FRecordSize));
+            ++FCachedRecordCount;
+        } else {
+            if (!FTempPageFile) FTempPageFile = std::make_unique<TFVDSpillFile>();
+            if (FTempPageRecordCount >= FRecordsPerPage) FlushWriteBuffer();
+            std::memcpy(FTempPage.data() + int64_t(FTempPageRecordCount) * FRecordSize, Record, size_t(FRecordSize));
+            ++FTempPageRecordCount;
+        }
+    } catch (const EFVDException&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    RecordID = IDOf(FRecordCount);
+    ++FRecordCount;
+    return true;
+}
+
+void TFVDTemporaryRecordManager::ReadRecord(int64_t n, uint8_t* Record) {
+    if (n < 0 || n >= FRecordCount) throw EFVDException(10127, "Error retrieving record");
+    if (n < FCachedRecordCount) {
+        std::memcpy(Record, FCache.data() + n * FRecordSize, size_t(FRecordSize));
+        return;
+    }
+    const int64_t waitingFrom = FRecordCount - FTempPageRecordCount;
+    if (n >= waitingFrom) {
+        std::memcpy(Record, FTempPage.data() + (n - waitingFrom) * FRecordSize, size_t(FRecordSize));
+        return;
+    }
+    const int64_t position = (n - FMaxCachedRecordCount) * FRecordSize;
+    if (!FTempPageFile->ReadAt(position, Record, FRecordSize))
+        throw EFVDException(10130, "Cannot read from stream. Position = %d, Stream size = %d, Block size = %d, Bytes Read = %d",
+                            position, FTempPageFile->Size(), FRecordSize, 0);
+}
+
+void TFVDTemporaryRecordManager::GetRecordBuffer(TFVDNavigationInfo& Nav) {
+    if (FRecordCount == 0) {
+        Nav.GetRecordResult = grrEOF;
+        return;
+    }
+    int64_t n = NumberOf(Nav.RecordID);
+    switch (Nav.GetRecordMode) {
+    case grmNext:
+        if (Nav.LastPosition) {
+            Nav.GetRecordResult = grrEOF;
+            return;
+        }
+        n = Nav.FirstPosition ? 0 : n + 1;
+        if (n >= FRecordCount) {
+            Nav.GetRecordResult = grrEOF;
+            return;
+        }
+        break;
+    case grmPrior:
+        if (Nav.FirstPosition) {
+            Nav.GetRecordResult = grrBOF;
+            return;
+        }
+        n = Nav.LastPosition ? FRecordCount - 1 : n - 1;
+        if (n < 0) {
+            Nav.GetRecordResult = grrBOF;
+            return;
+        }
+        break;
+    case grmCurrent:
+        if (Nav.FirstPosition || Nav.LastPosition || n >= FRecordCount) {
+            Nav.GetRecordResult = grrError;
+            return;
+        }
+        break;
+    }
+    if (Nav.RecordBuffer) ReadRecord(n, Nav.RecordBuffer);
+    Nav.RecordID = IDOf(n);
+    Nav.FirstPosition = false;
+    Nav.LastPosition = false;
+    Nav.GetRecordResult = grrOK;
+}
+
+void TFVDTemporaryRecordManager::Empty() {
+    FRecordCount = 0;
+    FCachedRecordCount = 0;
+    FCache.clear();
+    FCache.shrink_to_fit();
+    FTempPageRecordCount = 0;
+    FTempPageFile.reset();
+}
+
+}  // namespace fvd

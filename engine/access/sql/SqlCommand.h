@@ -1,0 +1,39 @@
+// The base of every statement: parsed from the tokens of one command of the lexer, then
+// executed against a database. A statement with a result keeps it until it is freed.
+// RowsAffected counts the rows the statement inserted, changed or deleted.
+#pragma once
+
+#include "engine/access/expressions/Lexer.h"
+#include "engine/access/sql/SqlTableAccess.h"
+#include "engine/access/sql/SqlTokenReader.h"
+
+#include <cstdint>
+
+namespace fvd {
+
+// What a running statement works with, and how long it waits for what others hold.
+struct TFVDSQLContext {
+    TFVDSQLDatabase* Database = nullptr;
+    int LockAttempts = 1125;        // for a table lock, ltRW
+    int LockPauseMs = 80;
+    int UpdateAttempts = 15;        // runs of an UPDATE before its error goes on
+    int UpdateRetryPauseMs = 100;
+};
+
+class TFVDSQLCommand {
+public:
+    explicit TFVDSQLCommand(TSQLCommand& command) : FTokens(command) {}
+    virtual ~TFVDSQLCommand() = default;
+
+    virtual void Parse() = 0;
+    virtual void ExecSQL(TFVDSQLContext& context) = 0;
+    // The statement's result, set before its first row; nullptr for statements without one.
+    virtual TFVDSQLTable* GetResultCursor() { return nullptr; }
+    int64_t RowsAffected() const { return FRowsAffected; }
+
+protected:
+    TFVDSQLTokenReader FTokens;
+    int64_t FRowsAffected = 0;
+};
+
+}  // namespace fvd

@@ -1,0 +1,48 @@
+#include "engine/access/sql/SqlDelete.h"
+
+#include "engine/access/sql/SqlTableLock.h"
+#include "engine/storage/FVDException.h"
+
+namespace fvd {
+
+void TFVDSQLDelete::Parse() {
+    TSQLCommand& command = FTokens.Command();
+    size_t start = command.CurrentToken;  // the DELETE keyword
+    if (start + 1 >= command.Count())
+        throw EFVDException(30224, "Unexpected end of SQL command found at line %d, column %d", command.EndLine,
+                            command.EndColumn);
+    // DELETE FROM t WHERE c reads as SELECT * FROM t WHERE c.
+    TToken& keyword = command.Tokens[start];
+    keyword.ReservedWord = rwSELECT;
+    keyword.Text = "select";
+    TToken star;
+    star.TokenType = tktString;
+    star.Text = "*";
+    star.LineNum = keyword.LineNum;
+    star.ColumnNum = keyword.ColumnNum;
+    command.Tokens.insert(command.Tokens.begin() + std::ptrdiff_t(start) + 1, star);
+    FSelect = std::make_unique<TFVDSQLSelect>(command);
+    FSelect->Parse();
+}
+
+void TFVDSQLDelete::ExecSQL(TFVDSQLContext& context) {
+    FRowsAffected = 0;
+    std::vector<int64_t> rows;
+    std::unique_ptr<TFVDSQLTable> table = FSelect->OpenLiveTable(context, rows);
+    TFVDSQLTableLock lock(context, *table, 20223);
+    table->BeginBatchUpdate();
+    try {
+        for (int64_t bookmark : rows) {
+            table->GotoBookmark(bookmark);
+            table->Delete();
+            ++FRowsAffected;
+        }
+        table->EndBatchUpdate();
+    } catch (...) {
+        table->CancelBatchUpdate();
+        FRowsAffected = 0;
+        throw;
+    }
+}
+
+}  // namespace fvd

@@ -1,0 +1,74 @@
+#include "engine/access/sql/SqlProcessor.h"
+
+#include "engine/access/sql/SqlDdl.h"
+#include "engine/access/sql/SqlDelete.h"
+#include "engine/access/sql/SqlInsert.h"
+#include "engine/access/sql/SqlTransactionCommands.h"
+#include "engine/access/sql/SqlUnion.h"
+#include "engine/access/sql/SqlUpdate.h"
+#include "engine/storage/FVDException.h"
+
+namespace fvd {
+
+TFVDSQLProcessor::TFVDSQLProcessor(TFVDSQLDatabase& database) { FContext.Database = &database; }
+
+std::unique_ptr<TFVDSQLCommand> TFVDSQLProcessor::CreateCommand(TSQLCommand& command) {
+    TFVDSQLTokenReader tokens(command);
+    if (tokens.AtEnd()) throw EFVDException(30146, "Blank SQL command");
+    const TToken& first = *tokens.Peek();
+    if (first.Is(rwSELECT) || first.TokenType == tktLeftParenthesis) return std::make_unique<TFVDSQLUnion>(command);
+    if (first.Is(rwINSERT)) return std::make_unique<TFVDSQLInsert>(command);
+    if (first.Is(rwUPDATE)) return std::make_unique<TFVDSQLUpdate>(command);
+    if (first.Is(rwDELETE)) return std::make_unique<TFVDSQLDelete>(command);
+    if (first.Is(rwSTART)) return std::make_unique<TFVDSQLStartTransaction>(command);
+    if (first.Is(rwCOMMIT)) return std::make_unique<TFVDSQLCommit>(command);
+    if (first.Is(rwROLLBACK)) return std::make_unique<TFVDSQLRollback>(command);
+
+    // Table and index definitions.
+    auto objectType = [&](int code, std::initializer_list<TReservedWord> words) {
+        const char* format = "Object type keyword expected, but '%s' found at line %d, column %d";
+        if (!tokens.Peek(1)) {
+            tokens.Take();
+            tokens.Fail(code, format, code);
+        }
+        for (TReservedWord w : words)
+            if (tokens.IsWord(w, 1)) return w;
+        tokens.Take();
+        tokens.Fail(code, format);
+    };
+    if (first.Is(rwCREATE)) {
+        if (objectType(30147, {rwTABLE, rwINDEX, rwUNIQUE}) == rwTABLE) return std::make_unique<TFVDDDLCreateTable>(command);
+        return std::make_unique<TFVDDDLCreateIndex>(command);
+    }
+    if (first.Is(rwDROP)) {
+        if (objectType(30148, {rwTABLE, rwINDEX}) == rwTABLE) return std::make_unique<TFVDDDLDropTable>(command);
+        return std::make_unique<TFVDDDLDropIndex>(command);
+    }
+    if (first.Is(rwALTER)) {
+        objectType(30149, {rwTABLE});
+        return std::make_unique<TFVDDDLAlterTable>(command);
+    }
+    if (first.Is(rwRENAME)) return std::make_unique<TFVDDDLRenameTable>(command);
+    if (first.Is(rwTRUNCATE)) return std::make_unique<TFVDDDLTruncateTable>(command);
+    tokens.Fail(30153, "SQL token expected, but '%s' found at line %d, column %d");
+}
+
+TFVDSQLTable* TFVDSQLProcessor::OpenQuery() {
+    FRowsAffected = 0;
+    FCommand.reset();
+    FLexer.reset();
+    FLexer = std::make_unique<TFVDLexer>(FText, &FParams, false);
+    if (FLexer->Commands().empty()) throw EFVDException(30145, "Blank SQL command");
+    while (FLexer->NextCommand()) {
+        FCommand.reset();
+        FCommand = CreateCommand(FLexer->CurrentCommand());
+        FCommand->Parse();
+        FCommand->ExecSQL(FContext);
+        FRowsAffected += FCommand->RowsAffected();
+    }
+    TFVDSQLTable* result = FCommand->GetResultCursor();
+    if (result) result->First();
+    return result;
+}
+
+}  // namespace fvd

@@ -1,0 +1,8 @@
+#include "engine/access/values/DatasetError.h"
+
+namespace fvd {
+
+EDatabaseError::EDatabaseError(const std::string& componentName, const std::string& text)
+    : std::runtime_error(componentName.empty() ? text : componentName + ": " + text), FText(text) {}
+
+}  // namespace fvd
