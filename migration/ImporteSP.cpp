@@ -2,7 +2,7 @@
 
 #include "data/SourceTable.h"
 #include "engine/access/values/EngineError.h"
-#include "migration/LocaleFormats.h"
+#include "migration/ReportFormats.h"
 #include "migration/MigrationReport.h"
 #include "migration/RunProgress.h"
 #include "migration/Stages.h"

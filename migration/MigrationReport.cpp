@@ -6,7 +6,7 @@
 #include "data/JetQueryTexts.h"
 #include "data/SourceDatabase.h"
 #include "data/SourceQuery.h"
-#include "migration/LocaleFormats.h"
+#include "migration/ReportFormats.h"
 #include "migration/TfMigration.h"
 
 #ifndef FVD_VERSION_STRING

@@ -11,7 +11,7 @@
 #include "engine/access/components/FVDQuerySqlTables.h"
 #include "engine/access/sql/SqlProcessor.h"
 #include "tools/RecordValues.h"
-#include "tools/TableHandle.h"
+#include "tools/TableRecords.h"
 #include "tools/TemplateWriter.h"
 
 namespace fvd {

@@ -10,7 +10,7 @@
 #include "engine/storage/FVDException.h"
 #include "engine/storage/TableDataDiskDatabase.h"
 #include "tools/RecordValues.h"
-#include "tools/TableHandle.h"
+#include "tools/TableRecords.h"
 
 namespace fvd {
 

@@ -14,7 +14,7 @@
 #include "engine/storage/CheckDatabase.h"
 #include "engine/storage/TableDataDiskDatabase.h"
 #include "tools/RecordValues.h"
-#include "tools/TableHandle.h"
+#include "tools/TableRecords.h"
 #include "tools/TemplateWriter.h"
 
 using namespace fvd;

@@ -3,7 +3,7 @@
 // an unknown currency or by a second price at the same moment.
 #include <gtest/gtest.h>
 
-#include "migration/LocaleFormats.h"
+#include "migration/ReportFormats.h"
 #include "migration/Stages.h"
 #include "migration/tests/StageRefFixture.h"
 

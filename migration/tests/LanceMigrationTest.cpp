@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "data/tests/ExportFixture.h"
-#include "migration/LocaleFormats.h"
+#include "migration/ReportFormats.h"
 #include "migration/MigrationReport.h"
 #include "migration/RunProgress.h"
 #include "migration/TfMigration.h"

@@ -6,7 +6,7 @@
 
 #include "data/SourceDatabase.h"
 #include "data/tests/ExportFixture.h"
-#include "migration/LocaleFormats.h"
+#include "migration/ReportFormats.h"
 #include "migration/MigrationReport.h"
 #include "migration/TfMigration.h"
 #include "migration/tests/ReportFile.h"

@@ -10,7 +10,7 @@
 #include "engine/storage/FreeSpaceManager.h"
 #include "engine/storage/LittleEndian.h"
 #include "engine/storage/Page.h"
-#include "tools/TableHandle.h"
+#include "tools/TableRecords.h"
 #include "tools/tests/ToolFixture.h"
 
 using namespace fvd;

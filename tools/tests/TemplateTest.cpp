@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "data/DossierSchema.h"
-#include "tools/TableHandle.h"
+#include "tools/TableRecords.h"
 #include "tools/TemplateWriter.h"
 #include "tools/tests/ToolFixture.h"
 

@@ -10,7 +10,7 @@
 #include "engine/storage/Page.h"
 #include "engine/access/values/CollatingKeyComparer.h"
 #include "tools/RecordValues.h"
-#include "tools/TableHandle.h"
+#include "tools/TableRecords.h"
 #include "tools/TemplateWriter.h"
 
 namespace fvd::test {

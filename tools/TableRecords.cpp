@@ -1,4 +1,4 @@
-#include "tools/TableHandle.h"
+#include "tools/TableRecords.h"
 
 #include "engine/storage/FVDException.h"
 #include "engine/storage/RecordLayout.h"

@@ -1,4 +1,4 @@
-#include "migration/LocaleFormats.h"
+#include "migration/ReportFormats.h"
 
 #include <unicode/datefmt.h>
 #include <unicode/dcfmtsym.h>
