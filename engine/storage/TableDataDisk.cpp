@@ -317,6 +317,7 @@ void TFVDDiskTableData::AddIndex(const TFVDIndexDef& Def) {
     std::lock_guard lock(FLock);
     TFVDDiskPageManager& pm = LDatabase.PageManager();
     TFVDIndexDef def = Def;
+    if (def.ObjectID == 0) def.ObjectID = pm.GetNextObjectID();
     TFVDBTreeRecordIndex& index = FIndexes->CreateIndex(kSession, BTreeDefOf(FFieldDefs, def));
     try {
         // Every record, refusing a second equal key in a unique index.
