@@ -8,6 +8,8 @@
 #include "engine/storage/DiskPageManager.h"
 #include "engine/storage/FVDException.h"
 #include "engine/storage/FreeSpaceManager.h"
+#include "engine/storage/TableDataDisk.h"
+#include "engine/storage/TableDataDiskDatabase.h"
 
 namespace fvd {
 
@@ -68,6 +70,19 @@ TFVDCheckResult TFVDDatabaseChecker::Check(const std::string& fileName) {
 }
 
 TFVDCheckResult TFVDDatabaseChecker::Repair(const std::string& fileName) {
+    {
+        // Counters that disagree with their table's record pages are rebuilt first.
+        TFVDDiskDatabaseData database(LComparer);
+        database.OpenDatabase(fileName);
+        for (const auto& name : database.Catalog().TableList().GetTablesList()) {
+            try {
+                TFVDDiskTableData::RepairCounters(database, database.Catalog().TableList().OpenTable(name));
+            } catch (const EFVDException&) {
+                // a table that cannot be rebuilt is left as it is; the check below names it
+            }
+        }
+        database.CloseDatabase();
+    }
     {
         TFVDCheckResult walk;
         TFVDDiskPageManager pm;

@@ -458,7 +458,8 @@ void TFVDDiskPageManager::ApplyChanges(int32_t SessionID) {
         FDBHeader.State = FDBHeader.State == INT32_MAX ? 0 : FDBHeader.State + 1;
         WriteDBHeader();
         // Another process reads the file between commits: it must find it consistent.
-        if (FMultiUser || platform::Env::Default().NowMicros() - FWindowOpenedAt >= FSealInterval) Flush();
+        if (FMultiUser || (FSealInterval > 0 && platform::Env::Default().NowMicros() - FWindowOpenedAt >= FSealInterval))
+            Flush();
     } catch (...) {
         if (FWriteCount != writesBefore) FRepairNeeded = true;  // part of the commit may be written
         UnlockDBHeader();

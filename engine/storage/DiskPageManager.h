@@ -3,8 +3,10 @@
 // the byte-range locks that guard the header, the free-space maps, the table list and the
 // last object identifier. Every write to the file (pages, free-space maps, counters) happens
 // inside a write window: WriteChangesState 1 is written and synced before the first write;
-// the window is sealed (data synced, state 2 written and synced) on close, on Flush, and
-// after a commit once it has been open for SealInterval. A process killed at any moment
+// the window is sealed (data synced, state 2 written and synced) on close, on Flush, after
+// each commit in multi-user mode, and after a commit once it has been open for SealInterval
+// when one is set (syncing costs: by default a writer seals only when it closes or flushes,
+// and a file it was writing when killed is flagged). A process killed at any moment
 // therefore leaves the last sealed state or a file flagged as needing repair. A file opened
 // flagged stays flagged until ClearRepairNeeded. Unencrypted files only.
 #pragma once
@@ -56,7 +58,8 @@ public:
     bool RepairNeeded() const { return FRepairNeeded; }
     // After a repair has checked the file: the next Flush marks it consistent again.
     void ClearRepairNeeded();
-    // How long a window may stay open across commits before one is sealed (microseconds).
+    // How long a window may stay open across commits before one is sealed (microseconds;
+    // 0, the default: until Flush or close).
     void SetSealInterval(int64_t Micros) { FSealInterval = Micros; }
 
     // Direct I/O of bytes inside one page, bypassing the cache.
@@ -139,7 +142,7 @@ private:
     bool FRepairNeeded = false;
     bool FWindowOpen = false;
     int64_t FWindowOpenedAt = 0;
-    int64_t FSealInterval = 1000000;
+    int64_t FSealInterval = 0;
     int64_t FWriteCount = 0;
 };
 

@@ -88,6 +88,28 @@ TEST(DossierSafety, RepairReclaimsThePagesAnInterruptedCommitLeftBehind) {
     EXPECT_GT(repaired, 0);
 }
 
+TEST(DossierSafety, RepairRebuildsCountersThatDisagreeWithTheRecordPages) {
+    const std::string path = ToolFiles::Get().Copy(ToolFiles::Get().Filled(), "counters.fvd");
+    auto bytes = ReadFileBytes(path);
+    const TFVDTableListItem tiers = OpenDossier(path)->Catalog().TableList().OpenTable("Tiers");
+    // data: 10-byte file header, N, N x int64, table state, record count (Tiers has 29 fields)
+    const int64_t at = PageOffset(tiers.MostUpdatedFilePageNo) + kHeader + 10 + 4 + 29 * 8 + 4;
+    ASSERT_EQ(GetLE<int32_t>(bytes.data() + at), kTiersRows);
+    PutLE<int32_t>(bytes.data() + at, kTiersRows + 7);
+    bytes[size_t(TFVDDBHeader::kWriteChangesStateOffset)] = kWriteChangesWriting;
+    WriteFileBytes(path, bytes);
+    ASSERT_EQ(Fvd({"check", path}).status, 1);
+
+    ToolRun repair = Fvd({"repair", path});
+    EXPECT_EQ(repair.status, 0) << repair.out << repair.err;
+    EXPECT_EQ(FlagOf(path), kWriteChangesConsistent);
+    ToolRun check = Fvd({"check", path});
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_NE(check.out.find("406 rows"), std::string::npos) << check.out;
+    ToolRun count = Fvd({"sql", path, "SELECT COUNT(*) AS N FROM Tiers"});
+    EXPECT_EQ(count.out, "{\"N\":400}\n");
+}
+
 TEST(DossierSafety, HostileHeadersAreRefusedAsInvalidFormat) {
     const std::string path = ToolFiles::Get().Copy(ToolFiles::Get().Template(), "hostile.fvd");
     const auto original = ReadFileBytes(path);
