@@ -4,6 +4,7 @@
 // when every input was handled; a fault crashes it (and the test that runs it). With a
 // folder as second argument the seeds are also written there, to start libFuzzer from.
 #include "fuzz/DossierFileFuzz.h"
+#include "fuzz/SeedMutations.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -67,26 +68,8 @@ int main(int argc, char** argv) {
         LLVMFuzzerTestOneInput(b.data(), b.size());
         ++inputs;
     };
-    for (const auto& seed : seeds) {
-        run(seed);
-        for (int i = 0; i < rounds; ++i) {
-            Bytes b = seed;
-            switch (i % 3) {
-            case 0:  // a few bytes changed, mostly in the head and the first pages
-                for (int k = 0; k < 12; ++k) b[random() % std::min<size_t>(b.size(), 380 + 24 * 4096)] = uint8_t(random());
-                break;
-            case 1: {  // one page zeroed
-                const size_t pages = (b.size() - 380) / 4096;
-                const size_t page = random() % pages;
-                std::fill(b.begin() + long(380 + page * 4096), b.begin() + long(380 + (page + 1) * 4096), 0);
-                break;
-            }
-            default:  // cut short
-                b.resize(random() % b.size());
-            }
-            run(b);
-        }
-    }
+    for (const auto& seed : seeds)
+        fvd::fuzz::RunSeedAndMutations(seed, rounds, {380, 4096, 380 + 24 * 4096, 12}, random, run);
     fs::remove_all(dir);
     std::printf("%zu inputs handled\n", inputs);
     return 0;
