@@ -198,7 +198,7 @@ int Repair(const std::string& path, std::ostream& out) {
         out << "réparation incomplète : " << r.Problems.size() << " problème(s) restent\n";
         return kProblems;
     }
-    out << "réparé : " << r.TableCount << " tables, " << r.RecordCount << " rows, " << r.PageCount << " pages\n";
+    out << "réparé : " << r.TableCount << " tables, " << r.RecordCount << " lignes, " << r.PageCount << " pages\n";
     return kOk;
 }
 
