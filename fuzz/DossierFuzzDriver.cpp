@@ -56,12 +56,7 @@ int main(int argc, char** argv) {
     const fs::path dir = fs::temp_directory_path() / ("dossier-fuzz-seeds-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const std::vector<Bytes> seeds = Seeds(dir);
-    if (argc > 2) {
-        fs::create_directories(argv[2]);
-        for (size_t i = 0; i < seeds.size(); ++i)
-            std::ofstream(fs::path(argv[2]) / ("seed" + std::to_string(i) + ".fvd"), std::ios::binary)
-                .write(reinterpret_cast<const char*>(seeds[i].data()), std::streamsize(seeds[i].size()));
-    }
+    if (argc > 2) fvd::fuzz::WriteSeeds(seeds, argv[2], ".fvd");
     std::mt19937 random(1213);
     size_t inputs = 0;
     auto run = [&](const Bytes& b) {

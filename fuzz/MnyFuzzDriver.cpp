@@ -1,7 +1,8 @@
 // Runs the Money file fuzz target over a corpus generated here: a hand-made file with
 // every kind of row and long value, the shared sample files when present, and seeded
 // mutations of both (bytes changed, pages zeroed, files cut). Ends with status 0 when
-// every input was handled; a fault crashes it (and the test that runs it).
+// every input was handled; a fault crashes it (and the test that runs it). With a folder
+// as second argument the seeds are also written there, to start libFuzzer from.
 #include "fuzz/MnyFileFuzz.h"
 #include "fuzz/SeedMutations.h"
 
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
         std::string path = std::string(FVD_SHARED_DIR) + "/fixtures/" + name;
         if (std::filesystem::exists(path)) seeds.push_back(ReadFile(path));
     }
+    if (argc > 2) fvd::fuzz::WriteSeeds(seeds, argv[2], ".mny");
     std::mt19937 random(42);
     size_t inputs = 0;
     auto run = [&](const Bytes& b) {

@@ -1,11 +1,15 @@
 // The seeded mutations both fuzz drivers make of their seed files: a few bytes changed in
 // the structures at the front, one page zeroed, the file cut short. Deterministic for a
-// given random engine, so a failing input can be made again.
+// given random engine, so a failing input can be made again. The drivers also write their
+// seeds to a folder, where libFuzzer starts from.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -17,6 +21,15 @@ struct FileShape {
     size_t frontBytes;   // the byte changes fall before this offset
     int changedBytes;
 };
+
+// Writes each seed to `folder` as seed<N><extension>.
+inline void WriteSeeds(const std::vector<std::vector<uint8_t>>& seeds, const std::string& folder,
+                       const std::string& extension) {
+    std::filesystem::create_directories(folder);
+    for (size_t i = 0; i < seeds.size(); ++i)
+        std::ofstream(std::filesystem::path(folder) / ("seed" + std::to_string(i) + extension), std::ios::binary)
+            .write(reinterpret_cast<const char*>(seeds[i].data()), std::streamsize(seeds[i].size()));
+}
 
 // Runs `run` on the seed, then on `rounds` mutations of it.
 template <typename Run>
