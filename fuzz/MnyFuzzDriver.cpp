@@ -2,8 +2,10 @@
 // every kind of row and long value, a multi-megabyte file written by mnygen (reference
 // usage maps, chained long values, moved and deleted rows), the shared sample files when
 // present, and seeded mutations of all of them (bytes changed, pages zeroed, files cut). Ends with status 0 when
-// every input was handled; a fault crashes it (and the test that runs it).
+// every input was handled; a fault crashes it (and the test that runs it). With a folder
+// as second argument the seeds are also written there, to start libFuzzer from.
 #include "fuzz/MnyFileFuzz.h"
+#include "fuzz/SeedMutations.h"
 
 #include "converter/MnyTableDef.h"
 #include "converter/mnygen/MnyGenerator.h"
@@ -66,31 +68,14 @@ int main(int argc, char** argv) {
         std::string path = std::string(FVD_SHARED_DIR) + "/fixtures/" + name;
         if (std::filesystem::exists(path)) seeds.push_back(ReadFile(path));
     }
+    if (argc > 2) fvd::fuzz::WriteSeeds(seeds, argv[2], ".mny");
     std::mt19937 random(42);
     size_t inputs = 0;
     auto run = [&](const Bytes& b) {
         LLVMFuzzerTestOneInput(b.data(), b.size());
         ++inputs;
     };
-    for (const auto& seed : seeds) {
-        run(seed);
-        for (int i = 0; i < rounds; ++i) {
-            Bytes b = seed;
-            switch (i % 3) {
-            case 0:  // a few bytes changed, mostly in the structures at the front
-                for (int k = 0; k < 16; ++k) b[random() % std::min<size_t>(b.size(), 120 * 4096)] = random();
-                break;
-            case 1: {  // one page zeroed
-                size_t page = random() % (b.size() / 4096);
-                std::fill(b.begin() + page * 4096, b.begin() + (page + 1) * 4096, 0);
-                break;
-            }
-            default:  // cut short
-                b.resize(random() % b.size());
-            }
-            run(b);
-        }
-    }
+    for (const auto& seed : seeds) fvd::fuzz::RunSeedAndMutations(seed, rounds, {0, 4096, 120 * 4096, 16}, random, run);
     std::printf("%zu inputs handled\n", inputs);
     return 0;
 }
