@@ -9,6 +9,7 @@
 #include "app/TfMigrationWindow.h"
 #include "app/Trim.h"
 #include "app/UserPrompts.h"
+#include "migration/MotDePasseMoney.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -456,6 +457,11 @@ bool TfMain::ProposeNomFicFVD() {
 
 void TfMain::bSuivClick() {
     const int page = nbMain->currentIndex();
+    if (page == 1 && MotDePasseTropLong(eMdpMoney->text().toStdString())) {
+        MsgErreur(this, Titre(), QStringLiteral("Mot de passe trop long"), QString::fromUtf8(TexteMotDePasseTropLong()));
+        eMdpMoney->setFocus();
+        return;
+    }
     if (page == 1 && eMdpMoney->text().isEmpty()) {
         const int answer = MsgConfirmation(
             this, Titre(), QStringLiteral("Aucun mot de passe saisi. Continuer ?"),
@@ -554,8 +560,8 @@ void TfMain::Migre() {
 void TfMain::AfficheResultat(const WizardChoices& choices, const MigrationOutcome& outcome) {
     const QString instruction = QStringLiteral("Migration terminée");
     if (!outcome.bTrtOK) {
-        // A failed or cancelled run never leaves a dossier behind.
-        QFile::remove(choices.sNomFicFVD);
+        // A failed or cancelled run has left the destination as it was: the run builds the
+        // dossier aside and removes it itself.
         if (!outcome.bAnnulation) Prompts().OpenDocument(choices.sNomFicLog);
         return;
     }

@@ -2,7 +2,8 @@
 // given working folder, its standard input fed from a pipe and then closed, so a secret
 // passed that way never appears on a command line. Liveness is asked of this very process
 // (not of any process with the same name); the destructor stops and reaps a child still
-// running, so no run leaves one behind.
+// running, and a parent that dies (kill -9 included) takes the child with it, so no run
+// leaves one behind. The child ignores SIGINT: Ctrl+C on a terminal is the parent's to answer.
 #pragma once
 
 #include <sys/types.h>

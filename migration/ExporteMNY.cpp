@@ -5,6 +5,7 @@
 #include "migration/ExporteJournal.h"
 #include "migration/MigrationReport.h"
 #include "migration/NomFicTemp.h"
+#include "migration/RunFolder.h"
 #include "migration/RunProgress.h"
 #include "migration/TfMigration.h"
 
@@ -32,13 +33,18 @@ const char* const kMotDePasse =
     "Mot de passe Money incorrect ou fichier source non reconnu comme un fichier Microsoft Money 2005";
 const char* const kErreurLecture = "Erreur pendant l'exécution de la lecture du fichier Microsoft Money 2005";
 
-// The private folder T (0700) for the converter's log, its copy and the export; removed,
-// with whatever is left in it, when the step ends.
+// The private folder T (0700) for the converter's log, its copy and the export: inside the
+// run's own folder when there is one, else a run folder of its own. Removed, with whatever is
+// left in it, when the step ends.
 class DossierPrive {
 public:
-    DossierPrive() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/mny2fvdXXXXXX";
+    explicit DossierPrive(const std::string& sParent) {
+        if (sParent.empty()) {
+            FPropre = std::make_unique<RunFolder>();
+            FChemin = FPropre->Path();
+            return;
+        }
+        std::string pattern = sParent + "/convertisseurXXXXXX";
         if (!mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), pattern);
         FChemin = pattern;
     }
@@ -50,6 +56,7 @@ public:
     const std::string& chemin() const { return FChemin; }
 
 private:
+    std::unique_ptr<RunFolder> FPropre;
     std::string FChemin;
 };
 
@@ -102,9 +109,9 @@ bool ExporteMNY(TfMigration& ctx, RunView& view) { return ExporteAvecConvertisse
 bool ExporteAvecConvertisseur(TfMigration& ctx, RunView& view, const std::string& sConvertisseur) {
     AnnulerInactif annulerInactif(view);
     bool bVivant = true, bFini = false;
-    if (ctx.sNomFicMDB.empty()) ctx.sNomFicMDB = NomFicTemp("Ms2");
+    if (ctx.sNomFicMDB.empty()) ctx.sNomFicMDB = NomFicTemp("Ms2", ctx.sRepertoireTravail);
 
-    DossierPrive t;
+    DossierPrive t(ctx.sRepertoireTravail);
     const std::string sJournal = t / "log.txt", sCopie = t / "log2.txt", sNomExport = "export.db";
 
     std::unique_ptr<ChildProcess> convertisseur;
@@ -144,6 +151,12 @@ bool ExporteAvecConvertisseur(TfMigration& ctx, RunView& view, const std::string
 
     while (!bFini && bVivant) {
         Attend();
+        // Ctrl+C on a terminal asks the cancellation question while the converter works; a
+        // confirmed cancellation stops it and the run reports a cancellation.
+        if (ctx.bAnnulation) {
+            convertisseur->Stop();
+            return false;
+        }
         AvancementExport a = LitAvancement(LitCopieJournal(sJournal, sCopie));
         if (ctx.pbTable.iPosition != a.iTablesFinies || ctx.pbTotal.iPosition != a.iTablesFinies / 3) {
             ctx.pbTable.iPosition = a.iTablesFinies;

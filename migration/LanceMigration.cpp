@@ -3,11 +3,15 @@
 #include "data/SourceDatabase.h"
 #include "data/TdmBase.h"
 #include "migration/BaseMNY.h"
+#include "migration/CauseFrancaise.h"
 #include "migration/ChoisitClassification.h"
 #include "migration/DossierPrep.h"
+#include "migration/DossierPublication.h"
+#include "migration/ExitSweeper.h"
 #include "migration/ExporteMNY.h"
 #include "migration/MigrationReport.h"
 #include "migration/NomFicTemp.h"
+#include "migration/RunFolder.h"
 #include "migration/RunProgress.h"
 #include "migration/Stages.h"
 #include "migration/TfMigration.h"
@@ -156,6 +160,57 @@ void Nettoie(TfMigration& ctx, Etat etat) {
     if (etat >= kFicMDB) FermeBaseFVD(ctx);
 }
 
+// The text of a failure as the user reads it: its cause in French first, and the dossier
+// named by its final path, never by the temporary one it is built under.
+std::string TexteEchec(const TfMigration& ctx, const std::exception& e) {
+    std::string s = MessageFrancais(e, std::filesystem::path(ctx.sNomFicFVD).parent_path().string());
+    if (ctx.sNomFicFVDTravail.empty()) return s;
+    for (size_t at = s.find(ctx.sNomFicFVDTravail); at != std::string::npos;
+         at = s.find(ctx.sNomFicFVDTravail, at + ctx.sNomFicFVD.size())) {
+        s.replace(at, ctx.sNomFicFVDTravail.size(), ctx.sNomFicFVD);
+    }
+    return s;
+}
+
+void EcritLogSiOuvert(TfMigration& ctx, const std::string& line) {
+    if (!ctx.fLog) return;
+    try {
+        EcritLog(ctx, line);
+    } catch (const std::exception&) {
+    }
+}
+
+void Deroule(TfMigration& ctx, RunView& view, Etat& etat) {
+    ctx.fLog = MigrationReport::Cree(ctx.sNomFicLog);
+    EcritEnTeteRapport(ctx);
+
+    bool exported = false;
+    if (!ctx.sNomFicExportExistant.empty()) {
+        ctx.sNomFicMDB = ctx.sNomFicExportExistant;
+        etat = kFicMDB;
+        EcritLog(ctx, "Lecture du fichier Microsoft Money 2005 non effectuée : base exportée existante " +
+                          ctx.sNomFicMDB);
+        ctx.pbTotal = {0, 28};
+        MontreBarres(ctx, view);
+        exported = true;
+    } else {
+        ctx.sNomFicMDB = NomFicTemp("Ms2", ctx.sRepertoireTravail);
+        etat = kFicMDB;
+        exported = ExporteMNY(ctx, view);
+        view.EnableCancel(true);
+    }
+    if (exported) {
+        RunStages(ctx, view, etat);
+    } else if (ctx.bAnnulation) {
+        EcritResume(ctx);   // stopped on the user's word: a cancellation, not a read error
+    } else {
+        view.MsgErreur({kCaptionMigration,
+                        "Une erreur est survenue pendant le traitement. Consultez le compte rendu du traitement.",
+                        "Une erreur irrécupérable est survenue pendant la lecture du fichier Microsoft Money à "
+                        "convertir. Consultez le compte rendu du traitement."});
+    }
+}
+
 }  // namespace
 
 void DemandeAnnulation(TfMigration& ctx, RunView& view) {
@@ -168,54 +223,70 @@ void LanceMigration(TfMigration& ctx, RunView& view) {
     ctx.bTrtOK = false;
     ctx.iDerCodeEcri = ctx.iDerCodeVentil = ctx.iDerCodeEch = 0;
     ctx.vEtapesNonDisponibles.clear();
+    ctx.sNomFicFVDTravail.clear();
+    ctx.bDemarre = false;
     // The program creates the data module at start-up; a caller that did not (a test, a tool)
     // gets one for the length of the run.
     DataModuleScope dataModule;
     Etat etat = kRien;
-    try {
-        view.Status("Analyse du fichier Microsoft Money 2005...");
-        view.Pump();
-        ctx.fLog = MigrationReport::Cree(ctx.sNomFicLog);
-        EcritEnTeteRapport(ctx);
+    view.Status("Analyse du fichier Microsoft Money 2005...");
+    view.Pump();
 
-        bool exported = false;
-        if (!ctx.sNomFicExportExistant.empty()) {
-            ctx.sNomFicMDB = ctx.sNomFicExportExistant;
-            etat = kFicMDB;
-            EcritLog(ctx, "Lecture du fichier Microsoft Money 2005 non effectuée : base exportée existante " +
-                              ctx.sNomFicMDB);
-            ctx.pbTotal = {0, 28};
-            MontreBarres(ctx, view);
-            exported = true;
-        } else {
-            ctx.sNomFicMDB = NomFicTemp("Ms2");
-            etat = kFicMDB;
-            exported = ExporteMNY(ctx, view);
-            view.EnableCancel(true);
-        }
-        if (!exported) {
-            view.MsgErreur({kCaptionMigration,
-                            "Une erreur est survenue pendant le traitement. Consultez le compte rendu du traitement.",
-                            "Une erreur irrécupérable est survenue pendant la lecture du fichier Microsoft Money à "
-                            "convertir. Consultez le compte rendu du traitement."});
-        } else {
-            RunStages(ctx, view, etat);
-        }
+    // The dossier is built beside its destination and published only when complete; another
+    // run or program on it refuses this one before anything, the report included, is written.
+    // What the run leaves in its folders goes with it, even when it is killed.
+    std::unique_ptr<DossierPublication> publication;
+    std::unique_ptr<RunFolder> travail;
+    std::unique_ptr<ExitSweeper> gardien;
+    try {
+        publication = std::make_unique<DossierPublication>(ctx.sNomFicFVD);
+        travail = std::make_unique<RunFolder>();
+        gardien = std::make_unique<ExitSweeper>(std::vector<std::string>{publication->Temporaire()},
+                                                std::vector<std::string>{travail->Path()}, publication->VerrouFd(),
+                                                publication->Verrou());
+    } catch (const std::exception& e) {
+        view.MsgErreur({kCaptionMigration, "La migration ne peut pas commencer.", TexteEchec(ctx, e)});
+        return;
+    }
+    ctx.sNomFicFVDTravail = publication->Temporaire();
+    ctx.sRepertoireTravail = travail->Path();
+    ctx.bDemarre = true;
+
+    try {
+        Deroule(ctx, view, etat);
     } catch (const SilentAbort&) {
         // The application error report has been shown; only the clean-up remains.
         ctx.bTrtOK = false;
     } catch (const std::exception& e) {
         ctx.bTrtOK = false;
-        view.MsgErreur({kCaptionMigration, "", e.what()});
+        const std::string texte = TexteEchec(ctx, e);
+        EcritLogSiOuvert(ctx, texte);
+        view.MsgErreur({kCaptionMigration, "", texte});
     }
     try {
         Nettoie(ctx, etat);
     } catch (const std::exception& e) {
-        view.MsgErreur({kCaptionMigration, "", e.what()});
+        ctx.bTrtOK = false;
+        view.MsgErreur({kCaptionMigration, "", TexteEchec(ctx, e)});
     }
     if (etat >= kFicMDB) SupprimeFicMDB(ctx);
+    // The dossier is complete, flushed and closed: it takes the destination's place.
+    if (ctx.bTrtOK) {
+        try {
+            publication->Publie();
+        } catch (const std::exception& e) {
+            ctx.bTrtOK = false;
+            const std::string texte = TexteEchec(ctx, e);
+            EcritLogSiOuvert(ctx, texte);
+            view.MsgErreur({kCaptionMigration, "Le nouveau dossier n'a pas pu être mis en place.", texte});
+        }
+    }
     if (ctx.fLog) ctx.fLog->Ferme();
     ctx.fLog.reset();
+    travail->Remove();
+    publication->Termine();
+    gardien->Dismiss();
+    ctx.sRepertoireTravail.clear();
 }
 
 }  // namespace fvd

@@ -1,0 +1,141 @@
+#include "migration/DossierPublication.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "migration/CauseFrancaise.h"
+#include "migration/PublishFile.h"
+
+namespace fvd {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Repertoire(const std::string& path) {
+    const fs::path parent = fs::path(path).parent_path();
+    return parent.empty() ? std::string(".") : parent.string();
+}
+
+// ".<name><suffix>" beside the dossier.
+std::string Voisin(const std::string& sFinal, const std::string& suffix) {
+    std::string s = Repertoire(sFinal);
+    s.append("/.").append(fs::path(sFinal).filename().string()).append(suffix);
+    return s;
+}
+
+std::string SuffixeTemporaire() {
+    std::string s(".");
+    s.append(std::to_string(getpid())).append(".tmp");
+    return s;
+}
+
+bool MemeFichier(int fd, const std::string& path) {
+    struct stat a {}, b {};
+    return fstat(fd, &a) == 0 && stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+[[noreturn]] void EchecSysteme(int err, const std::string& sTechnique) {
+    CauseEchec cause = CauseDeErrno(err);
+    if (cause == CauseEchec::Inconnue) cause = CauseEchec::LectureSeule;
+    throw EchecDossier(cause, std::string(TexteCause(cause)) + "\n(" + sTechnique + " : " + std::strerror(err) + ")");
+}
+
+}  // namespace
+
+std::string TexteDossierUtilise(const std::string& sChemin) {
+    return "Le dossier " + sChemin +
+           " est utilisé par un autre programme : fermez ce programme (ou attendez la fin de l'autre migration) "
+           "puis relancez la migration.";
+}
+
+bool DossierPublication::EstUtilise(const std::string& sChemin) {
+    const int fd = open(sChemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;   // missing, or not ours to read: the rename decides
+    bool utilise = false;
+    // The engine holds a share lock on the whole file while it has the dossier open.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) utilise = errno == EWOULDBLOCK;
+    else flock(fd, LOCK_UN);
+    // Its byte locks on the file head, or any other program's byte locks.
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    if (!utilise && fcntl(fd, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK) utilise = true;
+    // A read lease is refused while any process has the file open for writing.
+    if (!utilise) {
+        if (fcntl(fd, F_SETLEASE, F_RDLCK) == 0) fcntl(fd, F_SETLEASE, F_UNLCK);
+        else if (errno == EAGAIN) utilise = true;
+    }
+    close(fd);
+    return utilise;
+}
+
+DossierPublication::DossierPublication(const std::string& sFinal)
+    : FFinal(sFinal),
+      FTemporaire(Voisin(sFinal, SuffixeTemporaire())),
+      FVerrou(Voisin(sFinal, ".lock")) {
+    // The lock file may be removed by its holder: the lock counts only while it still names it.
+    for (int essai = 0; essai < 20 && FVerrouFd < 0; ++essai) {
+        const int fd = open(FVerrou.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) EchecSysteme(errno, "Création de " + FVerrou);
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            close(fd);
+            if (err == EWOULDBLOCK) throw EchecDossier(CauseEchec::DossierUtilise, TexteDossierUtilise(FFinal));
+            EchecSysteme(err, "Verrouillage de " + FVerrou);
+        }
+        if (MemeFichier(fd, FVerrou)) FVerrouFd = fd;
+        else close(fd);
+    }
+    if (FVerrouFd < 0) throw EchecDossier(CauseEchec::DossierUtilise, TexteDossierUtilise(FFinal));
+    if (EstUtilise(FFinal)) {
+        Termine();
+        close(FVerrouFd);
+        FVerrouFd = -1;
+        throw EchecDossier(CauseEchec::DossierUtilise, TexteDossierUtilise(FFinal));
+    }
+    // Under the lock no other run on this dossier is alive: their temporary files are stale.
+    std::string prefixe(".");
+    prefixe.append(fs::path(sFinal).filename().string()).append(".");
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(Repertoire(sFinal), ec)) {
+        const std::string nom = entry.path().filename().string();
+        if (nom.size() > prefixe.size() + 4 && nom.rfind(prefixe, 0) == 0 && nom.compare(nom.size() - 4, 4, ".tmp") == 0)
+            SupprimeFichier(entry.path().string());
+    }
+}
+
+DossierPublication::~DossierPublication() {
+    Termine();
+    if (FVerrouFd >= 0) close(FVerrouFd);
+}
+
+void DossierPublication::Publie() {
+    try {
+        SynchroniseFichier(FTemporaire);
+        RenommeFichier(FTemporaire, FFinal);
+    } catch (const std::system_error& e) {
+        EchecSysteme(e.code().value(), "Publication de " + FFinal);
+    }
+    FPublie = true;
+    // The rename is done; a folder that cannot be synced loses nothing already there.
+    try {
+        SynchroniseRepertoire(Repertoire(FFinal));
+    } catch (const std::system_error&) {
+    }
+}
+
+void DossierPublication::Termine() {
+    if (FTermine) return;
+    FTermine = true;
+    if (!FPublie) SupprimeFichier(FTemporaire);
+    if (FVerrouFd >= 0 && MemeFichier(FVerrouFd, FVerrou)) SupprimeFichier(FVerrou);
+}
+
+}  // namespace fvd
