@@ -42,9 +42,10 @@ bool MemeFichier(int fd, const std::string& path) {
 }
 
 [[noreturn]] void EchecSysteme(int err, const std::string& sTechnique) {
-    CauseEchec cause = CauseDeErrno(err);
-    if (cause == CauseEchec::Inconnue) cause = CauseEchec::LectureSeule;
-    throw EchecDossier(cause, std::string(TexteCause(cause)) + "\n(" + sTechnique + " : " + std::strerror(err) + ")");
+    const CauseEchec cause = CauseDeErrno(err);
+    std::string texte = cause == CauseEchec::Inconnue ? std::string() : std::string(TexteCause(cause)) + "\n";
+    texte.append("(").append(sTechnique).append(" : ").append(std::strerror(err)).append(")");
+    throw EchecDossier(cause, texte);
 }
 
 }  // namespace

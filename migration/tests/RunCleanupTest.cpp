@@ -1,0 +1,153 @@
+// What a run leaves behind when it is killed: nothing once its watcher has run, and folders of
+// dead runs swept by the next one; the converter dies with its parent.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "data/tests/ExportFixture.h"
+#include "migration/ChildProcess.h"
+#include "migration/ExitSweeper.h"
+#include "migration/RunFolder.h"
+
+namespace fvd {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Repertoire {
+    std::string sDir = test::CheminTemporaire("nettoyage");
+    Repertoire() { fs::create_directories(sDir); }
+    ~Repertoire() { fs::remove_all(sDir); }
+    std::string operator/(const std::string& name) const { return sDir + "/" + name; }
+};
+
+// Waits up to two seconds for the condition.
+template <typename F>
+bool Attend(F condition) {
+    for (int i = 0; i < 200; ++i) {
+        if (condition()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return condition();
+}
+
+// A process id that no process holds any more.
+pid_t PidMort() {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(0);
+    waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+// Running, not merely waiting to be reaped by whoever adopted it.
+bool Vivant(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const auto close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+TEST(RunFolder, SweepsOnlyTheFoldersOfDeadRuns) {
+    Repertoire d;
+    const std::string mort = d / ("mny2fvd-" + std::to_string(PidMort()) + "-abcdef");
+    const std::string vivant = d / ("mny2fvd-" + std::to_string(getppid()) + "-abcdef");
+    const std::string autre = d / "mny2fvd-pas-un-pid";
+    for (const auto& f : {mort, vivant, autre}) {
+        fs::create_directories(f + "/sous");
+        std::ofstream(f + "/sous/Ms2AAAAAA.tmp") << "export en clair";
+    }
+    EXPECT_EQ(RunFolder::SweepDeadRuns(d.sDir), 1);
+    EXPECT_FALSE(fs::exists(mort));
+    EXPECT_TRUE(fs::exists(vivant));
+    EXPECT_TRUE(fs::exists(autre));
+
+    setenv("TMPDIR", d.sDir.c_str(), 1);
+    std::string chemin;
+    {
+        RunFolder run;
+        chemin = run.Path();
+        EXPECT_EQ(fs::path(chemin).parent_path().string(), d.sDir);
+        EXPECT_EQ(fs::path(chemin).filename().string().rfind("mny2fvd-" + std::to_string(getpid()) + "-", 0), 0u);
+        EXPECT_EQ(fs::status(chemin).permissions() & fs::perms::all, fs::perms::owner_all);
+        std::ofstream(run / "log.txt") << "journal";
+    }
+    unsetenv("TMPDIR");
+    EXPECT_FALSE(fs::exists(chemin));
+}
+
+TEST(ExitSweeper, RemovesWhatAKilledProcessLeftAndNothingOnDismissal) {
+    Repertoire d;
+    for (const bool tue : {true, false}) {
+        const std::string fichier = d / "dossier.tmp", dossier = d / "run", verrou = d / "verrou";
+        std::ofstream(fichier) << "x";
+        fs::create_directories(dossier + "/convertisseur");
+        std::ofstream(dossier + "/convertisseur/export.db") << "export en clair";
+        std::ofstream(verrou) << "";
+
+        int tube[2];
+        ASSERT_EQ(pipe(tube), 0);
+        const pid_t proprietaire = fork();
+        if (proprietaire == 0) {
+            close(tube[0]);
+            const int fd = open(verrou.c_str(), O_RDWR);
+            ExitSweeper sweeper({fichier}, {dossier}, fd, verrou);
+            if (!tue) sweeper.Dismiss();
+            (void)!write(tube[1], "ok", 2);
+            if (!tue) _exit(0);
+            pause();
+            _exit(0);
+        }
+        close(tube[1]);
+        char buf[2];
+        ASSERT_EQ(read(tube[0], buf, 2), 2);
+        close(tube[0]);
+        if (tue) kill(proprietaire, SIGKILL);
+        waitpid(proprietaire, nullptr, 0);
+        if (tue) {
+            EXPECT_TRUE(Attend([&] { return !fs::exists(dossier) && !fs::exists(fichier) && !fs::exists(verrou); }));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            EXPECT_TRUE(fs::exists(dossier) && fs::exists(fichier) && fs::exists(verrou)) << "dismissed";
+        }
+    }
+}
+
+TEST(ChildProcess, DiesWithItsParentAndIgnoresCtrlC) {
+    Repertoire d;
+    int tube[2];
+    ASSERT_EQ(pipe(tube), 0);
+    const pid_t parent = fork();
+    if (parent == 0) {
+        close(tube[0]);
+        auto child = ChildProcess::Start("/bin/sh", {"-c", "echo $$ > pid; kill -INT $$; exec sleep 30"}, d.sDir, "");
+        (void)!write(tube[1], "ok", 2);
+        pause();
+        _exit(0);
+    }
+    close(tube[1]);
+    char buf[2];
+    ASSERT_EQ(read(tube[0], buf, 2), 2);
+    close(tube[0]);
+    pid_t enfant = 0;
+    ASSERT_TRUE(Attend([&] {
+        std::ifstream in(d / "pid");
+        return static_cast<bool>(in >> enfant);
+    }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(Vivant(enfant)) << "SIGINT is ignored";
+    kill(parent, SIGKILL);
+    waitpid(parent, nullptr, 0);
+    EXPECT_TRUE(Attend([&] { return !Vivant(enfant); })) << "the child outlived its parent";
+}
+
+}  // namespace
+}  // namespace fvd
