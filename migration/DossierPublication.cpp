@@ -77,10 +77,14 @@ bool DossierPublication::EstUtilise(const std::string& sChemin) {
     return utilise;
 }
 
+std::string DossierPublication::CheminTemporaire(const std::string& sFinal) {
+    return Voisin(sFinal, SuffixeTemporaire());
+}
+
+std::string DossierPublication::CheminVerrou(const std::string& sFinal) { return Voisin(sFinal, ".lock"); }
+
 DossierPublication::DossierPublication(const std::string& sFinal)
-    : FFinal(sFinal),
-      FTemporaire(Voisin(sFinal, SuffixeTemporaire())),
-      FVerrou(Voisin(sFinal, ".lock")) {
+    : FFinal(sFinal), FTemporaire(CheminTemporaire(sFinal)), FVerrou(CheminVerrou(sFinal)) {
     // The lock file may be removed by its holder: the lock counts only while it still names it.
     for (int essai = 0; essai < 20 && FVerrouFd < 0; ++essai) {
         const int fd = open(FVerrou.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);

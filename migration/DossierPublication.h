@@ -34,6 +34,10 @@ public:
     // until the destructor; idempotent.
     void Termine();
 
+    // The two files a run makes beside sFinal, known before it makes them.
+    static std::string CheminTemporaire(const std::string& sFinal);
+    static std::string CheminVerrou(const std::string& sFinal);
+
     // True when another program holds the file: engine byte locks or its open share lock, or
     // an open for writing. A missing file is free.
     static bool EstUtilise(const std::string& sChemin);

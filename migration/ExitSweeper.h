@@ -1,34 +1,38 @@
 // Files and folders that must not outlive this process, however it ends (kill -9 included):
-// a small watcher process, started here, waits on a socket whose other end only this process holds.
-// Dismiss() (or the destructor) ends the watcher with nothing removed; when this process dies
-// instead, the socket closes and the watcher removes the files and folders, then ends.
-// A lock descriptor handed over stays held by the watcher until its removals are done, and a
-// file listed as that lock's path is removed only while it still names the locked file.
+// a small watcher process, started first, learns each path before the path is created and
+// waits on a socket whose other end only this process holds. Dismiss() (or the destructor)
+// ends the watcher with nothing removed; when this process dies instead, the socket closes
+// and the watcher removes what it was told, then ends. A lock file is removed only when the
+// watcher can take its lock and it still names the locked file: a newer holder keeps it.
 #pragma once
 
 #include <sys/types.h>
 
 #include <string>
-#include <vector>
 
 namespace fvd {
 
 class ExitSweeper {
 public:
     // Throws std::system_error when the watcher cannot be started.
-    ExitSweeper(const std::vector<std::string>& files, const std::vector<std::string>& folders, int lockFd = -1,
-                const std::string& lockPath = std::string());
+    ExitSweeper();
     ~ExitSweeper();
     ExitSweeper(const ExitSweeper&) = delete;
     ExitSweeper& operator=(const ExitSweeper&) = delete;
 
+    // Tell the watcher before creating the path.
+    void WatchFile(const std::string& path);
+    void WatchFolder(const std::string& path);     // removed with all it holds
+    void WatchLockFile(const std::string& path);   // see above
+
     // The watcher ends without removing anything; idempotent.
     void Dismiss();
-    pid_t WatcherPid() const { return FPid; }
 
 private:
+    void Send(char kind, const std::string& path);
+
     pid_t FPid = -1;
-    int FPipe = -1;
+    int FSocket = -1;
 };
 
 }  // namespace fvd

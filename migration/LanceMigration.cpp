@@ -235,15 +235,16 @@ void LanceMigration(TfMigration& ctx, RunView& view) {
     // The dossier is built beside its destination and published only when complete; another
     // run or program on it refuses this one before anything, the report included, is written.
     // What the run leaves in its folders goes with it, even when it is killed.
+    // The watcher is told of each file before it exists, so a kill at any moment leaves none.
+    std::unique_ptr<ExitSweeper> gardien;
     std::unique_ptr<DossierPublication> publication;
     std::unique_ptr<RunFolder> travail;
-    std::unique_ptr<ExitSweeper> gardien;
     try {
+        gardien = std::make_unique<ExitSweeper>();
+        gardien->WatchLockFile(DossierPublication::CheminVerrou(ctx.sNomFicFVD));
+        gardien->WatchFile(DossierPublication::CheminTemporaire(ctx.sNomFicFVD));
         publication = std::make_unique<DossierPublication>(ctx.sNomFicFVD);
-        travail = std::make_unique<RunFolder>();
-        gardien = std::make_unique<ExitSweeper>(std::vector<std::string>{publication->Temporaire()},
-                                                std::vector<std::string>{travail->Path()}, publication->VerrouFd(),
-                                                publication->Verrou());
+        travail = std::make_unique<RunFolder>([&](const std::string& path) { gardien->WatchFolder(path); });
     } catch (const std::exception& e) {
         view.MsgErreur({kCaptionMigration, "La migration ne peut pas commencer.", TexteEchec(ctx, e)});
         return;

@@ -1,11 +1,13 @@
 #include "migration/RunFolder.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <system_error>
 
 namespace fvd {
@@ -47,12 +49,18 @@ int RunFolder::SweepDeadRuns(const std::string& directory) {
     return swept;
 }
 
-RunFolder::RunFolder() {
+RunFolder::RunFolder(const std::function<void(const std::string&)>& beforeCreate) {
     const std::string dir = TemporaryDirectory();
     SweepDeadRuns(dir);
-    std::string pattern = dir + "/" + kPrefix + std::to_string(getpid()) + "-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), pattern);
-    FPath = pattern;
+    // mkdtemp's name, chosen here so that it can be told before the folder exists. A name
+    // taken already is refused rather than retried: the watcher was told of it.
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::string path = dir + "/" + kPrefix + std::to_string(getpid()) + "-";
+    for (int i = 0; i < 10; ++i) path += kChars[random() % (sizeof kChars - 1)];
+    if (beforeCreate) beforeCreate(path);
+    if (mkdir(path.c_str(), 0700) != 0) throw std::system_error(errno, std::generic_category(), path);
+    FPath = path;
 }
 
 RunFolder::~RunFolder() { Remove(); }

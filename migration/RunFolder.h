@@ -4,14 +4,16 @@
 // the owning process id, so that a later run can sweep the folders of runs that died.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace fvd {
 
 class RunFolder {
 public:
-    // Sweeps the folders of dead runs, then creates this run's. Throws std::system_error.
-    RunFolder();
+    // Sweeps the folders of dead runs, then creates this run's; beforeCreate hears its path
+    // first (a watcher that must know it before it exists). Throws std::system_error.
+    explicit RunFolder(const std::function<void(const std::string&)>& beforeCreate = {});
     ~RunFolder();
     RunFolder(const RunFolder&) = delete;
     RunFolder& operator=(const RunFolder&) = delete;

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -86,20 +87,24 @@ TEST(RunFolder, SweepsOnlyTheFoldersOfDeadRuns) {
 
 TEST(ExitSweeper, RemovesWhatAKilledProcessLeftAndNothingOnDismissal) {
     Repertoire d;
+    const std::string fichier = d / "dossier.tmp", dossier = d / "run", verrou = d / "verrou", libre = d / "libre";
     for (const bool tue : {true, false}) {
-        const std::string fichier = d / "dossier.tmp", dossier = d / "run", verrou = d / "verrou";
         std::ofstream(fichier) << "x";
         fs::create_directories(dossier + "/convertisseur");
         std::ofstream(dossier + "/convertisseur/export.db") << "export en clair";
         std::ofstream(verrou) << "";
+        std::ofstream(libre) << "";
 
         int tube[2];
         ASSERT_EQ(pipe(tube), 0);
         const pid_t proprietaire = fork();
         if (proprietaire == 0) {
             close(tube[0]);
-            const int fd = open(verrou.c_str(), O_RDWR);
-            ExitSweeper sweeper({fichier}, {dossier}, fd, verrou);
+            ExitSweeper sweeper;
+            sweeper.WatchFile(fichier);
+            sweeper.WatchFolder(dossier);
+            sweeper.WatchLockFile(verrou);
+            sweeper.WatchLockFile(libre);
             if (!tue) sweeper.Dismiss();
             (void)!write(tube[1], "ok", 2);
             if (!tue) _exit(0);
@@ -110,6 +115,9 @@ TEST(ExitSweeper, RemovesWhatAKilledProcessLeftAndNothingOnDismissal) {
         char buf[2];
         ASSERT_EQ(read(tube[0], buf, 2), 2);
         close(tube[0]);
+        // Another holder has taken one lock since: that lock file stays.
+        const int autre = open(libre.c_str(), O_RDWR);
+        ASSERT_EQ(flock(autre, LOCK_EX), 0);
         if (tue) kill(proprietaire, SIGKILL);
         waitpid(proprietaire, nullptr, 0);
         if (tue) {
@@ -118,6 +126,8 @@ TEST(ExitSweeper, RemovesWhatAKilledProcessLeftAndNothingOnDismissal) {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             EXPECT_TRUE(fs::exists(dossier) && fs::exists(fichier) && fs::exists(verrou)) << "dismissed";
         }
+        EXPECT_TRUE(fs::exists(libre)) << "a lock file someone holds is kept";
+        close(autre);
     }
 }
 

@@ -167,8 +167,8 @@ std::string Resume(const std::map<Issue, int>& m) {
            std::to_string(n(Issue::Abime)) + "; ended before the kill " + std::to_string(n(Issue::Fini));
 }
 
-// A full run's length (the median of three), which bounds the moments of the kills; leaves
-// its dossier in place.
+// A full run's length (the shortest of three: the machine may be busy), which bounds the
+// moments of the kills; leaves its dossier in place.
 double DureeRun(const Banc& b, const std::vector<std::string>& args, const std::string& stdinText = "") {
     std::vector<double> durees;
     for (int i = 0; i < 3; ++i) {
@@ -177,8 +177,7 @@ double DureeRun(const Banc& b, const std::vector<std::string>& args, const std::
         EXPECT_LE(statut, 1) << test::LitFichier(b.Erreurs());
         durees.push_back(std::chrono::duration<double, std::milli>(Horloge::now() - debut).count());
     }
-    std::sort(durees.begin(), durees.end());
-    return durees[1];
+    return *std::min_element(durees.begin(), durees.end());
 }
 
 struct Export {
