@@ -1,7 +1,6 @@
 #include "tools/TemplateWriter.h"
 
 #include <filesystem>
-#include <unistd.h>
 
 #include "engine/access/CollatingKeyComparer.h"
 #include "engine/access/Cp1252.h"
@@ -11,6 +10,7 @@
 #include "engine/storage/TableDataDiskDatabase.h"
 #include "tools/RecordValues.h"
 #include "tools/TableHandle.h"
+#include "platform/Env.h"
 
 namespace fvd {
 
@@ -112,10 +112,17 @@ void CreateTable(TFVDDiskDatabaseData& database, const SchemaTable& table) {
 
 void CreateTemplateDossier(const std::string& path) {
     namespace fs = std::filesystem;
+    platform::Env& env = platform::Env::Default();
     const fs::path target(path);
-    const fs::path temp = target.parent_path() / (".~" + target.filename().string() + "." + std::to_string(::getpid()));
-    std::error_code ec;
-    fs::remove(temp, ec);
+    const fs::path temp =
+        target.parent_path() / (".~" + target.filename().string() + "." + std::to_string(env.ProcessId()));
+    auto removeTemp = [&] {
+        try {
+            if (env.FileExists(temp.string())) env.DeleteFile(temp.string());
+        } catch (const platform::EnvError&) {
+        }
+    };
+    removeTemp();
     try {
         {
             TFVDDiskDatabaseData database(TFVDCollatingKeyComparer::Instance());
@@ -124,9 +131,11 @@ void CreateTemplateDossier(const std::string& path) {
             WriteTemplateRows(database);
             database.CloseDatabase();
         }
-        fs::rename(temp, target);
+        // Published whole: the final name only ever holds a complete, synced dossier.
+        env.RenameFile(temp.string(), target.string());
+        env.SyncDir(target.parent_path().string());
     } catch (...) {
-        fs::remove(temp, ec);
+        removeTemp();
         throw;
     }
 }

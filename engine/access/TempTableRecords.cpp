@@ -3,66 +3,53 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "engine/storage/FVDException.h"
+#include "platform/Env.h"
 
 namespace fvd {
 
 int64_t AvailablePhysicalMemory() {
-    std::ifstream in("/proc/meminfo");
-    std::string key;
-    int64_t kb = 0;
-    std::string unit;
-    while (in >> key >> kb >> unit)
-        if (key == "MemAvailable:") return kb * 1024;
-    return int64_t(256) * 1024 * 1024;
+    const int64_t bytes = platform::Env::Default().AvailableMemory();
+    return bytes > 0 ? bytes : int64_t(256) * 1024 * 1024;
 }
 
 TFVDSpillFile::TFVDSpillFile() {
-    const char* dir = std::getenv("TMPDIR");
-    std::string name = std::string(dir && *dir ? dir : "/tmp") + "/FVDXXXXXX";
-    FHandle = ::mkstemp(name.data());  // mode 0600: private to this user
-    if (FHandle < 0) throw EFVDException(10104, "Cannot create file. FileName = %s", name);
-    ::fchmod(FHandle, S_IRUSR | S_IWUSR);
-    // Unlinked at once: the data lives until the handle is closed, whatever way the process ends.
-    ::unlink(name.c_str());
+    // Private and removed from its folder at once: the data lives until the file is closed,
+    // whatever way the process ends.
+    try {
+        FFile = platform::Env::Default().NewTemporaryFile("FVD", "");
+    } catch (const platform::EnvError& e) {
+        throw EFVDException(10104, "Cannot create file. FileName = %s", e.Path()).WithCause(e.Kind(), e.Errno());
+    }
 }
 
-TFVDSpillFile::~TFVDSpillFile() {
-    if (FHandle >= 0) ::close(FHandle);
-}
+TFVDSpillFile::~TFVDSpillFile() = default;
 
 bool TFVDSpillFile::WriteAt(int64_t Position, const uint8_t* Data, int64_t Count) {
-    while (Count > 0) {
-        const ssize_t n = ::pwrite(FHandle, Data, size_t(Count), off_t(Position));
-        if (n <= 0) return false;
-        Data += n;
-        Position += n;
-        Count -= n;
+    try {
+        FFile->WriteAt(Position, Data, Count);
+        return true;
+    } catch (const platform::EnvError&) {
+        return false;
     }
-    return true;
 }
 
 bool TFVDSpillFile::ReadAt(int64_t Position, uint8_t* Data, int64_t Count) {
-    while (Count > 0) {
-        const ssize_t n = ::pread(FHandle, Data, size_t(Count), off_t(Position));
-        if (n <= 0) return false;
-        Data += n;
-        Position += n;
-        Count -= n;
+    try {
+        return FFile->ReadAt(Position, Data, Count) == Count;
+    } catch (const platform::EnvError&) {
+        return false;
     }
-    return true;
 }
 
 int64_t TFVDSpillFile::Size() const {
-    struct stat st{};
-    return ::fstat(FHandle, &st) == 0 ? int64_t(st.st_size) : 0;
+    try {
+        return FFile->Size();
+    } catch (const platform::EnvError&) {
+        return 0;
+    }
 }
 
 TFVDTemporaryRecordManager::TFVDTemporaryRecordManager(int32_t RecordSize, bool DisableTempFiles,

@@ -2,8 +2,8 @@
 // changed, identified by their sequence number (record n has PageNo = low 32 bits of n,
 // PageItemNo = bits 32..47). The first records stay in a memory cache up to a budget of a
 // tenth of the available memory; later ones go through a write buffer of FRecordsPerPage
-// records to a private spill file (mkstemp, mode 0600, unlinked at once, so it vanishes
-// when closed). With temporary files disabled everything stays in memory.
+// records to a private spill file (mode 0600, removed from its folder at once, so it
+// vanishes when closed). With temporary files disabled everything stays in memory.
 #pragma once
 
 #include <cstdint>
@@ -13,11 +13,11 @@
 
 #include "engine/storage/NavigationInfo.h"
 #include "engine/storage/PageTypes.h"
+#include "platform/Env.h"
 
 namespace fvd {
 
-// Available physical memory in bytes (MemAvailable of /proc/meminfo; a fixed 256 MiB when
-// it cannot be read).
+// Available physical memory in bytes (a fixed 256 MiB when the system does not say).
 int64_t AvailablePhysicalMemory();
 
 // A private temporary file in the system's temporary directory, removed from the directory
@@ -35,7 +35,7 @@ public:
     int64_t Size() const;
 
 private:
-    int FHandle = -1;
+    std::unique_ptr<platform::File> FFile;
 };
 
 class TFVDTemporaryRecordManager {

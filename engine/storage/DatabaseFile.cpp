@@ -1,20 +1,14 @@
 #include "engine/storage/DatabaseFile.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <chrono>
-#include <cstdio>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "engine/storage/FVDException.h"
 
 namespace fvd {
+
+using platform::EnvError;
 
 namespace {
 
@@ -32,11 +26,21 @@ bool IsCriticalLockError(int err) {
     }
 }
 
+// Runs `op` once, and once more after a reopen when the first try raised; the second
+// failure is passed on.
+template <typename Op>
+auto WithRetry(TFVDDatabaseFile& file, Op op) -> decltype(op()) {
+    try {
+        return op();
+    } catch (const EnvError&) {
+        if (!file.ReopenDatabaseFile()) throw;
+    }
+    return op();
+}
+
 }  // namespace
 
-TFVDDatabaseFile::~TFVDDatabaseFile() {
-    if (FHandle >= 0) ::close(FHandle);
-}
+TFVDDatabaseFile::~TFVDDatabaseFile() = default;
 
 void TFVDDatabaseFile::CheckOpened(const char* operation) const {
     if (!FIsOpened) throw EFVDException(30376, "Cannot perform this operation (%s) on a closed file", operation);
@@ -47,41 +51,33 @@ void TFVDDatabaseFile::CheckClosed(const char* operation) const {
 }
 
 void TFVDDatabaseFile::OpenHandle(int64_t errorCode) {
-    int flags = (FAccessMode == amReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC;
-    int fd = ::open(FFileName.c_str(), flags);
-    if (fd < 0) {
-        int err = errno;
-        throw EFVDException(int(errorCode), "Cannot open file:'%s' Error code: %d. ErrorMessage: %s", FFileName, err,
-                            ErrorText(err));
-    }
     // Sharing: an exclusive open refuses every other open and is refused while others are open.
-    int how = (FShareMode == smExclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
-    if (::flock(fd, how) != 0) {
-        int err = errno;
-        ::close(fd);
-        throw EFVDException(int(errorCode), "Cannot open file:'%s' Error code: %d. ErrorMessage: %s", FFileName, err,
-                            ErrorText(err));
+    try {
+        FFile = platform::Env::Default().OpenFile(
+            FFileName, FAccessMode == amReadOnly ? platform::OpenMode::ReadOnly : platform::OpenMode::ReadWrite,
+            FShareMode == smExclusive ? platform::ShareMode::Exclusive : platform::ShareMode::Shared);
+    } catch (const EnvError& e) {
+        throw EFVDException(int(errorCode), "Cannot open file:'%s' Error code: %d. ErrorMessage: %s", FFileName,
+                            e.Errno(), e.SystemText())
+            .WithCause(e.Kind(), e.Errno());
     }
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    FHandle = fd;
 }
 
 void TFVDDatabaseFile::CreateAndOpenFile(const std::string& FileName) {
     CheckClosed("CreateFile");
     if (FileName.find_first_not_of(" \t") == std::string::npos)
         throw EFVDException(30374, "Cannot create file with blank FileName");
-    int fd = ::open(FileName.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        int err = errno;
-        if (fd >= 0) ::close(fd);
-        throw EFVDException(30361, "Cannot create file: '%s' Error code: %d. ErrorMessage: %s", FileName, err,
-                            ErrorText(err));
+    try {
+        FFile = platform::Env::Default().OpenFile(FileName, platform::OpenMode::CreateTruncate,
+                                                  platform::ShareMode::Exclusive);
+    } catch (const EnvError& e) {
+        throw EFVDException(30361, "Cannot create file: '%s' Error code: %d. ErrorMessage: %s", FileName, e.Errno(),
+                            e.SystemText())
+            .WithCause(e.Kind(), e.Errno());
     }
-    ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     FFileName = FileName;
     FAccessMode = amReadWrite;
     FShareMode = smExclusive;
-    FHandle = fd;
     FIsOpened = true;
     FWasCriticalError = false;
     FPosition = 0;
@@ -104,41 +100,56 @@ void TFVDDatabaseFile::OpenFile(const std::string& FileName, TFVDAccessMode Acce
 
 void TFVDDatabaseFile::CloseFile() {
     CheckOpened("CloseFile");
-    int fd = FHandle;
-    FHandle = -1;
+    std::unique_ptr<platform::File> file = std::move(FFile);
     FIsOpened = false;
-    if (::close(fd) != 0) {
-        int err = errno;
-        throw EFVDException(30365, "Cannot close file:'%s' Error code: %d. ErrorMessage: %s", FFileName, err,
-                            ErrorText(err));
+    if (!file) return;
+    try {
+        file->Close();
+    } catch (const EnvError& e) {
+        throw EFVDException(30365, "Cannot close file:'%s' Error code: %d. ErrorMessage: %s", FFileName, e.Errno(),
+                            e.SystemText())
+            .WithCause(e.Kind(), e.Errno());
     }
 }
 
 void TFVDDatabaseFile::DeleteFile(const std::string& FileName) {
     CheckClosed("DeleteFile");
-    if (::unlink(FileName.c_str()) != 0) {
-        int err = errno;
-        throw EFVDException(30362, "Cannot delete file: '%s' Error code: %d. ErrorMessage: %s", FileName, err,
-                            ErrorText(err));
+    try {
+        platform::Env::Default().DeleteFile(FileName);
+    } catch (const EnvError& e) {
+        throw EFVDException(30362, "Cannot delete file: '%s' Error code: %d. ErrorMessage: %s", FileName, e.Errno(),
+                            e.SystemText())
+            .WithCause(e.Kind(), e.Errno());
     }
 }
 
 void TFVDDatabaseFile::RenameFile(const std::string& OldName, const std::string& NewName) {
-    if (::rename(OldName.c_str(), NewName.c_str()) != 0) {
-        int err = errno;
+    try {
+        platform::Env::Default().RenameFile(OldName, NewName);
+    } catch (const EnvError& e) {
         throw EFVDException(30378, "Cannot rename file '%s' to '%s' ErrorCode:%d. ErrorMessage: %s", OldName, NewName,
-                            err, ErrorText(err));
+                            e.Errno(), e.SystemText())
+            .WithCause(e.Kind(), e.Errno());
     }
     if (FFileName == OldName) FFileName = NewName;
 }
 
+bool TFVDDatabaseFile::HandleAnswers() noexcept {
+    try {
+        if (FFile) {
+            FFile->Size();
+            return true;
+        }
+    } catch (const EnvError&) {
+    }
+    return false;
+}
+
 bool TFVDDatabaseFile::ReopenDatabaseFile() {
-    struct stat st;
-    if (FHandle >= 0 && ::fstat(FHandle, &st) == 0) return true;
+    if (HandleAnswers()) return true;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (attempt > 0) std::this_thread::sleep_for(std::chrono::seconds(1));
-        if (FHandle >= 0) ::close(FHandle);
-        FHandle = -1;
+        if (attempt > 0) platform::Env::Default().SleepMicros(1000000);
+        FFile.reset();
         try {
             OpenHandle(30364);
             FWasCriticalError = false;
@@ -151,22 +162,14 @@ bool TFVDDatabaseFile::ReopenDatabaseFile() {
 
 int64_t TFVDDatabaseFile::TryReadBuffer(void* Buffer, int64_t Count, int64_t Position) noexcept {
     if (!FIsOpened || Count < 0 || Position < 0) return -1;
-    auto once = [&]() -> int64_t {
-        int64_t done = 0;
-        while (done < Count) {
-            ssize_t n = ::pread(FHandle, static_cast<uint8_t*>(Buffer) + done, size_t(Count - done), Position + done);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return -1;
-            }
-            if (n == 0) break;
-            done += n;
-        }
-        return done;
-    };
-    int64_t n = once();
-    if (n < 0 && ReopenDatabaseFile()) n = once();
-    if (n >= 0) FPosition = Position + n;
+    int64_t n = -1;
+    try {
+        n = WithRetry(*this, [&] { return FFile ? FFile->ReadAt(Position, Buffer, Count) : throw EnvError(platform::ErrorKind::Io, EBADF, "read", FFileName); });
+    } catch (const EnvError& e) {
+        errno = e.Errno();
+        return -1;
+    }
+    FPosition = Position + n;
     return n;
 }
 
@@ -178,75 +181,75 @@ int64_t TFVDDatabaseFile::ReadBuffer(void* Buffer, int64_t Count, int64_t Positi
         throw EFVDException(ErrorCode,
                             "Cannot Read from file: '%s' Position = %d, Count = %d, FilePosition = %d, FileSize = %d, "
                             "ErrorCode:%d. ErrorMessage: %s",
-                            FFileName, Position, Count, FPosition, Size(), err, ErrorText(err));
+                            FFileName, Position, Count, FPosition, Size(), err, ErrorText(err))
+            .WithCause(platform::KindOfErrno(err), err);
     }
     return n;
 }
 
 void TFVDDatabaseFile::WriteBuffer(const void* Buffer, int64_t Count, int64_t Position, int ErrorCode) {
     CheckOpened("WriteBuffer");
-    auto once = [&]() -> bool {
-        if (Position < 0 || Count < 0) { errno = EINVAL; return false; }
-        int64_t done = 0;
-        while (done < Count) {
-            ssize_t n = ::pwrite(FHandle, static_cast<const uint8_t*>(Buffer) + done, size_t(Count - done),
-                                 Position + done);
-            if (n < 0) {
-                if (errno == EINTR) continue;
-                return false;
-            }
-            done += n;
-        }
-        return true;
-    };
-    bool ok = once();
-    if (!ok && ReopenDatabaseFile()) ok = once();
-    if (!ok) {
-        int err = errno;
+    try {
+        WithRetry(*this, [&] {
+            if (!FFile) throw EnvError(platform::ErrorKind::Io, EBADF, "write", FFileName);
+            FFile->WriteAt(Position, Buffer, Count);
+        });
+    } catch (const EnvError& e) {
         int64_t size = -1;
-        struct stat st;
-        if (::fstat(FHandle, &st) == 0) size = st.st_size;
+        try {
+            if (FFile) size = FFile->Size();
+        } catch (const EnvError&) {
+        }
         throw EFVDException(ErrorCode,
                             "Cannot Write to file: '%s' Position = %d, Count = %d, FilePosition = %d, FileSize = %d, "
                             "ErrorCode:%d. ErrorMessage: %s",
-                            FFileName, Position, Count, FPosition, size, err, ErrorText(err));
+                            FFileName, Position, Count, FPosition, size, e.Errno(), e.SystemText())
+            .WithCause(e.Kind(), e.Errno());
     }
     FPosition = Position + Count;
 }
 
 void TFVDDatabaseFile::FlushFileBuffers() {
     CheckOpened("FlushFileBuffers");
-    bool ok = ::fsync(FHandle) == 0;
-    if (!ok && ReopenDatabaseFile()) ok = ::fsync(FHandle) == 0;
-    if (!ok) {
-        int err = errno;
+    try {
+        WithRetry(*this, [&] {
+            if (!FFile) throw EnvError(platform::ErrorKind::Io, EBADF, "sync", FFileName);
+            FFile->Sync();
+        });
+    } catch (const EnvError& e) {
         throw EFVDException(30379, "Cannot flush file buffers for file: '%s'. ErrorCode:%d. ErrorMessage: %s",
-                            FFileName, err, ErrorText(err));
+                            FFileName, e.Errno(), e.SystemText())
+            .WithCause(e.Kind(), e.Errno());
     }
 }
 
 int64_t TFVDDatabaseFile::Size() {
     CheckOpened("GetSize");
-    struct stat st;
-    bool ok = ::fstat(FHandle, &st) == 0;
-    if (!ok && ReopenDatabaseFile()) ok = ::fstat(FHandle, &st) == 0;
-    if (!ok) {
-        int err = errno;
+    try {
+        return WithRetry(*this, [&] {
+            if (!FFile) throw EnvError(platform::ErrorKind::Io, EBADF, "size", FFileName);
+            return FFile->Size();
+        });
+    } catch (const EnvError& e) {
         throw EFVDException(30371, "Cannot Get File Size for file: '%s'. ErrorCode:%d. ErrorMessage: %s", FFileName,
-                            err, ErrorText(err));
+                            e.Errno(), e.SystemText())
+            .WithCause(e.Kind(), e.Errno());
     }
-    return st.st_size;
 }
 
 void TFVDDatabaseFile::SetSize(int64_t NewSize) {
     CheckOpened("SetSize");
-    // ftruncate zero-fills a grown file, so new pages read as zeros until written.
-    bool ok = NewSize >= 0 && ::ftruncate(FHandle, NewSize) == 0;
-    if (!ok && NewSize >= 0 && ReopenDatabaseFile()) ok = ::ftruncate(FHandle, NewSize) == 0;
-    if (!ok) {
-        int err = NewSize < 0 ? EINVAL : errno;
+    // A grown file is zero-filled, so new pages read as zeros until written.
+    try {
+        if (NewSize < 0) throw EnvError(platform::ErrorKind::Io, EINVAL, "truncate", FFileName);
+        WithRetry(*this, [&] {
+            if (!FFile) throw EnvError(platform::ErrorKind::Io, EBADF, "truncate", FFileName);
+            FFile->Truncate(NewSize);
+        });
+    } catch (const EnvError& e) {
         throw EFVDException(30370, "Cannot Truncate File '%s' to %d bytes. ErrorCode:%d. ErrorMessage: %s", FFileName,
-                            NewSize, err, ErrorText(err));
+                            NewSize, e.Errno(), e.SystemText())
+            .WithCause(e.Kind(), e.Errno());
     }
     if (FPosition > NewSize) FPosition = NewSize;
 }
@@ -264,17 +267,23 @@ void TFVDDatabaseFile::SetPosition(int64_t NewPosition, int ErrorCode) {
     FPosition = NewPosition;
 }
 
-bool TFVDDatabaseFile::TryLock(int type, int64_t offset, int64_t count) {
-    struct flock fl{};
-    fl.l_type = short(type);
-    fl.l_whence = SEEK_SET;
-    fl.l_start = offset;
-    fl.l_len = count;
-    if (::fcntl(FHandle, F_OFD_SETLK, &fl) == 0) return true;
-    int err = errno;
-    if (err == EAGAIN || err == EACCES || err == EINTR) return false;  // held by another handle
-    if (ReopenDatabaseFile() && ::fcntl(FHandle, F_OFD_SETLK, &fl) == 0) return true;
-    err = errno;
+bool TFVDDatabaseFile::TryLock(bool exclusive, bool unlock, int64_t offset, int64_t count) {
+    auto once = [&] {
+        if (!FFile) throw EnvError(platform::ErrorKind::Io, EBADF, "lock", FFileName);
+        if (!unlock) return FFile->TryLock(offset, count, exclusive);
+        FFile->Unlock(offset, count);
+        return true;
+    };
+    try {
+        return once();  // false: held by another handle
+    } catch (const EnvError&) {
+    }
+    int err = 0;
+    try {
+        if (ReopenDatabaseFile() && once()) return true;
+    } catch (const EnvError& e) {
+        err = e.Errno();
+    }
     if (IsCriticalLockError(err)) FWasCriticalError = true;
     // After a critical error the file is treated as unlocked so that work can go on.
     return FWasCriticalError;
@@ -283,23 +292,21 @@ bool TFVDDatabaseFile::TryLock(int type, int64_t offset, int64_t count) {
 bool TFVDDatabaseFile::LockByte(int64_t Offset, int64_t Count) {
     CheckOpened("LockByte");
     // A read-only handle can only hold a shared lock; it still excludes writers.
-    return TryLock(FAccessMode == amReadOnly ? F_RDLCK : F_WRLCK, Offset, Count);
+    return TryLock(FAccessMode != amReadOnly, false, Offset, Count);
 }
 
 bool TFVDDatabaseFile::UnlockByte(int64_t Offset, int64_t Count) {
     CheckOpened("UnlockByte");
-    return TryLock(F_UNLCK, Offset, Count);
+    return TryLock(false, true, Offset, Count);
 }
 
 bool TFVDDatabaseFile::IsRegionLocked(int64_t Offset, int64_t Count) {
     CheckOpened("IsRegionLocked");
-    struct flock fl{};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = Offset;
-    fl.l_len = Count;
-    if (::fcntl(FHandle, F_OFD_GETLK, &fl) != 0) return false;
-    return fl.l_type != F_UNLCK;
+    try {
+        return FFile && FFile->IsLocked(Offset, Count);
+    } catch (const EnvError&) {
+        return false;
+    }
 }
 
 bool TFVDDatabaseFile::IsByteLocked(int64_t Offset) {

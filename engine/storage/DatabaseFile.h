@@ -1,11 +1,15 @@
 // One open dossier file: reads and writes at 64-bit positions, size, flush, and locks on
-// single bytes. Locks are POSIX open-file-description locks, so two handles on one file
+// single bytes, all through the platform Env in force. Byte locks of two handles on one file
 // exclude each other even inside one process, as byte-range locks do on Windows.
-// A failing operation is retried once after ReopenDatabaseFile; then it raises EFVDException.
+// A failing operation is retried once after ReopenDatabaseFile; then it raises EFVDException
+// carrying the system's cause (disk full, locked, read-only, ...).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "platform/Env.h"
 
 namespace fvd {
 
@@ -65,13 +69,14 @@ private:
     void CheckOpened(const char* operation) const;
     void CheckClosed(const char* operation) const;
     void OpenHandle(int64_t errorCode);
-    bool TryLock(int type, int64_t offset, int64_t count);
+    bool TryLock(bool exclusive, bool unlock, int64_t offset, int64_t count);
+    bool HandleAnswers() noexcept;
 
     std::string FFileName;
     TFVDAccessMode FAccessMode = amReadOnly;
     TFVDShareMode FShareMode = smExclusive;
     uint32_t FAttrFlags = 0x08000080;  // sequential scan + normal attributes
-    int FHandle = -1;
+    std::unique_ptr<platform::File> FFile;
     bool FIsOpened = false;
     int32_t DesignOpenCount = 0;
     bool FWasCriticalError = false;

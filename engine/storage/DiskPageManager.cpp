@@ -1,38 +1,20 @@
 #include "engine/storage/DiskPageManager.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstring>
 #include <random>
 
 #include "engine/storage/FVDException.h"
 #include "engine/storage/FreeSpaceManager.h"
+#include "platform/Env.h"
 
 namespace fvd {
 
 namespace {
 
-bool FileExists(const std::string& name) {
-    struct stat st;
-    return ::stat(name.c_str(), &st) == 0;
-}
+bool FileExists(const std::string& name) { return platform::Env::Default().FileExists(name); }
 
-// Whether the file can be opened for writing: no read-only mark (no write permission bit
-// at all, which holds even for root) and a one-byte read and write-back at 0 succeeds.
-bool CanWriteFile(const std::string& name) {
-    struct stat st;
-    if (::stat(name.c_str(), &st) != 0 || (st.st_mode & 0222) == 0) return false;
-    if (::access(name.c_str(), W_OK) != 0) return false;
-    int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0) return false;
-    uint8_t b = 0;
-    ssize_t n = ::pread(fd, &b, 1, 0);
-    bool ok = n >= 0 && (n == 0 || ::pwrite(fd, &b, 1, 0) == 1);
-    ::close(fd);
-    return ok;
-}
+// Whether the file can be opened for writing: no read-only mark and a probe write works.
+bool CanWriteFile(const std::string& name) { return platform::Env::Default().CanWrite(name); }
 
 }  // namespace
 
@@ -74,10 +56,7 @@ void TFVDDiskPageManager::CreateAndOpenDatabase(const std::string& DatabaseFileN
 
     if (DatabaseFileName.find_first_not_of(" \t") == std::string::npos)
         throw EFVDException(30374, "Cannot create file with blank FileName");
-    if (FileExists(DatabaseFileName)) {
-        ::chmod(DatabaseFileName.c_str(), 0644);
-        FDatabaseFile.DeleteFile(DatabaseFileName);
-    }
+    if (FileExists(DatabaseFileName)) FDatabaseFile.DeleteFile(DatabaseFileName);
     FDatabaseFile.CreateAndOpenFile(DatabaseFileName);
     FExclusive = false;
     FMultiUser = false;

@@ -1,7 +1,9 @@
 // Engine failures: a message built from a format and its arguments, and a native code.
 // The text is always "<message> - Native error: <five-digit code>", so the code and the
 // message can never disagree. Formatting is type-checked: arguments that do not fit the
-// format leave it unformatted, followed by " Arguments are invalid!".
+// format leave it unformatted, followed by " Arguments are invalid!". A failure that came
+// from the operating system also carries its cause (disk full, locked, read-only, ...), so
+// the user's boundary can say it in the user's words.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +11,8 @@
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "platform/EnvError.h"
 
 namespace fvd {
 
@@ -39,9 +43,20 @@ public:
     // The message without the " - Native error: nnnnn" suffix.
     const std::string& Message() const { return FMessage; }
 
+    // The operating system's failure behind this one: ErrorKind::None when there is none.
+    platform::ErrorKind Cause() const { return FCause; }
+    int SystemError() const { return FSystemError; }
+    EFVDException& WithCause(platform::ErrorKind cause, int systemError) {
+        FCause = cause;
+        FSystemError = systemError;
+        return *this;
+    }
+
 private:
     int FNativeError;
     std::string FMessage;
+    platform::ErrorKind FCause = platform::ErrorKind::None;
+    int FSystemError = 0;
 };
 
 }  // namespace fvd

@@ -1,22 +1,19 @@
 #include "engine/storage/PageManager.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <random>
 
 #include "engine/storage/FVDException.h"
+#include "platform/Env.h"
 
 namespace fvd {
 
 namespace {
 
 int32_t CapacityFromFreeMemory() {
-    long pages = ::sysconf(_SC_AVPHYS_PAGES);
-    long pageSize = ::sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0) return TFVDPageManager::kMaxCacheCapacity;
-    int64_t freeBytes = int64_t(pages) * pageSize;
+    int64_t freeBytes = platform::Env::Default().AvailableMemory();
+    if (freeBytes <= 0) return TFVDPageManager::kMaxCacheCapacity;
     return int32_t(std::clamp<int64_t>(freeBytes / 65536, 1, TFVDPageManager::kMaxCacheCapacity));
 }
 

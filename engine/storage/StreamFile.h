@@ -1,10 +1,12 @@
-// Stream over an operating-system file, read and written at 64-bit positions. A temporary
-// file stream is created with a unique name (prefix + random suffix, mode 0600, never an
-// existing file) and removed from its folder at once, so it vanishes when the stream is
-// freed or the process dies. Open/create failures raise EFVDException 10104.
+// Stream over an operating-system file (through the platform Env), read and written at
+// 64-bit positions. A temporary file stream is created with a unique name (prefix + random
+// suffix, mode 0600, never an existing file) and removed from its folder at once, so it
+// vanishes when the stream is freed or the process dies. Open/create failures raise
+// EFVDException 10104 with the system's cause.
 #pragma once
 
 #include "engine/storage/Stream.h"
+#include "platform/Env.h"
 
 #include <memory>
 #include <string>
@@ -39,7 +41,7 @@ public:
 private:
     TFVDFileStream() = default;
 
-    int FHandle = -1;
+    std::unique_ptr<platform::File> FFile;
     std::string FFileName;
     uint16_t FMode = 0;
     bool FIsTemporary = false;

@@ -1,0 +1,20 @@
+#include "platform/Env.h"
+
+#include <atomic>
+
+namespace fvd::platform {
+
+namespace {
+std::atomic<Env*> gInstalled{nullptr};
+}  // namespace
+
+Env& Env::Default() {
+    Env* env = gInstalled.load(std::memory_order_acquire);
+    return env ? *env : Posix();
+}
+
+ScopedEnv::ScopedEnv(Env& env) : FPrevious(gInstalled.exchange(&env, std::memory_order_acq_rel)) {}
+
+ScopedEnv::~ScopedEnv() { gInstalled.store(FPrevious, std::memory_order_release); }
+
+}  // namespace fvd::platform
