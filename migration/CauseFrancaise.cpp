@@ -4,10 +4,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <system_error>
 
 #include "engine/storage/FVDException.h"
+#include "platform/EnvError.h"
 
 namespace fvd {
 
@@ -31,18 +31,13 @@ CauseEchec CauseDuCodeMoteur(int code) {
     }
 }
 
-// The file errors of the engine carry the system's error number after "Error code:" or
-// "ErrorCode:"; it is the only place they keep it.
-int ErrnoDuTexteMoteur(const std::string& s) {
-    for (const char* marker : {"Error code: ", "ErrorCode:"}) {
-        const auto at = s.find(marker);
-        if (at == std::string::npos) continue;
-        const char* p = s.c_str() + at + std::char_traits<char>::length(marker);
-        char* end = nullptr;
-        const long n = std::strtol(p, &end, 10);
-        if (end != p && n > 0) return static_cast<int>(n);
+CauseEchec CauseDuGenre(platform::ErrorKind kind) {
+    switch (kind) {
+    case platform::ErrorKind::DiskFull: return CauseEchec::DisquePlein;
+    case platform::ErrorKind::Locked: return CauseEchec::DossierUtilise;
+    case platform::ErrorKind::ReadOnly: return CauseEchec::LectureSeule;
+    default: return CauseEchec::Inconnue;
     }
-    return 0;
 }
 
 }  // namespace
@@ -63,11 +58,18 @@ CauseEchec CauseDeErrno(int err) {
 CauseEchec CauseDeException(const std::exception& e) {
     if (const auto* d = dynamic_cast<const EchecDossier*>(&e)) return d->Cause();
     if (const auto* s = dynamic_cast<const std::system_error*>(&e)) return CauseDeErrno(s->code().value());
+    if (const auto* p = dynamic_cast<const platform::EnvError*>(&e)) {
+        const CauseEchec c = CauseDeErrno(p->Errno());
+        return c != CauseEchec::Inconnue ? c : CauseDuGenre(p->Kind());
+    }
     if (const auto* f = dynamic_cast<const EFVDException*>(&e)) {
+        if (f->Cause() != platform::ErrorKind::None) {
+            const CauseEchec c = CauseDeErrno(f->SystemError());
+            return c != CauseEchec::Inconnue ? c : CauseDuGenre(f->Cause());
+        }
         const CauseEchec c = CauseDuCodeMoteur(f->NativeError());
         if (c != CauseEchec::Inconnue) return c;
         if (f->Message() == "Database is locked") return CauseEchec::DossierUtilise;
-        return CauseDeErrno(ErrnoDuTexteMoteur(f->Message()));
     }
     return CauseEchec::Inconnue;
 }

@@ -1,8 +1,9 @@
 // The cause of an engine or system failure in the user's words. Every failure that reaches the
 // wizard, mny2fvd or the report is named here in French first (disk full, dossier used by
 // another program, read-only or refused folder, damaged dossier), the technical text after it.
-// The cause comes from the error's kind, its errno or the engine's native code; when the error
-// carries none (an engine result code), the state of the dossier's folder decides.
+// The cause comes from the error's kind or errno (the platform's, or the one an engine error
+// keeps), else the engine's native code; when the error carries none (an engine result code),
+// the state of the dossier's folder decides.
 #pragma once
 
 #include <exception>

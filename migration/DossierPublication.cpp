@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "migration/CauseFrancaise.h"
-#include "migration/PublishFile.h"
+#include "platform/Env.h"
 
 namespace fvd {
 
@@ -39,6 +39,14 @@ std::string SuffixeTemporaire() {
 bool MemeFichier(int fd, const std::string& path) {
     struct stat a {}, b {};
     return fstat(fd, &a) == 0 && stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+void SupprimeFichier(const std::string& path) {
+    try {
+        platform::Env::Default().DeleteFile(path);
+    } catch (const platform::EnvError& e) {
+        if (e.Kind() != platform::ErrorKind::NotFound) throw;
+    }
 }
 
 [[noreturn]] void EchecSysteme(int err, const std::string& sTechnique) {
@@ -112,7 +120,10 @@ DossierPublication::DossierPublication(const std::string& sFinal)
     for (const auto& entry : fs::directory_iterator(Repertoire(sFinal), ec)) {
         const std::string nom = entry.path().filename().string();
         if (nom.size() > prefixe.size() + 4 && nom.rfind(prefixe, 0) == 0 && nom.compare(nom.size() - 4, 4, ".tmp") == 0)
-            SupprimeFichier(entry.path().string());
+            try {
+                SupprimeFichier(entry.path().string());
+            } catch (const platform::EnvError&) {
+            }
     }
 }
 
@@ -122,25 +133,31 @@ DossierPublication::~DossierPublication() {
 }
 
 void DossierPublication::Publie() {
+    platform::Env& env = platform::Env::Default();
     try {
-        SynchroniseFichier(FTemporaire);
-        RenommeFichier(FTemporaire, FFinal);
-    } catch (const std::system_error& e) {
-        EchecSysteme(e.code().value(), "Publication de " + FFinal);
+        env.OpenFile(FTemporaire, platform::OpenMode::ReadOnly, platform::ShareMode::None)->Sync();
+        env.RenameFile(FTemporaire, FFinal);
+    } catch (const platform::EnvError& e) {
+        EchecSysteme(e.Errno(), "Publication de " + FFinal);
     }
     FPublie = true;
     // The rename is done; a folder that cannot be synced loses nothing already there.
     try {
-        SynchroniseRepertoire(Repertoire(FFinal));
-    } catch (const std::system_error&) {
+        env.SyncDir(Repertoire(FFinal));
+    } catch (const platform::EnvError&) {
     }
 }
 
 void DossierPublication::Termine() {
     if (FTermine) return;
     FTermine = true;
-    if (!FPublie) SupprimeFichier(FTemporaire);
-    if (FVerrouFd >= 0 && MemeFichier(FVerrouFd, FVerrou)) SupprimeFichier(FVerrou);
+    // Clean-up runs on the way out of a run: a file that will not go is left to the next run's
+    // sweep rather than turned into a second failure.
+    try {
+        if (!FPublie) SupprimeFichier(FTemporaire);
+        if (FVerrouFd >= 0 && MemeFichier(FVerrouFd, FVerrou)) SupprimeFichier(FVerrou);
+    } catch (const platform::EnvError&) {
+    }
 }
 
 }  // namespace fvd

@@ -1,6 +1,5 @@
 #include "migration/ExporteMNY.h"
 
-#include "migration/ChildProcess.h"
 #include "migration/ExporteConvertisseur.h"
 #include "migration/ExporteJournal.h"
 #include "migration/MigrationReport.h"
@@ -8,6 +7,7 @@
 #include "migration/RunFolder.h"
 #include "migration/RunProgress.h"
 #include "migration/TfMigration.h"
+#include "platform/ChildProcess.h"
 
 #include <unistd.h>
 
@@ -96,7 +96,7 @@ int64_t TailleFichier(const std::string& path) {
     return ec ? -1 : static_cast<int64_t>(size);
 }
 
-bool ProcessusActif(ChildProcess& child) { return child.Running(); }
+bool ProcessusActif(platform::ChildProcess& child) { return child.Running(); }
 
 std::string CheminConvertisseur() {
     std::error_code ec;
@@ -114,10 +114,10 @@ bool ExporteAvecConvertisseur(TfMigration& ctx, RunView& view, const std::string
     DossierPrive t(ctx.sRepertoireTravail);
     const std::string sJournal = t / "log.txt", sCopie = t / "log2.txt", sNomExport = "export.db";
 
-    std::unique_ptr<ChildProcess> convertisseur;
+    std::unique_ptr<platform::ChildProcess> convertisseur;
     try {
         // The password goes through the converter's standard input, never its command line.
-        convertisseur = ChildProcess::Start(sConvertisseur, {ctx.sNomFicMNY, t / sNomExport}, t.chemin(),
+        convertisseur = platform::ChildProcess::Start(sConvertisseur, {ctx.sNomFicMNY, t / sNomExport}, t.chemin(),
                                             ctx.sMdpMoney + "\n");
     } catch (const std::system_error& e) {
         EcritLog(ctx, e.code().message());

@@ -7,7 +7,6 @@
 #include "migration/ChoisitClassification.h"
 #include "migration/DossierPrep.h"
 #include "migration/DossierPublication.h"
-#include "migration/ExitSweeper.h"
 #include "migration/ExporteMNY.h"
 #include "migration/MigrationReport.h"
 #include "migration/NomFicTemp.h"
@@ -15,6 +14,7 @@
 #include "migration/RunProgress.h"
 #include "migration/Stages.h"
 #include "migration/TfMigration.h"
+#include "platform/ExitSweeper.h"
 
 namespace fvd {
 
@@ -236,11 +236,11 @@ void LanceMigration(TfMigration& ctx, RunView& view) {
     // run or program on it refuses this one before anything, the report included, is written.
     // What the run leaves in its folders goes with it, even when it is killed.
     // The watcher is told of each file before it exists, so a kill at any moment leaves none.
-    std::unique_ptr<ExitSweeper> gardien;
+    std::unique_ptr<platform::ExitSweeper> gardien;
     std::unique_ptr<DossierPublication> publication;
     std::unique_ptr<RunFolder> travail;
     try {
-        gardien = std::make_unique<ExitSweeper>();
+        gardien = std::make_unique<platform::ExitSweeper>();
         gardien->WatchLockFile(DossierPublication::CheminVerrou(ctx.sNomFicFVD));
         gardien->WatchFile(DossierPublication::CheminTemporaire(ctx.sNomFicFVD));
         publication = std::make_unique<DossierPublication>(ctx.sNomFicFVD);

@@ -9,6 +9,7 @@
 #include "engine/storage/FVDException.h"
 #include "migration/CauseFrancaise.h"
 #include "migration/MotDePasseMoney.h"
+#include "platform/EnvError.h"
 
 namespace fvd {
 namespace {
@@ -31,16 +32,14 @@ TEST(CauseFrancaise, EachErrorKindNamesItsCause) {
          CauseEchec::DossierUtilise},
         {"bad page", [] { throw EFVDException(20153, "Invalid page type. Possible data corruption. Expecting type %d, but found %d", 3, 7); },
          CauseEchec::Endommage},
-        {"engine write on a full disk",
-         [] {
-             throw EFVDException(30360, "Cannot Write to file: '%s' Position = %d, Count = %d, FilePosition = %d, "
-                                        "FileSize = %d, ErrorCode:%d. ErrorMessage: %s",
-                                 "/d.fvd", 0, 4096, 0, 0, ENOSPC, "No space left on device");
-         },
-         CauseEchec::DisquePlein},
         {"engine open refused",
-         [] { throw EFVDException(30364, "Cannot open file:'%s' Error code: %d. ErrorMessage: %s", "/d.fvd", EACCES, "x"); },
+         [] { throw EFVDException(30364, "Cannot open file").WithCause(platform::ErrorKind::ReadOnly, EACCES); },
          CauseEchec::LectureSeule},
+        {"platform disk full", [] { platform::ThrowErrno(ENOSPC, "write", "/d.fvd"); }, CauseEchec::DisquePlein},
+        {"platform read-only", [] { platform::ThrowErrno(EROFS, "open", "/d.fvd"); }, CauseEchec::LectureSeule},
+        {"engine error over a full disk",
+         [] { throw EFVDException(30360, "Cannot write").WithCause(platform::ErrorKind::DiskFull, ENOSPC); },
+         CauseEchec::DisquePlein},
         {"engine result code", [] { throw EFVDEngineError(-1); }, CauseEchec::Inconnue},
         {"plain error", [] { throw std::runtime_error("autre"); }, CauseEchec::Inconnue},
     };

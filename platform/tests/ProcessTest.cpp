@@ -1,5 +1,5 @@
-// What a run leaves behind when it is killed: nothing once its watcher has run, and folders of
-// dead runs swept by the next one; the converter dies with its parent.
+// The platform's processes: a child that dies with its parent and leaves Ctrl+C to it, and a
+// watcher that removes what a killed process leaves and nothing when dismissed.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -13,24 +13,24 @@
 #include <fstream>
 #include <thread>
 
-#include "data/tests/ExportFixture.h"
-#include "migration/ChildProcess.h"
-#include "migration/ExitSweeper.h"
-#include "migration/RunFolder.h"
+#include "platform/ChildProcess.h"
+#include "platform/ExitSweeper.h"
 
-namespace fvd {
+namespace fvd::platform {
 namespace {
 
 namespace fs = std::filesystem;
 
 struct Repertoire {
-    std::string sDir = test::CheminTemporaire("nettoyage");
-    Repertoire() { fs::create_directories(sDir); }
+    std::string sDir;
+    Repertoire() {
+        std::string pattern = (fs::temp_directory_path() / "processusXXXXXX").string();
+        sDir = mkdtemp(pattern.data());
+    }
     ~Repertoire() { fs::remove_all(sDir); }
     std::string operator/(const std::string& name) const { return sDir + "/" + name; }
 };
 
-// Waits up to two seconds for the condition.
 template <typename F>
 bool Attend(F condition) {
     for (int i = 0; i < 200; ++i) {
@@ -40,14 +40,6 @@ bool Attend(F condition) {
     return condition();
 }
 
-// A process id that no process holds any more.
-pid_t PidMort() {
-    const pid_t pid = fork();
-    if (pid == 0) _exit(0);
-    waitpid(pid, nullptr, 0);
-    return pid;
-}
-
 // Running, not merely waiting to be reaped by whoever adopted it.
 bool Vivant(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
@@ -55,34 +47,6 @@ bool Vivant(pid_t pid) {
     if (!std::getline(stat, line)) return false;
     const auto close = line.rfind(')');
     return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
-}
-
-TEST(RunFolder, SweepsOnlyTheFoldersOfDeadRuns) {
-    Repertoire d;
-    const std::string mort = d / ("mny2fvd-" + std::to_string(PidMort()) + "-abcdef");
-    const std::string vivant = d / ("mny2fvd-" + std::to_string(getppid()) + "-abcdef");
-    const std::string autre = d / "mny2fvd-pas-un-pid";
-    for (const auto& f : {mort, vivant, autre}) {
-        fs::create_directories(f + "/sous");
-        std::ofstream(f + "/sous/Ms2AAAAAA.tmp") << "export en clair";
-    }
-    EXPECT_EQ(RunFolder::SweepDeadRuns(d.sDir), 1);
-    EXPECT_FALSE(fs::exists(mort));
-    EXPECT_TRUE(fs::exists(vivant));
-    EXPECT_TRUE(fs::exists(autre));
-
-    setenv("TMPDIR", d.sDir.c_str(), 1);
-    std::string chemin;
-    {
-        RunFolder run;
-        chemin = run.Path();
-        EXPECT_EQ(fs::path(chemin).parent_path().string(), d.sDir);
-        EXPECT_EQ(fs::path(chemin).filename().string().rfind("mny2fvd-" + std::to_string(getpid()) + "-", 0), 0u);
-        EXPECT_EQ(fs::status(chemin).permissions() & fs::perms::all, fs::perms::owner_all);
-        std::ofstream(run / "log.txt") << "journal";
-    }
-    unsetenv("TMPDIR");
-    EXPECT_FALSE(fs::exists(chemin));
 }
 
 TEST(ExitSweeper, RemovesWhatAKilledProcessLeftAndNothingOnDismissal) {
@@ -160,4 +124,4 @@ TEST(ChildProcess, DiesWithItsParentAndIgnoresCtrlC) {
 }
 
 }  // namespace
-}  // namespace fvd
+}  // namespace fvd::platform

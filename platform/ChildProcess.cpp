@@ -1,4 +1,4 @@
-#include "migration/ChildProcess.h"
+#include "platform/ChildProcess.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -11,7 +11,7 @@
 #include <system_error>
 #include <thread>
 
-namespace fvd {
+namespace fvd::platform {
 
 namespace {
 
@@ -117,4 +117,4 @@ void ChildProcess::Stop() {
     FEnded = true;
 }
 
-}  // namespace fvd
+}  // namespace fvd::platform

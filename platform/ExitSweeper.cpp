@@ -1,4 +1,4 @@
-#include "migration/ExitSweeper.h"
+#include "platform/ExitSweeper.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,7 +12,7 @@
 #include <ctime>
 #include <system_error>
 
-namespace fvd {
+namespace fvd::platform {
 
 namespace {
 
@@ -141,4 +141,4 @@ void ExitSweeper::Dismiss() {
     }
 }
 
-}  // namespace fvd
+}  // namespace fvd::platform

@@ -10,7 +10,7 @@
 
 #include <string>
 
-namespace fvd {
+namespace fvd::platform {
 
 class ExitSweeper {
 public:
@@ -35,4 +35,4 @@ private:
     int FSocket = -1;
 };
 
-}  // namespace fvd
+}  // namespace fvd::platform
