@@ -7,9 +7,14 @@
 // a destination that another program holds (engine locks, or an open for writing).
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace fvd {
+
+namespace platform {
+class LockFile;
+}
 
 class DossierPublication {
 public:
@@ -24,7 +29,6 @@ public:
     const std::string& Final() const { return FFinal; }
     const std::string& Temporaire() const { return FTemporaire; }
     const std::string& Verrou() const { return FVerrou; }
-    int VerrouFd() const { return FVerrouFd; }
     bool Publie() const { return FPublie; }
 
     // Syncs the temporary file, renames it over the final path, syncs the folder. Throws
@@ -38,13 +42,9 @@ public:
     static std::string CheminTemporaire(const std::string& sFinal);
     static std::string CheminVerrou(const std::string& sFinal);
 
-    // True when another program holds the file: engine byte locks or its open share lock, or
-    // an open for writing. A missing file is free.
-    static bool EstUtilise(const std::string& sChemin);
-
 private:
     std::string FFinal, FTemporaire, FVerrou;
-    int FVerrouFd = -1;
+    std::unique_ptr<platform::LockFile> FVerrouTenu;
     bool FPublie = false;
     bool FTermine = false;
 };

@@ -16,6 +16,7 @@
 #include "data/tests/ExportFixture.h"
 #include "migration/CauseFrancaise.h"
 #include "migration/DossierPublication.h"
+#include "platform/LockFile.h"
 
 namespace fvd {
 namespace {
@@ -87,8 +88,8 @@ TEST(DossierPublication, ADossierHeldByAnotherProgramIsRefused) {
     Repertoire d;
     const std::string dossier = d / "Comptes.fvd";
     fs::copy_file(std::string(FVD_BIN_DIR) + "/Fintrove9.fvm", dossier);
-    EXPECT_FALSE(DossierPublication::EstUtilise(dossier));
-    EXPECT_FALSE(DossierPublication::EstUtilise(d / "absent.fvd"));
+    EXPECT_FALSE(platform::FileInUse(dossier));
+    EXPECT_FALSE(platform::FileInUse(d / "absent.fvd"));
 
     // Each way of holding the file returns how to let it go.
     using Lache = std::function<void()>;
@@ -122,10 +123,10 @@ TEST(DossierPublication, ADossierHeldByAnotherProgramIsRefused) {
     };
     for (const auto& c : cas) {
         const Lache lache = c.tient();
-        EXPECT_TRUE(DossierPublication::EstUtilise(dossier)) << c.quoi;
+        EXPECT_TRUE(platform::FileInUse(dossier)) << c.quoi;
         EXPECT_NE(Refus(dossier), "") << c.quoi;
         lache();
-        EXPECT_FALSE(DossierPublication::EstUtilise(dossier)) << c.quoi << " released";
+        EXPECT_FALSE(platform::FileInUse(dossier)) << c.quoi << " released";
     }
     EXPECT_EQ(d.Noms(), std::vector<std::string>{"Comptes.fvd"});
 }
