@@ -53,8 +53,10 @@ struct Banc {
     }
 };
 
-// mny2fvd with TMPDIR set to the bench's, standard input from stdinText, stderr to a file.
-pid_t Demarre(const Banc& b, const std::vector<std::string>& args, const std::string& stdinText = "") {
+// mny2fvd with TMPDIR set to the bench's, standard input from stdinText, stderr to a file;
+// in a process group of its own when asked, as a terminal's foreground job is.
+pid_t Demarre(const Banc& b, const std::vector<std::string>& args, const std::string& stdinText = "",
+              bool groupe = false) {
     const std::string entree = b.sDir + "/stdin.txt";
     std::ofstream(entree) << stdinText;
     std::vector<std::string> argv{kBin + "/mny2fvd"}, env;
@@ -70,6 +72,7 @@ pid_t Demarre(const Banc& b, const std::vector<std::string>& args, const std::st
     const std::string erreurs = b.Erreurs();
     const pid_t pid = fork();
     if (pid == 0) {
+        if (groupe) setpgid(0, 0);
         const int in = open(entree.c_str(), O_RDONLY);
         const int err = open(erreurs.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int nul = open("/dev/null", O_WRONLY);
@@ -79,6 +82,7 @@ pid_t Demarre(const Banc& b, const std::vector<std::string>& args, const std::st
         execve(a[0], a.data(), e.data());
         _exit(127);
     }
+    if (groupe) setpgid(pid, pid);
     return pid;
 }
 
@@ -213,6 +217,25 @@ TEST(Mny2fvdCrash, KilledRunsFromAMoneyFileLeaveNoExportAndNoConverter) {
     std::mt19937 alea(13);
     const auto issues = Campagne(b, args, "\n", "", 20, duree, alea);
     std::cout << "[ figures  ] full run " << static_cast<int>(duree) << " ms; 20 kills: " << Resume(issues) << "\n";
+}
+
+TEST(Mny2fvdCrash, CtrlCDuringTheExportIsACancellation) {
+    const std::string mny = std::string(FVD_SHARED_DIR) + "/fixtures/money2002.mny";
+    if (!fs::exists(mny)) GTEST_SKIP() << "Money sample files not found; test skipped";
+    if (!fs::exists(kBin + "/mnyexport")) GTEST_SKIP() << "mnyexport not built beside the tests";
+    Banc b;
+    const pid_t pid = Demarre(b, {"--mny", mny, "--password-stdin", "--out", b.Dossier()}, "\n", true);
+    // Ctrl+C reaches the whole foreground group once the converter is working.
+    ASSERT_TRUE(AttendQue([] { return ConvertisseurVivant(); }));
+    kill(-pid, SIGINT);
+    EXPECT_EQ(Attend(pid), 3) << test::LitFichier(b.Erreurs());
+    const std::string erreurs = test::LitFichier(b.Erreurs());
+    EXPECT_NE(erreurs.find("Confirmez-vous l'annulation du traitement ?"), std::string::npos) << erreurs;
+    EXPECT_EQ(erreurs.find("irrécupérable"), std::string::npos) << erreurs;
+    EXPECT_NE(test::LitFichier(b.sOut + "/Demo_log.txt").find("Traitement annul"), std::string::npos);
+    EXPECT_FALSE(fs::exists(b.Dossier()));
+    EXPECT_TRUE(AttendQue([] { return !ConvertisseurVivant(); }));
+    EXPECT_TRUE(b.Restes().empty());
 }
 
 TEST(Mny2fvdCrash, ASecondRunOnTheSameDossierIsRefusedAndTheFirstPublishes) {
