@@ -85,11 +85,14 @@ std::string TexteAide() {
            "  --help, -h             affiche cette aide\n"
            "\n"
            "Ctrl+C demande l'annulation du traitement, comme le bouton « Annuler ».\n"
+           "Le nouveau dossier ne remplace le fichier DOSSIER.fvd qu'une fois terminé : après un échec ou\n"
+           "une annulation, le fichier existant reste tel qu'il était.\n"
            "\n"
            "Statut de sortie :\n"
            "  0  migration terminée sans rejet\n"
            "  1  migration terminée avec des transactions rejetées ou des avertissements\n"
-           "  2  échec (ou étapes de migration non disponibles dans cette version)\n"
+           "  2  échec, dossier utilisé par un autre programme (ou étapes de migration non disponibles\n"
+           "     dans cette version)\n"
            "  3  traitement annulé par l'utilisateur\n";
 }
 

@@ -186,6 +186,25 @@ TEST_F(WizardTest, PasswordOfBlanksAsksNothingAndIsPassedAsTyped) {
     EXPECT_EQ(wizard.eMdpMoney->echoMode(), QLineEdit::Password);
 }
 
+TEST_F(WizardTest, APasswordLongerThanMoneyAcceptsIsRefusedOnItsPage) {
+    wizard.show();
+    wizard.bSuiv->click();
+    prompts.files = {mny};
+    wizard.bParcourirMNY->click();
+    wizard.eMdpMoney->setText(QString(21, u'x'));
+    wizard.bSuiv->click();
+    EXPECT_EQ(Page(), 1);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].kind, MessageKind::Error);
+    EXPECT_EQ(prompts.messages[0].instruction, QStringLiteral("Mot de passe trop long"));
+    EXPECT_EQ(prompts.messages[0].content,
+              QStringLiteral("Le mot de passe saisi est trop long : un mot de passe Microsoft Money compte au plus "
+                             "20 caractères."));
+    wizard.eMdpMoney->setText(QString(20, u'é'));
+    wizard.bSuiv->click();
+    EXPECT_EQ(Page(), 2);
+}
+
 TEST_F(WizardTest, DefaultDossierPathFollowsTheSettingAndTheMoneyName) {
     struct Case {
         const char* szMoney;
@@ -307,7 +326,7 @@ TEST_F(WizardTest, SecuritiesOptionGovernsTheTransactionsOption) {
     for (QLabel* label : wizard.lImportOper) EXPECT_TRUE(label->isEnabled());
 }
 
-TEST_F(WizardTest, OutcomeOffersTheReportOrTheDossierAndRemovesAFailedDossier) {
+TEST_F(WizardTest, OutcomeOffersTheReportOrTheDossierAndLeavesTheDestinationToTheRun) {
     const QString fvd = scratch.path() + QStringLiteral("/Budget.fvd");
     const QString log = scratch.path() + QStringLiteral("/Budget_log.txt");
     struct Case {
@@ -330,8 +349,9 @@ TEST_F(WizardTest, OutcomeOffersTheReportOrTheDossierAndRemovesAFailedDossier) {
          "Voulez-vous ouvrir le fichier Fintrove créé ?",
          fvd, true},
         {"clean, No", {true, false, 0, 0}, kIdNo, "", {}, true},
-        {"failed", {false, false, 0, 0}, kIdYes, nullptr, log, false},
-        {"cancelled", {false, true, 0, 0}, kIdYes, nullptr, {}, false},
+        // A failed or cancelled run has left the destination as it was: the wizard removes nothing.
+        {"failed", {false, false, 0, 0}, kIdYes, nullptr, log, true},
+        {"cancelled", {false, true, 0, 0}, kIdYes, nullptr, {}, true},
     };
     for (const Case& c : cases) {
         WriteFile(fvd);
