@@ -114,8 +114,9 @@ bool Complet(const std::string& dossier) {
     return ligne;
 }
 
-// Finished: the run had ended before the kill came.
-enum class Issue { Rien, Ancien, Nouveau, Abime, Fini };
+// Finished: the run had ended before the kill came. Export: the kill came while the converter
+// was working (counted apart, on top of the outcome).
+enum class Issue { Rien, Ancien, Nouveau, Abime, Fini, Export };
 
 Issue Constate(const std::string& dossier, const std::string& ancien) {
     if (!fs::exists(dossier)) return Issue::Rien;
@@ -123,12 +124,14 @@ Issue Constate(const std::string& dossier, const std::string& ancien) {
     return Complet(dossier) ? Issue::Nouveau : Issue::Abime;
 }
 
-// Any mnyexport of this build still running.
-bool ConvertisseurVivant() {
+// A converter of this build still running in the bench's temporary folder (other tests may
+// run theirs at the same time, elsewhere).
+bool ConvertisseurVivant(const Banc& b) {
     std::error_code ec;
     for (const auto& p : fs::directory_iterator("/proc", ec)) {
         std::error_code e2;
         if (fs::read_symlink(p.path() / "exe", e2).string() != kBin + "/mnyexport") continue;
+        if (fs::read_symlink(p.path() / "cwd", e2).string().rfind(b.sTmp + "/", 0) != 0) continue;
         std::ifstream stat(p.path() / "stat");
         std::string line;
         std::getline(stat, line);
@@ -149,11 +152,12 @@ std::map<Issue, int> Campagne(Banc& b, const std::vector<std::string>& args, con
         const double ms = moment(alea);
         const pid_t pid = Demarre(b, args, stdinText);
         std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(ms * 1000)));
+        if (ConvertisseurVivant(b)) ++issues[Issue::Export];
         kill(pid, SIGKILL);
         const bool tue = Attend(pid) == -SIGKILL;
         EXPECT_TRUE(AttendQue([&] { return b.Restes().empty(); }))
             << "left after a kill at " << ms << " ms: " << b.Restes()[0];
-        EXPECT_TRUE(AttendQue([] { return !ConvertisseurVivant(); })) << "converter outlived its parent";
+        EXPECT_TRUE(AttendQue([&] { return !ConvertisseurVivant(b); })) << "converter outlived its parent";
         const Issue issue = Constate(b.Dossier(), ancien);
         EXPECT_NE(issue, Issue::Abime) << "damaged dossier after a kill at " << ms << " ms";
         if (!ancien.empty()) {
@@ -168,7 +172,8 @@ std::string Resume(const std::map<Issue, int>& m) {
     auto n = [&](Issue i) { return m.count(i) ? m.at(i) : 0; };
     return "killed while running: nothing " + std::to_string(n(Issue::Rien)) + ", old " +
            std::to_string(n(Issue::Ancien)) + ", new " + std::to_string(n(Issue::Nouveau)) + ", damaged " +
-           std::to_string(n(Issue::Abime)) + "; ended before the kill " + std::to_string(n(Issue::Fini));
+           std::to_string(n(Issue::Abime)) + "; ended before the kill " + std::to_string(n(Issue::Fini)) +
+           "; during the export " + std::to_string(n(Issue::Export));
 }
 
 // A full run's length (the shortest of three: the machine may be busy), which bounds the
@@ -207,7 +212,7 @@ TEST(Mny2fvdCrash, KilledRunsFromAnExportLoseNothingAndLeaveNothing) {
 }
 
 TEST(Mny2fvdCrash, KilledRunsFromAMoneyFileLeaveNoExportAndNoConverter) {
-    const std::string mny = std::string(FVD_SHARED_DIR) + "/fixtures/sunset01.mny";
+    const std::string mny = std::string(FVD_SHARED_DIR) + "/fixtures/money2002.mny";
     if (!fs::exists(mny)) GTEST_SKIP() << "Money sample files not found; test skipped";
     if (!fs::exists(kBin + "/mnyexport")) GTEST_SKIP() << "mnyexport not built beside the tests";
     Banc b;
@@ -215,8 +220,8 @@ TEST(Mny2fvdCrash, KilledRunsFromAMoneyFileLeaveNoExportAndNoConverter) {
     const double duree = DureeRun(b, args, "\n");
     fs::remove(b.Dossier());
     std::mt19937 alea(13);
-    const auto issues = Campagne(b, args, "\n", "", 20, duree, alea);
-    std::cout << "[ figures  ] full run " << static_cast<int>(duree) << " ms; 20 kills: " << Resume(issues) << "\n";
+    const auto issues = Campagne(b, args, "\n", "", 30, duree, alea);
+    std::cout << "[ figures  ] full run " << static_cast<int>(duree) << " ms; 30 kills: " << Resume(issues) << "\n";
 }
 
 TEST(Mny2fvdCrash, CtrlCDuringTheExportIsACancellation) {
@@ -226,7 +231,7 @@ TEST(Mny2fvdCrash, CtrlCDuringTheExportIsACancellation) {
     Banc b;
     const pid_t pid = Demarre(b, {"--mny", mny, "--password-stdin", "--out", b.Dossier()}, "\n", true);
     // Ctrl+C reaches the whole foreground group once the converter is working.
-    ASSERT_TRUE(AttendQue([] { return ConvertisseurVivant(); }));
+    ASSERT_TRUE(AttendQue([&] { return ConvertisseurVivant(b); }));
     kill(-pid, SIGINT);
     EXPECT_EQ(Attend(pid), 3) << test::LitFichier(b.Erreurs());
     const std::string erreurs = test::LitFichier(b.Erreurs());
@@ -234,7 +239,7 @@ TEST(Mny2fvdCrash, CtrlCDuringTheExportIsACancellation) {
     EXPECT_EQ(erreurs.find("irrécupérable"), std::string::npos) << erreurs;
     EXPECT_NE(test::LitFichier(b.sOut + "/Demo_log.txt").find("Traitement annul"), std::string::npos);
     EXPECT_FALSE(fs::exists(b.Dossier()));
-    EXPECT_TRUE(AttendQue([] { return !ConvertisseurVivant(); }));
+    EXPECT_TRUE(AttendQue([&] { return !ConvertisseurVivant(b); }));
     EXPECT_TRUE(b.Restes().empty());
 }
 
