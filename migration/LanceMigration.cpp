@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 
 #include "data/SourceDatabase.h"
@@ -172,10 +173,15 @@ std::string TexteEchec(const TfMigration& ctx, const std::exception& e) {
     return s;
 }
 
-void EcritLogSiOuvert(TfMigration& ctx, const std::string& line) {
+// The failure's text into the report, one report line per line of it.
+void EcritLogSiOuvert(TfMigration& ctx, const std::string& texte) {
     if (!ctx.fLog) return;
     try {
-        EcritLog(ctx, line);
+        for (size_t debut = 0; debut <= texte.size();) {
+            const size_t fin = std::min(texte.find('\n', debut), texte.size());
+            EcritLog(ctx, texte.substr(debut, fin - debut));
+            debut = fin + 1;
+        }
     } catch (const std::exception&) {
     }
 }
