@@ -3,6 +3,7 @@
 // mutations of both (bytes changed, pages zeroed, files cut). Ends with status 0 when
 // every input was handled; a fault crashes it (and the test that runs it).
 #include "fuzz/MnyFileFuzz.h"
+#include "fuzz/SeedMutations.h"
 
 #include "converter/MnyTableDef.h"
 #include "converter/tests/MnyTestFile.h"
@@ -69,25 +70,7 @@ int main(int argc, char** argv) {
         LLVMFuzzerTestOneInput(b.data(), b.size());
         ++inputs;
     };
-    for (const auto& seed : seeds) {
-        run(seed);
-        for (int i = 0; i < rounds; ++i) {
-            Bytes b = seed;
-            switch (i % 3) {
-            case 0:  // a few bytes changed, mostly in the structures at the front
-                for (int k = 0; k < 16; ++k) b[random() % std::min<size_t>(b.size(), 120 * 4096)] = random();
-                break;
-            case 1: {  // one page zeroed
-                size_t page = random() % (b.size() / 4096);
-                std::fill(b.begin() + page * 4096, b.begin() + (page + 1) * 4096, 0);
-                break;
-            }
-            default:  // cut short
-                b.resize(random() % b.size());
-            }
-            run(b);
-        }
-    }
+    for (const auto& seed : seeds) fvd::fuzz::RunSeedAndMutations(seed, rounds, {0, 4096, 120 * 4096, 16}, random, run);
     std::printf("%zu inputs handled\n", inputs);
     return 0;
 }

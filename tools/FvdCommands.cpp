@@ -1,5 +1,6 @@
 #include "tools/FvdCommands.h"
 
+#include <cctype>
 #include <exception>
 
 #include "engine/access/CollatingKeyComparer.h"
@@ -25,7 +26,29 @@ const char* kUsage =
     "       fvd dump FILE TABLE\n"
     "       fvd check FILE\n"
     "       fvd create-template FILE\n"
-    "       fvd sql FILE \"STATEMENT\"\n";
+    "       fvd sql FILE \"STATEMENT\"\n"
+    "       fvd repair FILE\n";
+
+// A dossier whose last write did not complete: reading it warns, changing it is refused.
+std::string FlaggedText(const std::string& path) {
+    return "le dossier « " + path + " » n'a pas été fermé correctement et doit être réparé (fvd repair " + path + ")";
+}
+
+bool IsFlagged(TFVDDiskDatabaseData& database) { return database.PageManager().RepairNeeded(); }
+
+void WarnIfFlagged(TFVDDiskDatabaseData& database, const std::string& path, std::ostream& err) {
+    if (IsFlagged(database)) err << "Attention : " << FlaggedText(path) << " ; son contenu peut être incomplet.\n";
+}
+
+// Whether a statement only reads: SELECT (or a parenthesised union of them).
+bool IsReadOnlyStatement(const std::string& statement) {
+    size_t i = statement.find_first_not_of(" \t\r\n(");
+    if (i == std::string::npos) return true;
+    std::string word;
+    for (; i < statement.size() && std::isalpha(static_cast<unsigned char>(statement[i])); ++i)
+        word += char(std::toupper(static_cast<unsigned char>(statement[i])));
+    return word == "SELECT";
+}
 
 std::string TypeText(const TFVDFieldDef& f) {
     switch (f.AdvancedFieldType) {
@@ -64,9 +87,10 @@ std::string IndexText(const TFVDIndexDef& i) {
     return s;
 }
 
-int Tables(const std::string& path, std::ostream& out) {
+int Tables(const std::string& path, std::ostream& out, std::ostream& err) {
     TFVDDiskDatabaseData database(TFVDCollatingKeyComparer::Instance());
     database.OpenDatabase(path);
+    WarnIfFlagged(database, path, err);
     for (const auto& name : database.TableNames()) {
         TableHandle table(database, name);
         out << Cp1252::ToUtf8(table->TableName()) << " (" << table->RecordCount() << " rows)\n";
@@ -95,9 +119,10 @@ std::string BlobJson(TFVDTableData& table, std::vector<uint8_t>& rec, int32_t fi
     return JsonString(h);
 }
 
-int Dump(const std::string& path, const std::string& tableName, std::ostream& out) {
+int Dump(const std::string& path, const std::string& tableName, std::ostream& out, std::ostream& err) {
     TFVDDiskDatabaseData database(TFVDCollatingKeyComparer::Instance());
     database.OpenDatabase(path);
+    WarnIfFlagged(database, path, err);
     TableHandle table(database, Cp1252::FromUtf8(tableName));
     const auto& fields = table->FieldDefs();
     ForEachRecord(*table, [&](std::vector<uint8_t>& rec) {
@@ -132,9 +157,14 @@ std::string VariantJson(const TFVDVariant& v) {
 }
 
 // Runs the statement text; a result is printed as JSON lines, other statements as a count.
-int Sql(const std::string& path, const std::string& statement, std::ostream& out) {
+int Sql(const std::string& path, const std::string& statement, std::ostream& out, std::ostream& err) {
     TFVDDiskDatabaseData database(TFVDCollatingKeyComparer::Instance());
     database.OpenDatabase(path);
+    if (IsFlagged(database) && !IsReadOnlyStatement(statement)) {
+        err << "fvd sql: " << path << ": modification refusée : " << FlaggedText(path) << ".\n";
+        return kFailed;
+    }
+    WarnIfFlagged(database, path, err);
     FVDQuerySqlDatabase tables(database);
     TFVDSQLProcessor processor(tables);
     processor.PrepareStatement(Cp1252::FromUtf8(statement));
@@ -160,6 +190,18 @@ int Sql(const std::string& path, const std::string& statement, std::ostream& out
     return kOk;
 }
 
+int Repair(const std::string& path, std::ostream& out) {
+    TFVDDatabaseChecker checker(TFVDCollatingKeyComparer::Instance());
+    TFVDCheckResult r = checker.Repair(path);
+    for (const auto& p : r.Problems) out << Cp1252::ToUtf8(p) << "\n";
+    if (!r.Problems.empty()) {
+        out << "réparation incomplète : " << r.Problems.size() << " problème(s) restent\n";
+        return kProblems;
+    }
+    out << "réparé : " << r.TableCount << " tables, " << r.RecordCount << " lignes, " << r.PageCount << " pages\n";
+    return kOk;
+}
+
 int Check(const std::string& path, std::ostream& out) {
     TFVDDatabaseChecker checker(TFVDCollatingKeyComparer::Instance());
     TFVDCheckResult r = checker.Check(path);
@@ -178,14 +220,15 @@ int RunFvd(const std::vector<std::string>& args, std::ostream& out, std::ostream
     const std::string command = args.empty() ? "" : args[0];
     const size_t operands = args.empty() ? 0 : args.size() - 1;
     try {
-        if (command == "tables" && operands == 1) return Tables(args[1], out);
-        if (command == "dump" && operands == 2) return Dump(args[1], args[2], out);
+        if (command == "tables" && operands == 1) return Tables(args[1], out, err);
+        if (command == "dump" && operands == 2) return Dump(args[1], args[2], out, err);
         if (command == "check" && operands == 1) return Check(args[1], out);
         if (command == "create-template" && operands == 1) {
             CreateTemplateDossier(args[1]);
             return kOk;
         }
-        if (command == "sql" && operands == 2) return Sql(args[1], args[2], out);
+        if (command == "sql" && operands == 2) return Sql(args[1], args[2], out, err);
+        if (command == "repair" && operands == 1) return Repair(args[1], out);
     } catch (const std::exception& e) {
         // Engine texts are Windows-1252 (table names, bytes quoted from a foreign file).
         err << "fvd " << command << ": " << args[1] << ": " << Cp1252::ToUtf8(e.what()) << "\n";

@@ -71,7 +71,7 @@ void FVDDatabaseDisk::EmptyTable(const std::string& tableName) {
     FData->EmptyTable(tableName);
 }
 
-void FVDDatabaseDisk::FlushBuffers() { FData->PageManager().DatabaseFile().FlushFileBuffers(); }
+void FVDDatabaseDisk::FlushBuffers() { FData->PageManager().Flush(); }
 
 std::unique_ptr<DatasetStatement> FVDDatabaseDisk::Prepare(const std::string& sqlText) {
     return std::make_unique<FVDQueryStatement>(*FData, sqlText);

@@ -18,6 +18,7 @@ struct TFVDCheckResult {
     int32_t TableCount = 0;
     int64_t RecordCount = 0;
     int32_t PageCount = 0;
+    bool Flagged = false;  // the header says a write did not complete (also one of Problems)
 };
 
 class TFVDDatabaseChecker {
@@ -26,6 +27,10 @@ public:
     explicit TFVDDatabaseChecker(const TFVDKeyValueComparer& comparer) : LComparer(comparer) {}
 
     TFVDCheckResult Check(const std::string& fileName);
+    // A repair of a file flagged as needing it (or holding lost pages): frees the pages the
+    // free-space map marks in use that no structure reaches, checks the result, and only
+    // when nothing else is wrong marks the file consistent. Returns the final check.
+    TFVDCheckResult Repair(const std::string& fileName);
 
 private:
     const TFVDKeyValueComparer& LComparer;

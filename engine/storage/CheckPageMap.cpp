@@ -116,6 +116,15 @@ void TFVDCheckPageMap::CompareWithFreeSpace() {
     CompareExtentMaps(used);
 }
 
+std::vector<int32_t> TFVDCheckPageMap::UnreachedPages() {
+    std::vector<int32_t> lost;
+    auto* fsm = LPageManager.FreeSpaceManager();
+    if (!fsm) return lost;
+    for (int32_t p = 0; p < FPageCount; ++p)
+        if (!fsm->IsSystemPage(p) && FOwners.find(p) == FOwners.end() && fsm->GetPageUsageFromPFS(p)) lost.push_back(p);
+    return lost;
+}
+
 // An extent map entry marked full hides the extent's free pages from allocation for good.
 void TFVDCheckPageMap::CompareExtentMaps(const std::vector<bool>& used) {
     auto* fsm = LPageManager.FreeSpaceManager();

@@ -27,6 +27,8 @@ public:
     // Pages referred to but marked free, pages marked in use that nothing refers to, and
     // pages in use past the header's last used page, extents marked full that have free pages.
     void CompareWithFreeSpace();
+    // Pages the free-space map marks in use that no claim reached (map pages excluded).
+    std::vector<int32_t> UnreachedPages();
 
     // Pages the walks may visit: the header's count, cut to what the file holds.
     int32_t PageCount() const { return FPageCount; }

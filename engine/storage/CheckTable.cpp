@@ -81,6 +81,7 @@ public:
         for (const auto& f : meta.Fields) decls.push_back({f.BaseFieldType, f.FieldSize});
         if (!Guard("fields", [&] { layout = std::make_unique<RecordLayout>(decls); })) return 0;
 
+        CheckObjectIDs();
         Guard("record pages", [&] { CheckRecords(); });
         CheckRequiredFields();
         CheckAutoIncrements();
@@ -93,6 +94,18 @@ public:
 
 private:
     void Problem(const std::string& text) { problems.push_back(owner + ": " + text); }
+
+    // Every field, index and constraint carries its own database-wide identifier.
+    void CheckObjectIDs() {
+        std::set<int32_t> seen;
+        auto one = [&](int32_t id, const std::string& what) {
+            if (id <= 0) Problem(what + " has no object identifier");
+            else if (!seen.insert(id).second) Problem(what + " shares object identifier " + std::to_string(id));
+        };
+        for (const auto& f : meta.Fields) one(f.ObjectID, "field '" + f.Name + "'");
+        for (const auto& i : meta.Indexes) one(i.ObjectID, "index '" + i.Name + "'");
+        for (const auto& c : meta.Constraints) one(c.ObjectID, "constraint '" + c.Name + "'");
+    }
 
     template <typename F>
     bool Guard(const std::string& what, F&& f) {
@@ -226,6 +239,11 @@ private:
         std::map<int32_t, std::set<uint16_t>> sharedPages;  // listed pages and their entry IDs
         std::vector<uint8_t> raw;
         for (const auto& e : WalkBTree(pages, meta.BlobPageIndexRoot, 2, owner + " BLOB page index", problems)) {
+            // A key is a 4-byte page number and a reference a 2-byte entry count.
+            if (e.Key.size() < 4 || e.Reference.size() < 2) {
+                Problem("BLOB page index holds an entry of " + std::to_string(e.Key.size()) + " key bytes");
+                continue;
+            }
             int32_t pageNo = GetLE<int32_t>(e.Key.data());
             if (pages.Claim(pageNo, ptTableBlob, owner + " BLOB values", &raw))
                 sharedPages[pageNo] = SharedPageEntries(pageNo, GetLE<uint16_t>(e.Reference.data()), raw);

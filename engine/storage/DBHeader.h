@@ -20,6 +20,7 @@ constexpr uint8_t kWriteChangesWriting = 1;
 
 struct TFVDDBHeader {
     static constexpr int16_t kSize = 76;
+    static constexpr int64_t kWriteChangesStateOffset = 42;
 
     std::array<char, 16> Signature{};
     int16_t HeaderSize = kSize;

@@ -1,6 +1,7 @@
 #include "engine/storage/DiskPageManager.h"
 
 #include <cstring>
+#include <exception>
 #include <random>
 
 #include "engine/storage/FVDException.h"
@@ -12,6 +13,12 @@ namespace fvd {
 namespace {
 
 bool FileExists(const std::string& name) { return platform::Env::Default().FileExists(name); }
+
+// The pages one extent map addresses (a quarter of its data bytes' worth of extents) must
+// stay far inside 32-bit page numbers, whatever a hostile header says.
+bool IsSoundExtentSize(uint16_t pageSize, uint16_t extentPageCount) {
+    return extentPageCount > 0 && int64_t(pageSize) * 4 * extentPageCount <= (int64_t(1) << 28);
+}
 
 // Whether the file can be opened for writing: no read-only mark and a probe write works.
 bool CanWriteFile(const std::string& name) { return platform::Env::Default().CanWrite(name); }
@@ -49,7 +56,7 @@ void TFVDDiskPageManager::CreateAndOpenDatabase(const std::string& DatabaseFileN
         throw EFVDException(10461, "Error - database file %s is in use.", FDatabaseFile.FileName());
     // Enciphered dossiers are never written by this system; refuse rather than store in clear.
     if (!Password.empty()) throw EFVDException(30040, "Not implemented yet");
-    if (PageSize <= kDiskPageHeaderSize + 18 || ExtentPageCount == 0)
+    if (PageSize <= kDiskPageHeaderSize + 18 || !IsSoundExtentSize(PageSize, ExtentPageCount))
         throw EFVDException(20237, "Invalid database format");
     FreeAllPages();
     SetPageSizes(PageSize, kDiskPageHeaderSize);
@@ -87,6 +94,8 @@ void TFVDDiskPageManager::CreateAndOpenDatabase(const std::string& DatabaseFileN
     UnlockLastObjectID();
 
     FDatabaseFreeSpaceManager = std::make_unique<TFVDDatabaseFreeSpaceManager>(this);
+    FRepairNeeded = false;
+    FWindowOpen = false;
 }
 
 void TFVDDiskPageManager::OpenDatabase(const std::string& DatabaseFileName, const std::string& Password,
@@ -121,12 +130,14 @@ void TFVDDiskPageManager::OpenDatabase(const std::string& DatabaseFileName, cons
         UnlockDBHeader();
         RepairNeeded = FDBHeader.WriteChangesState != kWriteChangesConsistent ||
                        FDBHeader.Version < kMinConsistentVersion;
+        FRepairNeeded = FDBHeader.WriteChangesState != kWriteChangesConsistent;
+        FWindowOpen = false;
 
         if (std::memcmp(FDBHeader.Signature.data(), kDatabaseSignature, kSignatureSize) != 0)
             throw EFVDException(10470, "Invalid file format. Found signature: '%s', expected: '%s'",
                                 FDBHeader.SignatureText(), std::string(kDatabaseSignature));
         // Sizes that would make page arithmetic meaningless are a damaged header.
-        if (FDBHeader.PageSize <= kDiskPageHeaderSize + 18 || FDBHeader.PageCountInExtent == 0 ||
+        if (FDBHeader.PageSize <= kDiskPageHeaderSize + 18 || !IsSoundExtentSize(FDBHeader.PageSize, FDBHeader.PageCountInExtent) ||
             FDBHeader.TotalPageCount < 0 || FDBHeader.LastUsedPageNo < -1 ||
             FDBHeader.LastUsedPageNo >= FDBHeader.TotalPageCount)
             throw EFVDException(20237, "Invalid database format");
@@ -163,7 +174,18 @@ void TFVDDiskPageManager::OpenDatabase(const std::string& DatabaseFileName, cons
 
 void TFVDDiskPageManager::CloseDatabase() {
     bool uncommitted = false;
-    for (const auto& [id, s] : FSessions) uncommitted |= s.DirtyPages.Count() > 0;
+    for (const auto& [id, s] : FSessions) uncommitted |= s.DirtyPages.Count() > 0 || !s.AddedPageNumbers.empty();
+    // Pages handed out but never committed are marked in use with nothing pointing to
+    // them: such a file stays flagged rather than sealed.
+    std::exception_ptr sealFailure;
+    if (!uncommitted && FDatabaseFile.IsOpened()) {
+        try {
+            Flush();
+        } catch (const EFVDException&) {
+            sealFailure = std::current_exception();  // the file stays flagged; it is still closed
+        }
+    }
+    FWindowOpen = false;
     FreeAllPages();
     FDatabaseFreeSpaceManager.reset();
     FLockDBHeaderCount = 0;
@@ -175,6 +197,7 @@ void TFVDDiskPageManager::CloseDatabase() {
         }
     }
     if (uncommitted) throw EFVDException(20097, "Cannot free non-commited pages");
+    if (sealFailure) std::rethrow_exception(sealFailure);
 }
 
 int64_t TFVDDiskPageManager::PagePosition(int32_t PageNo) const {
@@ -202,9 +225,69 @@ void TFVDDiskPageManager::ReadDBHeader() {
 
 void TFVDDiskPageManager::WriteDBHeader() {
     CheckOpened(10460);
+    OpenWriteWindow();
+    FDBHeader.WriteChangesState = FWindowOpen ? kWriteChangesWriting : RestingState();
     uint8_t buf[TFVDDBHeader::kSize];
     FDBHeader.Encode(buf);
-    FDatabaseFile.WriteBuffer(buf, sizeof buf, FOffsetToDBHeader);
+    WriteFile(buf, sizeof buf, FOffsetToDBHeader);
+}
+
+void TFVDDiskPageManager::WriteFile(const void* Buffer, int64_t Count, int64_t Position) {
+    ++FWriteCount;
+    try {
+        FDatabaseFile.WriteBuffer(Buffer, Count, Position);
+    } catch (...) {
+        FRepairNeeded = true;  // some bytes of the window may be on disk, others not
+        throw;
+    }
+}
+
+void TFVDDiskPageManager::SyncFile() {
+    try {
+        FDatabaseFile.FlushFileBuffers();
+    } catch (...) {
+        FRepairNeeded = true;
+        throw;
+    }
+}
+
+void TFVDDiskPageManager::SetFileSize(int64_t Size) {
+    try {
+        FDatabaseFile.SetSize(Size);
+    } catch (...) {
+        FRepairNeeded = true;
+        throw;
+    }
+}
+
+void TFVDDiskPageManager::WriteChangesStateByte(uint8_t State) {
+    FDBHeader.WriteChangesState = State;
+    WriteFile(&State, 1, FOffsetToDBHeader + TFVDDBHeader::kWriteChangesStateOffset);
+}
+
+void TFVDDiskPageManager::OpenWriteWindow() {
+    if (FWindowOpen || FDatabaseFile.AccessMode() != amReadWrite) return;
+    // State 1 is durable before any byte it covers can reach the disk.
+    WriteChangesStateByte(kWriteChangesWriting);
+    SyncFile();
+    FWindowOpen = true;
+    FWindowOpenedAt = platform::Env::Default().NowMicros();
+}
+
+void TFVDDiskPageManager::ClearRepairNeeded() {
+    std::lock_guard lock(FCSect);
+    OpenWriteWindow();  // so that the next Flush writes the resting state
+    FRepairNeeded = false;
+}
+
+void TFVDDiskPageManager::Flush() {
+    std::lock_guard lock(FCSect);
+    if (!FWindowOpen) return;
+    CheckOpened(30399);
+    SyncFile();
+    FWindowOpen = false;
+    WriteChangesStateByte(RestingState());
+    SyncFile();
 }
 
 void TFVDDiskPageManager::LockFileByte(int64_t Offset, int ErrorCode, const char* Message,
@@ -260,7 +343,8 @@ int32_t TFVDDiskPageManager::GetNextObjectID(int32_t, int32_t) {
         if (FDatabaseFile.AccessMode() == amReadWrite) {
             ++id;
             PutLE<int32_t>(buf, id);
-            FDatabaseFile.WriteBuffer(buf, 4, FOffsetToLastObjectID);
+            OpenWriteWindow();
+            WriteFile(buf, 4, FOffsetToLastObjectID);
         } else {
             static std::mt19937 gen{std::random_device{}()};
             id += std::uniform_int_distribution<int32_t>(0, 9999)(gen);
@@ -287,7 +371,8 @@ void TFVDDiskPageManager::ReadPageRegion(void* Buffer, int32_t PageNo, int32_t O
 void TFVDDiskPageManager::WritePageRegion(const void* Buffer, int32_t PageNo, int32_t Offset, int32_t Count) {
     CheckOpened(30441);
     CheckRegion(Offset, Count, 10477);
-    FDatabaseFile.WriteBuffer(Buffer, Count, PagePosition(PageNo) + Offset);
+    OpenWriteWindow();
+    WriteFile(Buffer, Count, PagePosition(PageNo) + Offset);
 }
 
 bool TFVDDiskPageManager::LockPageByte(int32_t PageNo, int32_t Offset) {
@@ -339,14 +424,16 @@ void TFVDDiskPageManager::InternalWritePage(TFVDPage* Page) {
     int32_t state = Page->State() + 1;
     if (state >= kPageStateWrap || state < 0) state = 0;
     Page->SetState(state);
-    FDatabaseFile.WriteBuffer(Page->Buffer(), FPageSize, PagePosition(Page->PageNo()));
+    OpenWriteWindow();
+    WriteFile(Page->Buffer(), FPageSize, PagePosition(Page->PageNo()));
 }
 
 void TFVDDiskPageManager::InternalRemovePage(int32_t PageNo) {
     CheckOpened(30399);
     uint8_t released[4];
     PutLE<int32_t>(released, kReleasedPageState);
-    FDatabaseFile.WriteBuffer(released, 4, PagePosition(PageNo) + TFVDDiskPageHeader::kState);
+    OpenWriteWindow();
+    WriteFile(released, 4, PagePosition(PageNo) + TFVDDiskPageHeader::kState);
     FDatabaseFreeSpaceManager->FreePage(PageNo);
 }
 
@@ -363,16 +450,18 @@ void TFVDDiskPageManager::ApplyChanges(int32_t SessionID) {
     if (!HasChanges(SessionID)) return;
     CheckOpened(30399);
     LockDBHeader(20230);
+    const int64_t writesBefore = FWriteCount;
     try {
-        ReadDBHeader();
-        FDBHeader.WriteChangesState = kWriteChangesWriting;
-        WriteDBHeader();
+        OpenWriteWindow();
         CommitSessionPages(SessionID);
         ReadDBHeader();  // the free-space manager may have moved the counters meanwhile
         FDBHeader.State = FDBHeader.State == INT32_MAX ? 0 : FDBHeader.State + 1;
-        FDBHeader.WriteChangesState = kWriteChangesConsistent;
         WriteDBHeader();
+        // Another process reads the file between commits: it must find it consistent.
+        if (FMultiUser || (FSealInterval > 0 && platform::Env::Default().NowMicros() - FWindowOpenedAt >= FSealInterval))
+            Flush();
     } catch (...) {
+        if (FWriteCount != writesBefore) FRepairNeeded = true;  // part of the commit may be written
         UnlockDBHeader();
         throw;
     }
@@ -381,14 +470,16 @@ void TFVDDiskPageManager::ApplyChanges(int32_t SessionID) {
 
 void TFVDDiskPageManager::ExtendFile(int32_t PageCount) {
     CheckOpened(30399);
-    FDatabaseFile.SetSize(FDatabaseFile.Size() + int64_t(PageCount) * FPageSize);
+    OpenWriteWindow();
+    SetFileSize(FDatabaseFile.Size() + int64_t(PageCount) * FPageSize);
     FDBHeader.TotalPageCount += PageCount;
 }
 
 void TFVDDiskPageManager::TruncateFile(int32_t PageCount) {
     CheckOpened(30399);
+    OpenWriteWindow();
     FDBHeader.TotalPageCount -= PageCount;
-    FDatabaseFile.SetSize(FDatabaseFile.Size() - int64_t(PageCount) * FPageSize);
+    SetFileSize(FDatabaseFile.Size() - int64_t(PageCount) * FPageSize);
     WriteDBHeader();
 }
 

@@ -1,8 +1,14 @@
 // The page manager of a dossier file: creates and opens the file head, maps page numbers
 // to file positions (B + 380 + N x PageSize, B being where the signature was found), takes
 // the byte-range locks that guard the header, the free-space maps, the table list and the
-// last object identifier, and commits a session with WriteChangesState 1 then 2 so that a
-// torn commit is reported as needing repair on the next open. Unencrypted files only.
+// last object identifier. Every write to the file (pages, free-space maps, counters) happens
+// inside a write window: WriteChangesState 1 is written and synced before the first write;
+// the window is sealed (data synced, state 2 written and synced) on close, on Flush, after
+// each commit in multi-user mode, and after a commit once it has been open for SealInterval
+// when one is set (syncing costs: by default a writer seals only when it closes or flushes,
+// and a file it was writing when killed is flagged). A process killed at any moment
+// therefore leaves the last sealed state or a file flagged as needing repair. A file opened
+// flagged stays flagged until ClearRepairNeeded. Unencrypted files only.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +50,17 @@ public:
     void InternalReadPage(TFVDPage* Page) override;
     void InternalWritePage(TFVDPage* Page) override;
     void ApplyChanges(int32_t SessionID) override;
+
+    // Seals the write window (see above); nothing to do when no write happened since.
+    void Flush();
+    // Whether the file was found flagged as needing repair when opened, or a write of this
+    // process failed part way (the file then stays flagged).
+    bool RepairNeeded() const { return FRepairNeeded; }
+    // After a repair has checked the file: the next Flush marks it consistent again.
+    void ClearRepairNeeded();
+    // How long a window may stay open across commits before one is sealed (microseconds;
+    // 0, the default: until Flush or close).
+    void SetSealInterval(int64_t Micros) { FSealInterval = Micros; }
 
     // Direct I/O of bytes inside one page, bypassing the cache.
     void ReadPageRegion(void* Buffer, int32_t PageNo, int32_t Offset, int32_t Count);
@@ -100,6 +117,13 @@ private:
     void LockFileByte(int64_t Offset, int ErrorCode, const char* Message, const LockRetryPolicy& Policy);
     void UnlockFileByte(int64_t Offset);
     void CheckRegion(int32_t Offset, int32_t Count, int ErrorCode) const;
+    // Every write of the file goes through these: a failure leaves the file flagged.
+    void WriteFile(const void* Buffer, int64_t Count, int64_t Position);
+    void SetFileSize(int64_t Size);
+    void SyncFile();
+    void OpenWriteWindow();
+    void WriteChangesStateByte(uint8_t State);
+    uint8_t RestingState() const { return FRepairNeeded ? kWriteChangesWriting : kWriteChangesConsistent; }
 
     std::unique_ptr<TFVDDatabaseFreeSpaceManager> FDatabaseFreeSpaceManager;
     TFVDDatabaseFile FDatabaseFile;
@@ -115,6 +139,11 @@ private:
     int64_t FOffsetToLastObjectID = 376;
     int64_t FOffsetToFirstPage = 380;
     LockRetryPolicy FLockRetry;
+    bool FRepairNeeded = false;
+    bool FWindowOpen = false;
+    int64_t FWindowOpenedAt = 0;
+    int64_t FSealInterval = 0;
+    int64_t FWriteCount = 0;
 };
 
 }  // namespace fvd

@@ -106,6 +106,42 @@ void TFVDDiskTableData::DropStoredParts(TFVDDiskDatabaseData& Database, const TF
     table.DropAll();
 }
 
+bool TFVDDiskTableData::RepairCounters(TFVDDiskDatabaseData& Database, const TFVDTableListItem& Item) {
+    TFVDDiskPageManager& pm = Database.PageManager();
+    TFVDTableMetadata md = TFVDTableMetadata::Decode(Database.Catalog().ReadTableMetadata(Item));
+    auto layout = LayoutOf(md.Fields);
+    TFVDDiskRecordManager records(&pm, Item.TableID, RecordPageIndexFactory(pm));
+    records.Init(*layout);
+    uint8_t root[4];
+    PutLE<int32_t>(root, md.RecordPageIndexRoot);
+    records.LoadMetadata(root);
+    TFVDTableMostUpdatedFile countersFile(pm);
+    countersFile.OpenFile(Item.MostUpdatedFilePageNo);
+    // Counters that cannot be read at all hold auto-increment values nothing else keeps:
+    // they are left to the check to report.
+    TFVDTableCounters counters = countersFile.Load(kSession);
+    CountersToRecordManager(counters, records);
+    try {
+        records.ValidateRecordPageIndex(kSession);
+        return false;
+    } catch (const EFVDException&) {
+    }
+    try {
+        records.RebuildRecordPageIndex(kSession, Item.TableName);
+        std::vector<uint8_t> newRoot;
+        records.SaveMetadata(newRoot);
+        md.RecordPageIndexRoot = GetLE<int32_t>(newRoot.data());
+        counters.RecordCount = int32_t(records.RecordCount());
+        countersFile.Save(kSession, counters);
+        pm.ApplyChanges(kSession);
+    } catch (...) {
+        pm.CancelChanges(kSession);
+        throw;
+    }
+    Database.Catalog().WriteTableMetadata(Item, md.Encode());
+    return true;
+}
+
 void TFVDDiskTableData::WalkRecords(const std::function<void(uint8_t*)>& Visit) {
     std::vector<uint8_t> buffer(size_t(FMemoryRecordSize), 0);
     TFVDNavigationInfo nav;
@@ -317,6 +353,7 @@ void TFVDDiskTableData::AddIndex(const TFVDIndexDef& Def) {
     std::lock_guard lock(FLock);
     TFVDDiskPageManager& pm = LDatabase.PageManager();
     TFVDIndexDef def = Def;
+    if (def.ObjectID == 0) def.ObjectID = pm.GetNextObjectID();
     TFVDBTreeRecordIndex& index = FIndexes->CreateIndex(kSession, BTreeDefOf(FFieldDefs, def));
     try {
         // Every record, refusing a second equal key in a unique index.

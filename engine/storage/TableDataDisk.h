@@ -36,6 +36,11 @@ public:
     static void CreateStoredParts(TFVDDiskDatabaseData& Database, int32_t TableID, TFVDTableMetadata& Metadata);
     // Frees every page of a table that is not open (its records, indexes and BLOBs).
     static void DropStoredParts(TFVDDiskDatabaseData& Database, const TFVDTableListItem& Item);
+    // Repair of one table: when its counters' record count differs from its record page
+    // index, the index is rebuilt from the record pages, the counters and the metadata
+    // rewritten and the change committed (the old index pages are left for the caller to
+    // reclaim). True when something was rebuilt.
+    static bool RepairCounters(TFVDDiskDatabaseData& Database, const TFVDTableListItem& Item);
 
     int64_t RecordCount() const override { return FRecords->RecordCount(); }
     int32_t TableState() const override { return FRecords->TableState(); }

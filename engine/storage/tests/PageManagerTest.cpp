@@ -8,6 +8,7 @@
 #include "engine/storage/DiskPageManager.h"
 #include "engine/storage/FreeSpaceManager.h"
 #include "engine/storage/tests/StorageTestFiles.h"
+#include "platform/FaultInjectionEnv.h"
 
 using namespace fvd;
 using namespace fvd::test;
@@ -116,6 +117,8 @@ TEST(DiskPageManager, CommittedPagesSurviveReopenAndCountState) {
     p->SetDirty();
     pm.PutPage(p);
     pm.ApplyChanges(kSession);
+    EXPECT_EQ(ReadAll(file)[42], 1) << "the write window stays open across commits";
+    pm.Flush();
     const auto bytes = ReadAll(file);
     const size_t pos = 380 + size_t(a) * 4096;
     EXPECT_EQ(I32At(bytes, pos + 4), before + 1);
@@ -137,19 +140,28 @@ TEST(DiskPageManager, PageStateWrapsBeforeTheReleasedMarker) {
     EXPECT_EQ(I32At(ReadAll(file), 380 + size_t(no) * 4096 + 4), 0);
 }
 
-TEST(DiskPageManager, InterruptedCommitIsReportedAsNeedingRepair) {
+TEST(DiskPageManager, ACommitThatFailsPartWayLeavesTheFileFlaggedForRepair) {
     ScratchDir dir;
     const std::string file = dir.File("torn.fvd");
     {
+        platform::FaultInjectionEnv env(platform::Env::Posix());
+        platform::ScopedEnv scoped(env);
         TFVDDiskPageManager pm;
         pm.CreateAndOpenDatabase(file, "");
         AddCommittedPage(pm, ptTableRecord, 1);
-        // A page still pinned when the commit starts stops it after WriteChangesState 1.
+        // A page still pinned stops the commit before it writes anything: nothing to repair.
         TFVDPage* pinned = pm.AddPage(kSession, ptTableRecord);
         EXPECT_EQ(NativeCodeOf([&] { pm.ApplyChanges(kSession); }), 20152);
         pm.PutPage(pinned);
         pm.CancelChanges(kSession);
-        pm.CloseDatabase();
+        pm.Flush();
+        EXPECT_EQ(ReadAll(file)[42], 2);
+        // The disk fills up after the first page of the next commit.
+        for (int i = 0; i < 3; ++i) pm.PutPage(pm.AddPage(kSession, ptTableRecord));
+        env.FailAt(2, platform::FaultInjectionEnv::kWrite, ENOSPC, true);
+        EXPECT_EQ(NativeCodeOf([&] { pm.ApplyChanges(kSession); }), 30369);
+        NativeCodeOf([&] { pm.CancelChanges(kSession); });
+        NativeCodeOf([&] { pm.CloseDatabase(); });
     }
     EXPECT_EQ(ReadAll(file)[42], 1);
     TFVDDiskPageManager pm;
