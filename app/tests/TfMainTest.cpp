@@ -427,7 +427,7 @@ TEST_F(WizardTest, AboutBoxShowsTheBuildVersion) {
     EXPECT_NE(v, FileVersion{});
 }
 
-TEST_F(WizardTest, RealMigrationOfAnUnreadableMoneyFileRemovesTheDossierAndOpensTheReport) {
+TEST_F(WizardTest, RealMigrationOfAnUnreadableMoneyFileLeavesNoDossierAndOpensTheReport) {
     // The wizard with its own migration window and the real run: the file is no Money file.
     TfMain real;
     prompts.onDialog = [](QDialog& dialog) { return dialog.exec(); };
