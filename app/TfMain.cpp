@@ -562,7 +562,7 @@ void TfMain::AfficheResultat(const WizardChoices& choices, const MigrationOutcom
     if (!outcome.bTrtOK) {
         // A failed or cancelled run has left the destination as it was: the run builds the
         // dossier aside and removes it itself.
-        if (!outcome.bAnnulation) Prompts().OpenDocument(choices.sNomFicLog);
+        if (!outcome.bAnnulation && outcome.bRapportEcrit) Prompts().OpenDocument(choices.sNomFicLog);
         return;
     }
     if (outcome.iNbRejets > 0 || outcome.iNbWarnings > 0) {

@@ -29,6 +29,8 @@ struct MigrationOutcome {
     bool bAnnulation = false;
     int iNbRejets = 0;
     int iNbWarnings = 0;
+    // The run wrote its report; false when it refused to start (the dossier was in use).
+    bool bRapportEcrit = true;
 };
 
 // "C:/D/Budget.fvd" gives "C:/D/Budget_log.txt": the report lies beside the dossier.

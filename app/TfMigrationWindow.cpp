@@ -128,6 +128,7 @@ MigrationOutcome TfMigrationWindow::Resultat() const {
     outcome.bAnnulation = ctx.bAnnulation;
     outcome.iNbRejets = ctx.iNbRejets;
     outcome.iNbWarnings = ctx.iNbWarnings;
+    outcome.bRapportEcrit = ctx.bDemarre;
     return outcome;
 }
 

@@ -352,6 +352,8 @@ TEST_F(WizardTest, OutcomeOffersTheReportOrTheDossierAndLeavesTheDestinationToTh
         // A failed or cancelled run has left the destination as it was: the wizard removes nothing.
         {"failed", {false, false, 0, 0}, kIdYes, nullptr, log, true},
         {"cancelled", {false, true, 0, 0}, kIdYes, nullptr, {}, true},
+        // Refused before it started (the dossier in use): the report there is not this run's.
+        {"refused", {false, false, 0, 0, false}, kIdYes, nullptr, {}, true},
     };
     for (const Case& c : cases) {
         WriteFile(fvd);
