@@ -58,7 +58,8 @@ struct TfMigration {
     int iNbWarnings = 0;
     bool bAnnulation = false;        // set by the view when the user confirms "Annuler"
     bool bTrtOK = false;             // the run went through to the end, not cancelled
-    // The run got past its start checks (dossier free, folders writable) and wrote its report.
+    // The run got past its start checks (dossier free, folders writable): from there on the
+    // report at sNomFicLog is this run's.
     bool bDemarre = false;
 
     // The two bars; shown through RunView::Progress.
