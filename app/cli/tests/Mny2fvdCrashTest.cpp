@@ -141,16 +141,22 @@ bool ConvertisseurVivant(const Banc& b) {
     return false;
 }
 
-// One killed run per random moment: returns the outcomes seen.
+// One killed run per random moment: returns the outcomes seen. With viseExport, every other
+// kill waits for the converter to start and comes a random moment after (the export is short
+// beside the rest of a run, and it is when the decrypted data is being written).
 std::map<Issue, int> Campagne(Banc& b, const std::vector<std::string>& args, const std::string& stdinText,
-                              const std::string& ancien, int nbTues, double dureeMs, std::mt19937& alea) {
+                              const std::string& ancien, int nbTues, double dureeMs, std::mt19937& alea,
+                              bool viseExport = false) {
     std::map<Issue, int> issues;
     std::uniform_real_distribution<double> moment(0.0, dureeMs * 1.1);
+    std::uniform_real_distribution<double> pendantExport(0.0, 20.0);
     for (int i = 0; i < nbTues; ++i) {
         if (ancien.empty()) fs::remove(b.Dossier());
         else std::ofstream(b.Dossier(), std::ios::binary | std::ios::trunc) << ancien;
-        const double ms = moment(alea);
+        const bool export_ = viseExport && i % 2 == 1;
+        const double ms = export_ ? pendantExport(alea) : moment(alea);
         const pid_t pid = Demarre(b, args, stdinText);
+        if (export_) AttendQue([&] { return ConvertisseurVivant(b); }, 2000);
         std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(ms * 1000)));
         if (ConvertisseurVivant(b)) ++issues[Issue::Export];
         kill(pid, SIGKILL);
@@ -220,7 +226,7 @@ TEST(Mny2fvdCrash, KilledRunsFromAMoneyFileLeaveNoExportAndNoConverter) {
     const double duree = DureeRun(b, args, "\n");
     fs::remove(b.Dossier());
     std::mt19937 alea(13);
-    const auto issues = Campagne(b, args, "\n", "", 30, duree, alea);
+    const auto issues = Campagne(b, args, "\n", "", 30, duree, alea, true);
     std::cout << "[ figures  ] full run " << static_cast<int>(duree) << " ms; 30 kills: " << Resume(issues) << "\n";
 }
 
