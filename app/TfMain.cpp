@@ -11,6 +11,7 @@
 #include "app/Trim.h"
 #include "app/UserPrompts.h"
 #include "app/WizardPageParts.h"
+#include "migration/MotDePasseMoney.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -414,6 +415,11 @@ bool TfMain::ProposeNomFicFVD() {
 
 void TfMain::bSuivClick() {
     const int page = nbMain->currentIndex();
+    if (page == 1 && MotDePasseTropLong(eMdpMoney->text().toStdString())) {
+        MsgErreur(this, Titre(), QStringLiteral("Mot de passe trop long"), QString::fromUtf8(TexteMotDePasseTropLong()));
+        eMdpMoney->setFocus();
+        return;
+    }
     if (page == 1 && eMdpMoney->text().isEmpty()) {
         const int answer = MsgConfirmation(
             this, Titre(), QStringLiteral("Aucun mot de passe saisi. Continuer ?"),

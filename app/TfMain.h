@@ -33,6 +33,8 @@ struct MigrationOutcome {
     int iNbRejets = 0;
     int iNbWarnings = 0;
     EchecExport eEchecExport = EchecExport::Aucun;  // the export failed: back to page 1
+    // The run wrote its report; false when it refused to start (the dossier was in use).
+    bool bRapportEcrit = true;
 };
 
 // "C:/D/Budget.fvd" gives "C:/D/Budget_log.txt": the report lies beside the dossier.

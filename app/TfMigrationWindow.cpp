@@ -136,6 +136,7 @@ MigrationOutcome TfMigrationWindow::Resultat() const {
     outcome.iNbRejets = ctx.iNbRejets;
     outcome.iNbWarnings = ctx.iNbWarnings;
     outcome.eEchecExport = ctx.eEchecExport;
+    outcome.bRapportEcrit = ctx.bDemarre;
     return outcome;
 }
 
@@ -179,11 +180,11 @@ void TfMigrationWindow::LanceMigration() {
         done(QDialog::Rejected);
         return;
     }
-    // A failed or cancelled run never leaves a dossier behind.
-    if (!ctx.bTrtOK) QFile::remove(Q(ctx.sNomFicFVD));
+    // A failed or cancelled run has left the destination as it was (the run builds the
+    // dossier aside and removes it itself): nothing to delete here.
     if (bAbandon) {
-        // The program ends: the report is all the user will have.
-        if (!ctx.bAnnulation) OuvreDocument(this, Q(ctx.sNomFicLog));
+        // The program ends: the report is all the user will have, when the run wrote one.
+        if (!ctx.bAnnulation && ctx.bDemarre) OuvreDocument(this, Q(ctx.sNomFicLog));
         done(QDialog::Rejected);
         return;
     }
@@ -198,7 +199,7 @@ void TfMigrationWindow::AfficheFin() {
                                              : QStringLiteral("Migration interrompue");
     setWindowTitle(result);
     lTitre->setText(result);
-    fin->Affiche(ctx, LitBilan(ctx.sNomFicLog), QFile::exists(Q(ctx.sNomFicFVD)));
+    fin->Affiche(ctx, LitBilan(ctx.sNomFicLog), ctx.bTrtOK && QFile::exists(Q(ctx.sNomFicFVD)));
     pages->setCurrentWidget(fin);
     bAnnuler->hide();
     // The summary may need more room than the running state: the window grows, within the screen.

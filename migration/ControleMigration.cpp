@@ -87,12 +87,7 @@ void ControleMigration(TfMigration& ctx, RunView& view) {
     }
     ctx.sResumeControle = Resume(s, r, ctx.bImportTitres && ctx.bImportOperTitres);
     ctx.sNomFicControle = NomFicControlePour(ctx.sNomFicFVD);
-    try {
-        EcritCsvControle(ctx.sNomFicControle, r);
-    } catch (const std::exception& e) {
-        ctx.sResumeControle += std::string(e.what()) + "\n";
-        ctx.sNomFicControle.clear();
-    }
+    s.sCsv = ContenuCsvControle(r);
     view.Pump();
 }
 

@@ -75,11 +75,13 @@ std::string DateControle(double oleDate) {
     return buffer;
 }
 
-void EcritCsvControle(const std::string& path, const ResultatControle& r) {
+std::string ContenuCsvControle(const ResultatControle& r) { return Contenu(r); }
+
+void EcritCsvControle(const std::string& path, const std::string& contenu) {
     const std::string provisoire = path + ".part";
     {
         std::ofstream f(provisoire, std::ios::binary | std::ios::trunc);
-        f << Contenu(r);
+        f << contenu;
         f.flush();
         if (!f) {
             std::error_code ignored;

@@ -25,8 +25,11 @@ struct ResultatControle {
     std::vector<TauxInvente> tauxInventes;
 };
 
-// Throws std::runtime_error (in French) when the file cannot be written.
-void EcritCsvControle(const std::string& path, const ResultatControle& r);
+// The whole file: sections, ';' separators, decimal commas, UTF-8 with a byte-order mark.
+std::string ContenuCsvControle(const ResultatControle& r);
+// Writes the file under a passing name, then renames it into place. Throws std::runtime_error
+// (in French) when it cannot be written; nothing of it is left then.
+void EcritCsvControle(const std::string& path, const std::string& contenu);
 
 // A field quoted when it holds ';', '"' or a line end.
 std::string ChampCsv(const std::string& texte);

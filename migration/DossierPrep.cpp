@@ -96,10 +96,13 @@ bool CreeBaseFVDDepuis(TfMigration& ctx, RunView& view, const std::string& sMode
     dm.FermeBaseFVD();
     std::error_code ec;
     if (!fs::is_regular_file(sModele, ec)) return false;
-    fs::copy_file(sModele, ctx.sNomFicFVD, fs::copy_options::overwrite_existing, ec);
+    // The copy goes to the run's temporary file: the destination stays as it is until the
+    // finished dossier takes its place.
+    const std::string& sCible = ctx.sNomFicFVDTravail.empty() ? ctx.sNomFicFVD : ctx.sNomFicFVDTravail;
+    fs::copy_file(sModele, sCible, fs::copy_options::overwrite_existing, ec);
     if (ec) return false;
 
-    dm.OuvreBaseFVD(ctx.sNomFicFVD);
+    dm.OuvreBaseFVD(sCible);
     EtapeNettoyage(ctx, view, 1, &dm.qSupprChangedv);
     EtapeNettoyage(ctx, view, 2, &dm.qSupprDevise);
     EtapeNettoyage(ctx, view, 3, &dm.qSupprRub);

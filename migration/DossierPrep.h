@@ -15,9 +15,10 @@ struct TfMigration;
 // The template dossier beside the running program.
 std::string CheminModeleDossier();
 
-// Copies the template to ctx.sNomFicFVD (replacing a file there), opens it and removes the
-// template's rates, currencies other than "EUR" and categories. False when the copy fails
-// (nothing written to the report); engine errors while opening or cleaning propagate.
+// Copies the template to ctx.sNomFicFVDTravail (ctx.sNomFicFVD when that is empty, replacing a
+// file there), opens it and removes the template's rates, currencies other than "EUR" and
+// categories. False when the copy fails (nothing written to the report); engine errors while
+// opening or cleaning propagate.
 bool CreeBaseFVD(TfMigration& ctx, RunView& view);
 bool CreeBaseFVDDepuis(TfMigration& ctx, RunView& view, const std::string& sModele);
 

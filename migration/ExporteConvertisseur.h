@@ -10,7 +10,9 @@
 namespace fvd {
 
 struct TfMigration;
+namespace platform {
 class ChildProcess;
+}
 
 bool ExporteAvecConvertisseur(TfMigration& ctx, RunView& view, const std::string& sConvertisseur);
 
@@ -18,7 +20,7 @@ bool ExporteAvecConvertisseur(TfMigration& ctx, RunView& view, const std::string
 int64_t TailleFichier(const std::string& path);
 
 // Whether the converter we started is still running (asked of our own child, by its id).
-bool ProcessusActif(ChildProcess& child);
+bool ProcessusActif(platform::ChildProcess& child);
 
 // The converter program beside the running program.
 std::string CheminConvertisseur();

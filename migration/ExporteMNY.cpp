@@ -1,13 +1,14 @@
 #include "migration/ExporteMNY.h"
 
-#include "migration/ChildProcess.h"
 #include "migration/EchecExport.h"
 #include "migration/ExporteConvertisseur.h"
 #include "migration/ExporteJournal.h"
 #include "migration/MigrationReport.h"
 #include "migration/NomFicTemp.h"
+#include "migration/RunFolder.h"
 #include "migration/RunProgress.h"
 #include "migration/TfMigration.h"
+#include "platform/ChildProcess.h"
 
 #include <unistd.h>
 
@@ -33,13 +34,18 @@ const char* const kMotDePasse =
     "Mot de passe Money incorrect ou fichier source non reconnu comme un fichier Microsoft Money 2005";
 const char* const kErreurLecture = "Erreur pendant l'exécution de la lecture du fichier Microsoft Money 2005";
 
-// The private folder T (0700) for the converter's log, its copy and the export; removed,
-// with whatever is left in it, when the step ends.
+// The private folder T (0700) for the converter's log, its copy and the export: inside the
+// run's own folder when there is one, else a run folder of its own. Removed, with whatever is
+// left in it, when the step ends.
 class DossierPrive {
 public:
-    DossierPrive() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/mny2fvdXXXXXX";
+    explicit DossierPrive(const std::string& sParent) {
+        if (sParent.empty()) {
+            FPropre = std::make_unique<RunFolder>();
+            FChemin = FPropre->Path();
+            return;
+        }
+        std::string pattern = sParent + "/convertisseurXXXXXX";
         if (!mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), pattern);
         FChemin = pattern;
     }
@@ -51,6 +57,7 @@ public:
     const std::string& chemin() const { return FChemin; }
 
 private:
+    std::unique_ptr<RunFolder> FPropre;
     std::string FChemin;
 };
 
@@ -91,7 +98,7 @@ int64_t TailleFichier(const std::string& path) {
     return ec ? -1 : static_cast<int64_t>(size);
 }
 
-bool ProcessusActif(ChildProcess& child) { return child.Running(); }
+bool ProcessusActif(platform::ChildProcess& child) { return child.Running(); }
 
 std::string CheminConvertisseur() {
     std::error_code ec;
@@ -104,15 +111,15 @@ bool ExporteMNY(TfMigration& ctx, RunView& view) { return ExporteAvecConvertisse
 bool ExporteAvecConvertisseur(TfMigration& ctx, RunView& view, const std::string& sConvertisseur) {
     AnnulerInactif annulerInactif(view);
     bool bVivant = true, bFini = false;
-    if (ctx.sNomFicMDB.empty()) ctx.sNomFicMDB = NomFicTemp("Ms2");
+    if (ctx.sNomFicMDB.empty()) ctx.sNomFicMDB = NomFicTemp("Ms2", ctx.sRepertoireTravail);
 
-    DossierPrive t;
+    DossierPrive t(ctx.sRepertoireTravail);
     const std::string sJournal = t / "log.txt", sCopie = t / "log2.txt", sNomExport = "export.db";
 
-    std::unique_ptr<ChildProcess> convertisseur;
+    std::unique_ptr<platform::ChildProcess> convertisseur;
     try {
         // The password goes through the converter's standard input, never its command line.
-        convertisseur = ChildProcess::Start(sConvertisseur, {ctx.sNomFicMNY, t / sNomExport}, t.chemin(),
+        convertisseur = platform::ChildProcess::Start(sConvertisseur, {ctx.sNomFicMNY, t / sNomExport}, t.chemin(),
                                             ctx.sMdpMoney + "\n");
     } catch (const std::system_error& e) {
         ctx.eEchecExport = EchecExport::Convertisseur;
@@ -151,6 +158,12 @@ bool ExporteAvecConvertisseur(TfMigration& ctx, RunView& view, const std::string
 
     while (!bFini && bVivant) {
         Attend();
+        // Ctrl+C on a terminal asks the cancellation question while the converter works; a
+        // confirmed cancellation stops it and the run reports a cancellation.
+        if (ctx.bAnnulation) {
+            convertisseur->Stop();
+            return false;
+        }
         // Asked before the log is read: a converter already gone has written its last line,
         // so an export that ended between the two is seen as done, not as lost.
         const bool bActif = ProcessusActif(*convertisseur);

@@ -1,17 +1,23 @@
+#include <algorithm>
 #include <filesystem>
 
 #include "data/SourceDatabase.h"
 #include "data/TdmBase.h"
 #include "migration/BaseMNY.h"
+#include "migration/CauseFrancaise.h"
 #include "migration/ChoisitClassification.h"
 #include "migration/ControleMigration.h"
+#include "migration/CsvControle.h"
 #include "migration/DossierPrep.h"
+#include "migration/DossierPublication.h"
 #include "migration/ExporteMNY.h"
 #include "migration/MigrationReport.h"
 #include "migration/NomFicTemp.h"
+#include "migration/RunFolder.h"
 #include "migration/RunProgress.h"
 #include "migration/Stages.h"
 #include "migration/TfMigration.h"
+#include "platform/ExitSweeper.h"
 
 namespace fvd {
 
@@ -159,6 +165,62 @@ void Nettoie(TfMigration& ctx, Etat etat) {
     if (etat >= kFicMDB) FermeBaseFVD(ctx);
 }
 
+// The text of a failure as the user reads it: its cause in French first, and the dossier
+// named by its final path, never by the temporary one it is built under.
+std::string TexteEchec(const TfMigration& ctx, const std::exception& e) {
+    std::string s = MessageFrancais(e, std::filesystem::path(ctx.sNomFicFVD).parent_path().string());
+    if (ctx.sNomFicFVDTravail.empty()) return s;
+    for (size_t at = s.find(ctx.sNomFicFVDTravail); at != std::string::npos;
+         at = s.find(ctx.sNomFicFVDTravail, at + ctx.sNomFicFVD.size())) {
+        s.replace(at, ctx.sNomFicFVDTravail.size(), ctx.sNomFicFVD);
+    }
+    return s;
+}
+
+// The failure's text into the report, one report line per line of it.
+void EcritLogSiOuvert(TfMigration& ctx, const std::string& texte) {
+    if (!ctx.fLog) return;
+    try {
+        for (size_t debut = 0; debut <= texte.size();) {
+            const size_t fin = std::min(texte.find('\n', debut), texte.size());
+            EcritLog(ctx, texte.substr(debut, fin - debut));
+            debut = fin + 1;
+        }
+    } catch (const std::exception&) {
+    }
+}
+
+void Deroule(TfMigration& ctx, RunView& view, Etat& etat) {
+    ctx.fLog = MigrationReport::Cree(ctx.sNomFicLog);
+    EcritEnTeteRapport(ctx);
+
+    bool exported = false;
+    if (!ctx.sNomFicExportExistant.empty()) {
+        ctx.sNomFicMDB = ctx.sNomFicExportExistant;
+        etat = kFicMDB;
+        EcritLog(ctx, "Lecture du fichier Microsoft Money 2005 non effectuée : base exportée existante " +
+                          ctx.sNomFicMDB);
+        ctx.pbTotal = {0, 28};
+        MontreBarres(ctx, view);
+        exported = true;
+    } else {
+        ctx.sNomFicMDB = NomFicTemp("Ms2", ctx.sRepertoireTravail);
+        etat = kFicMDB;
+        exported = ExporteMNY(ctx, view);
+        view.EnableCancel(true);
+    }
+    if (exported) {
+        RunStages(ctx, view, etat);
+    } else if (ctx.bAnnulation) {
+        EcritResume(ctx);   // stopped on the user's word: a cancellation, not a read error
+    } else {
+        view.MsgErreur({kCaptionMigration,
+                        "Une erreur est survenue pendant le traitement. Consultez le compte rendu du traitement.",
+                        "Une erreur irrécupérable est survenue pendant la lecture du fichier Microsoft Money à "
+                        "convertir. Consultez le compte rendu du traitement."});
+    }
+}
+
 }  // namespace
 
 void DemandeAnnulation(TfMigration& ctx, RunView& view) {
@@ -173,54 +235,82 @@ void LanceMigration(TfMigration& ctx, RunView& view) {
     ctx.controle = SuiviControle();
     ctx.sResumeControle.clear();
     ctx.sNomFicControle.clear();
+    ctx.sNomFicFVDTravail.clear();
+    ctx.bDemarre = false;
     // The program creates the data module at start-up; a caller that did not (a test, a tool)
     // gets one for the length of the run.
     DataModuleScope dataModule;
     Etat etat = kRien;
-    try {
-        view.Status("Analyse du fichier Microsoft Money 2005...");
-        view.Pump();
-        ctx.fLog = MigrationReport::Cree(ctx.sNomFicLog);
-        EcritEnTeteRapport(ctx);
+    view.Status("Analyse du fichier Microsoft Money 2005...");
+    view.Pump();
 
-        bool exported = false;
-        if (!ctx.sNomFicExportExistant.empty()) {
-            ctx.sNomFicMDB = ctx.sNomFicExportExistant;
-            etat = kFicMDB;
-            EcritLog(ctx, "Lecture du fichier Microsoft Money 2005 non effectuée : base exportée existante " +
-                              ctx.sNomFicMDB);
-            ctx.pbTotal = {0, 28};
-            MontreBarres(ctx, view);
-            exported = true;
-        } else {
-            ctx.sNomFicMDB = NomFicTemp("Ms2");
-            etat = kFicMDB;
-            exported = ExporteMNY(ctx, view);
-            view.EnableCancel(true);
-        }
-        if (!exported) {
-            view.MsgErreur({kCaptionMigration,
-                            "Une erreur est survenue pendant le traitement. Consultez le compte rendu du traitement.",
-                            "Une erreur irrécupérable est survenue pendant la lecture du fichier Microsoft Money à "
-                            "convertir. Consultez le compte rendu du traitement."});
-        } else {
-            RunStages(ctx, view, etat);
-        }
+    // The dossier is built beside its destination and published only when complete; another
+    // run or program on it refuses this one before anything, the report included, is written.
+    // What the run leaves in its folders goes with it, even when it is killed.
+    // The watcher is told of each file before it exists, so a kill at any moment leaves none.
+    std::unique_ptr<platform::ExitSweeper> gardien;
+    std::unique_ptr<DossierPublication> publication;
+    std::unique_ptr<RunFolder> travail;
+    try {
+        gardien = std::make_unique<platform::ExitSweeper>();
+        gardien->WatchLockFile(DossierPublication::CheminVerrou(ctx.sNomFicFVD));
+        gardien->WatchFile(DossierPublication::CheminTemporaire(ctx.sNomFicFVD));
+        publication = std::make_unique<DossierPublication>(ctx.sNomFicFVD);
+        travail = std::make_unique<RunFolder>([&](const std::string& path) { gardien->WatchFolder(path); });
+    } catch (const std::exception& e) {
+        view.MsgErreur({kCaptionMigration, "La migration ne peut pas commencer.", TexteEchec(ctx, e)});
+        return;
+    }
+    ctx.sNomFicFVDTravail = publication->Temporaire();
+    ctx.sRepertoireTravail = travail->Path();
+    ctx.bDemarre = true;
+
+    try {
+        Deroule(ctx, view, etat);
     } catch (const SilentAbort&) {
         // The application error report has been shown; only the clean-up remains.
         ctx.bTrtOK = false;
     } catch (const std::exception& e) {
         ctx.bTrtOK = false;
-        view.MsgErreur({kCaptionMigration, "", e.what()});
+        const std::string texte = TexteEchec(ctx, e);
+        EcritLogSiOuvert(ctx, texte);
+        view.MsgErreur({kCaptionMigration, "", texte});
     }
     try {
         Nettoie(ctx, etat);
     } catch (const std::exception& e) {
-        view.MsgErreur({kCaptionMigration, "", e.what()});
+        ctx.bTrtOK = false;
+        view.MsgErreur({kCaptionMigration, "", TexteEchec(ctx, e)});
     }
     if (etat >= kFicMDB) SupprimeFicMDB(ctx);
+    // The dossier is complete, flushed and closed: it takes the destination's place.
+    if (ctx.bTrtOK) {
+        try {
+            publication->Publie();
+        } catch (const std::exception& e) {
+            ctx.bTrtOK = false;
+            const std::string texte = TexteEchec(ctx, e);
+            EcritLogSiOuvert(ctx, texte);
+            view.MsgErreur({kCaptionMigration, "Le nouveau dossier n'a pas pu être mis en place.", texte});
+        }
+    }
+    // The balance check goes beside the dossier it describes, once that dossier is in place.
+    if (!ctx.bTrtOK) {
+        ctx.sNomFicControle.clear();
+    } else if (!ctx.sNomFicControle.empty()) {
+        try {
+            EcritCsvControle(ctx.sNomFicControle, ctx.controle.sCsv);
+        } catch (const std::exception& e) {
+            ctx.sResumeControle += std::string(e.what()) + "\n";
+            ctx.sNomFicControle.clear();
+        }
+    }
     if (ctx.fLog) ctx.fLog->Ferme();
     ctx.fLog.reset();
+    travail->Remove();
+    publication->Termine();
+    gardien->Dismiss();
+    ctx.sRepertoireTravail.clear();
 }
 
 }  // namespace fvd

@@ -8,9 +8,10 @@
 
 namespace fvd {
 
-std::string NomFicTemp(const std::string& prefix) {
+std::string NomFicTemp(const std::string& prefix, const std::string& folder) {
     const char* dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/" + prefix + "XXXXXX.tmp";
+    const std::string base = !folder.empty() ? folder : std::string(dir && *dir ? dir : "/tmp");
+    std::string pattern = base + "/" + prefix + "XXXXXX.tmp";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     const int fd = mkstemps(buf.data(), 4);

@@ -1,4 +1,5 @@
-// Unique temporary file names in the user's temporary directory (TMPDIR, else /tmp).
+// Unique temporary file names in a given folder, by default the user's temporary directory
+// (TMPDIR, else /tmp).
 #pragma once
 
 #include <string>
@@ -7,6 +8,6 @@ namespace fvd {
 
 // Creates an empty file whose name starts with the prefix ("Ms2") and returns its path; throws
 // std::runtime_error when the directory is not writable.
-std::string NomFicTemp(const std::string& prefix);
+std::string NomFicTemp(const std::string& prefix, const std::string& folder = std::string());
 
 }  // namespace fvd

@@ -33,6 +33,8 @@ struct SuiviControle {
     int iNbEcartsExpliques = 0;
     int iNbEcartsInexpliques = 0;
     int iNbComptesModifiesParOption = 0;
+    // The "<dossier>_controle.csv" text, written beside the dossier once it is published.
+    std::string sCsv;
 };
 
 void NoteRejet(TfMigration& ctx, int32_t htrn, int32_t iCompte, int64_t iMontant);

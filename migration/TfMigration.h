@@ -40,6 +40,11 @@ struct TfMigration {
     // Set up by the run.
     std::string sDeviseDossier = "EUR";
     std::string sNomFicMDB;          // the exported (temporary) database
+    // The file the dossier is built in, a hidden temporary beside sNomFicFVD that takes its
+    // place only once complete (empty: sNomFicFVD itself, for callers of single steps).
+    std::string sNomFicFVDTravail;
+    // The run's private temporary folder, which holds every temporary file it makes.
+    std::string sRepertoireTravail;
     std::unique_ptr<MigrationReport> fLog;          // the open report
     std::unique_ptr<SourceDatabase> adocSrce;       // the open exported database
     std::unique_ptr<SourceQuery> qBILL;             // active schedules, open during the stages
@@ -61,6 +66,9 @@ struct TfMigration {
     // run) and the path of its "<dossier>_controle.csv" file.
     std::string sResumeControle;
     std::string sNomFicControle;
+    // The run got past its start checks (dossier free, folders writable): from there on the
+    // report at sNomFicLog is this run's.
+    bool bDemarre = false;
 
     // The two bars; shown through RunView::Progress.
     ProgressBar pbTable;

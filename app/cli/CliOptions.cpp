@@ -85,13 +85,15 @@ std::string TexteAide() {
            "  --help, -h             affiche cette aide\n"
            "\n"
            "Ctrl+C demande l'annulation du traitement, comme le bouton « Annuler ».\n"
+           "Le nouveau dossier ne remplace le fichier DOSSIER.fvd qu'une fois terminé : après un échec ou\n"
+           "une annulation, le fichier existant reste tel qu'il était.\n"
            "\n"
            "Statut de sortie :\n"
            "  0  migration terminée sans rejet\n"
            "  1  migration terminée avec des transactions rejetées ou des avertissements, ou un compte\n"
            "     dont le solde diffère de Money sans explication ou que les options sur les titres\n"
            "     ont modifié (voir le fichier <dossier>_controle.csv)\n"
-           "  2  échec\n"
+           "  2  échec, ou dossier utilisé par un autre programme\n"
            "  3  traitement annulé par l'utilisateur\n";
 }
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "app/cli/CliOptions.h"
 #include "app/cli/ConsoleView.h"
@@ -12,20 +13,11 @@
 #include "migration/BilanMigration.h"
 #include "migration/ControleMigration.h"
 #include "migration/MigrationReport.h"
-#include "migration/NomFicTemp.h"
+#include "migration/RunFolder.h"
 
 namespace fvd {
 
 namespace {
-
-// Removes the demo export when mny2fvd ends, whichever way.
-struct FichierTemporaire {
-    std::string sPath;
-    ~FichierTemporaire() {
-        std::error_code ignored;
-        if (!sPath.empty()) std::filesystem::remove(sPath, ignored);
-    }
-};
 
 bool DemandeRemplacement(const Mny2fvdOptions& o, std::istream& in, std::ostream& err, bool interactive) {
     if (o.bYes) return true;
@@ -76,7 +68,7 @@ int LanceMny2fvd(const std::vector<std::string>& args, std::istream& in, std::os
     ctx.sPrenom = o.sPrenom;
     ctx.bImportTitres = o.bTitres;
     ctx.bImportOperTitres = o.bOperTitres;
-    FichierTemporaire demo;
+    std::unique_ptr<RunFolder> demo;   // the demo export, gone when mny2fvd ends
     try {
         if (o.bPasswordStdin) ctx.sMdpMoney = LitMotDePasse(in);
         if (o.bAskPassword) ctx.sMdpMoney = DemandeMotDePasse();
@@ -93,10 +85,9 @@ int LanceMny2fvd(const std::vector<std::string>& args, std::istream& in, std::os
         }
         if (o.bDemo) {
             const std::string dir = DossierDemo();
-            demo.sPath = NomFicTemp("Dmo");
-            std::filesystem::remove(demo.sPath);
-            ConstruitBaseExportee({dir + "/schema.sql", dir + "/demo.sql"}, demo.sPath);
-            ctx.sNomFicExportExistant = demo.sPath;
+            demo = std::make_unique<RunFolder>();
+            ConstruitBaseExportee({dir + "/schema.sql", dir + "/demo.sql"}, *demo / "demo.db");
+            ctx.sNomFicExportExistant = *demo / "demo.db";
             ctx.sNomFicMNY = dir + "/demo.sql";
             if (ctx.sNom.empty()) ctx.sNom = "Martin";
         }
@@ -108,25 +99,14 @@ int LanceMny2fvd(const std::vector<std::string>& args, std::istream& in, std::os
         err << "mny2fvd : " << e.what() << "\n";
         return 2;
     }
-    const bool existed = std::filesystem::exists(o.sOut);
-    if (existed && !DemandeRemplacement(o, in, err, interactive)) return 2;
-    std::error_code ecAvant;
-    const auto ecritAvant = std::filesystem::last_write_time(o.sOut, ecAvant);
+    if (std::filesystem::exists(o.sOut) && !DemandeRemplacement(o, in, err, interactive)) return 2;
 
+    // A failed or cancelled run leaves the destination as it found it: the run itself builds
+    // the dossier aside and puts it in place only when complete.
     InstalleInterruption();
     ConsoleView view(ctx, o, err, interactive, isatty(STDERR_FILENO));
     LanceMigration(ctx, view);
     view.TermineLigne();
-
-    // As the wizard does: a dossier left by a failed or cancelled run is removed, but only one
-    // this run created or replaced (an earlier file the run never reached is the user's).
-    std::error_code ecApres;
-    const bool remplace = existed && std::filesystem::last_write_time(o.sOut, ecApres) != ecritAvant;
-    if (!ctx.bTrtOK && (!existed || remplace)) {
-        std::error_code ignored;
-        std::filesystem::remove(ctx.sNomFicFVD, ignored);
-        if (!ctx.sNomFicControle.empty()) std::filesystem::remove(ctx.sNomFicControle, ignored);
-    }
     if (ctx.bTrtOK || ctx.bAnnulation) {
         for (const auto& line : LignesResume(ctx)) {
             if (!line.empty()) out << line << "\n";
@@ -140,7 +120,7 @@ int LanceMny2fvd(const std::vector<std::string>& args, std::istream& in, std::os
         out << ctx.sResumeControle;
         if (!ctx.sNomFicControle.empty()) out << "Fichier de contrôle : " << ctx.sNomFicControle << "\n";
     }
-    if (std::filesystem::exists(ctx.sNomFicLog)) out << "Compte rendu : " << ctx.sNomFicLog << "\n";
+    if (ctx.bDemarre && std::filesystem::exists(ctx.sNomFicLog)) out << "Compte rendu : " << ctx.sNomFicLog << "\n";
     return CodeSortie(ctx);
 }
 

@@ -6,12 +6,33 @@
 
 #include <stdexcept>
 
+#include "migration/MotDePasseMoney.h"
+
 namespace fvd {
 
+namespace {
+
+// The longest line worth reading: the longest password in the widest UTF-8, and a "\r".
+constexpr size_t kOctetsMax = kLongueurMaxMotDePasse * 4 + 1;
+
+[[noreturn]] void TropLong() { throw std::runtime_error(TexteMotDePasseTropLong()); }
+
+void VerifieLongueur(const std::string& password) {
+    if (MotDePasseTropLong(password)) TropLong();
+}
+
+}  // namespace
+
 std::string LitMotDePasse(std::istream& in) {
+    // A line far beyond any password is refused as soon as it is seen, never read whole.
     std::string line;
-    std::getline(in, line);
+    char c = 0;
+    while (in.get(c) && c != '\n') {
+        if (line.size() >= kOctetsMax) TropLong();
+        line += c;
+    }
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    VerifieLongueur(line);
     return line;
 }
 
@@ -29,10 +50,16 @@ std::string DemandeMotDePasse() {
     }
     std::string password;
     char c = 0;
-    while (read(fd, &c, 1) == 1 && c != '\n' && c != '\r') password += c;
+    bool tropLong = false;
+    while (read(fd, &c, 1) == 1 && c != '\n' && c != '\r') {
+        if (password.size() >= kOctetsMax) tropLong = true;   // read to the line end, keep nothing more
+        else password += c;
+    }
     if (tty) tcsetattr(fd, TCSAFLUSH, &saved);
     (void)!write(fd, "\n", 1);
     close(fd);
+    if (tropLong) TropLong();
+    VerifieLongueur(password);
     return password;
 }
 

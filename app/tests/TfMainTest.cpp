@@ -186,6 +186,25 @@ TEST_F(WizardTest, PasswordOfBlanksAsksNothingAndIsPassedAsTyped) {
     EXPECT_EQ(wizard.eMdpMoney->echoMode(), QLineEdit::Password);
 }
 
+TEST_F(WizardTest, APasswordLongerThanMoneyAcceptsIsRefusedOnItsPage) {
+    wizard.show();
+    wizard.bSuiv->click();
+    prompts.files = {mny};
+    wizard.bParcourirMNY->click();
+    wizard.eMdpMoney->setText(QString(21, u'x'));
+    wizard.bSuiv->click();
+    EXPECT_EQ(Page(), 1);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].kind, MessageKind::Error);
+    EXPECT_EQ(prompts.messages[0].instruction, QStringLiteral("Mot de passe trop long"));
+    EXPECT_EQ(prompts.messages[0].content,
+              QStringLiteral("Le mot de passe saisi est trop long : un mot de passe Microsoft Money compte au plus "
+                             "20 caractères."));
+    wizard.eMdpMoney->setText(QString(20, u'é'));
+    wizard.bSuiv->click();
+    EXPECT_EQ(Page(), 2);
+}
+
 TEST_F(WizardTest, DefaultDossierPathFollowsTheSettingAndTheMoneyName) {
     struct Case {
         const char* szMoney;

@@ -144,7 +144,8 @@ TEST(TfMigrationWindowTest, ApplicationErrorReportClosesTheMainFormAndTheWindow)
     QString report;
     prompts.KeepErrorReport(report);
     bool reachedAfterAbort = false;
-    TfMigrationWindow window(nullptr, [&](TfMigration&, RunView& view) {
+    TfMigrationWindow window(nullptr, [&](TfMigration& ctx, RunView& view) {
+        ctx.bDemarre = true;   // past the start checks: the report is this run's
         view.AfficheErreurAppli("Migr", "ImporteACCT", 50, "Erreur handle devise 3 non trouvé pour le compte '100 %s %d'");
         throw SilentAbort();
         reachedAfterAbort = true;
@@ -167,10 +168,15 @@ TEST(TfMigrationWindowTest, OtherExceptionIsShownThenTheClosingStateTellsTheFail
     test::EnsureApp();
     ScriptedPrompts prompts;
     QTemporaryDir dir;
+    const QString existant = dir.path() + QStringLiteral("/Budget.fvd");
+    {
+        QFile dossier(existant);
+        ASSERT_TRUE(dossier.open(QIODevice::WriteOnly));
+        dossier.write("ancien dossier");
+    }
     TfMigrationWindow window(nullptr, [&](TfMigration& ctx, RunView& view) {
+        ctx.bDemarre = true;
         view.EnableCancel(false);
-        QFile dossier(QString::fromStdString(ctx.sNomFicFVD));
-        EXPECT_TRUE(dossier.open(QIODevice::WriteOnly));
         throw std::runtime_error("Table Devise introuvable - Native error: 10110");
     });
     window.AppliqueChoix(Choices(dir.path()));
@@ -180,7 +186,9 @@ TEST(TfMigrationWindowTest, OtherExceptionIsShownThenTheClosingStateTellsTheFail
     EXPECT_EQ(prompts.messages[0].content, QStringLiteral("Table Devise introuvable - Native error: 10110"));
     EXPECT_FALSE(window.Resultat().bTrtOK);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Migration interrompue"));
-    EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/Budget.fvd"))) << "a failed run leaves no dossier";
+    QFile dossier(existant);
+    ASSERT_TRUE(dossier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(dossier.readAll(), QByteArray("ancien dossier")) << "the window never touches the destination";
     EXPECT_FALSE(window.fin->bOuvrirDossier->isEnabled());
 }
 

@@ -233,15 +233,17 @@ TEST(DossierPrep, CountersAndDossierRow) {
     }
 }
 
-// A run from an existing export to a new dossier; the cancellation is confirmed at the first
-// pump that follows the given status, when one is given.
+// A run from an existing export to a new dossier (over an earlier file when one is given); the
+// cancellation is confirmed at the first pump that follows the given status, when one is given.
 struct RunDossier {
     Fichiers f;
     TfMigration ctx;
     VuePreparation vue;
-    RunDossier(const std::string& sExport, const std::string& sStatutAnnulation, int iDerCodeEcri = 0) {
+    RunDossier(const std::string& sExport, const std::string& sStatutAnnulation, int iDerCodeEcri = 0,
+               const std::string& sAncienDossier = "") {
         ctx.sNomFicMNY = "/home/marie/Comptes.mny";
         ctx.sNomFicFVD = f.Nouveau("run.fvd");
+        if (!sAncienDossier.empty()) std::ofstream(ctx.sNomFicFVD) << sAncienDossier;
         ctx.sNomFicLog = ctx.sNomFicFVD.substr(0, ctx.sNomFicFVD.size() - 4) + "_log.txt";
         f.chemins.push_back(ctx.sNomFicLog);
         ctx.sNom = "Dupont";
@@ -286,32 +288,46 @@ TEST(DossierPrep, RunOnTheDemoExportEndsWithAClosedReadableDossier) {
     EXPECT_EQ(t->FieldByName("Rmq").AsString(), "Récupération MS Money 2005 : \r\n/home/marie/Comptes.mny");
 }
 
-TEST(DossierPrep, CancelledRunsWriteOnlyWhatTheirMomentAllows) {
-    struct Cas {
-        const char* sStatut;
-        bool bDerCodeEcri;
-    };
-    const Cas cas[] = {
-        {"Récupération des comptes...", false},
-        {"Préparation pour une première utilisation...", true},
-    };
-    for (const Cas& c : cas) {
-        ExportFixture fx(test::kLignesMenage);
-        RunDossier run(fx.Path(), c.sStatut, 4321);
-        EXPECT_TRUE(run.ctx.bAnnulation) << c.sStatut;
-        EXPECT_FALSE(run.ctx.bTrtOK) << c.sStatut;
-        ASSERT_TRUE(fs::exists(run.ctx.sNomFicFVD)) << "the run leaves the file to its caller";
-        EXPECT_EQ(FvdCheck(run.ctx.sNomFicFVD), 0) << c.sStatut;
-        DossierLu d(run.ctx.sNomFicFVD);
-        auto param = d.Param();
-        EXPECT_EQ(param.count("DER_CODE_ECRI"), c.bDerCodeEcri ? 1u : 0u) << c.sStatut;
-        if (c.bDerCodeEcri) {
-            EXPECT_EQ(param["DER_CODE_ECRI"].first, 4321);
+TEST(DossierPrep, CancelledRunsLeaveTheDestinationAsItWas) {
+    const char* const statuts[] = {"Récupération des comptes...", "Préparation pour une première utilisation..."};
+    for (const char* statut : statuts) {
+        for (const bool ancien : {false, true}) {
+            ExportFixture fx(test::kLignesMenage);
+            RunDossier run(fx.Path(), statut, 4321, ancien ? "ancien dossier\n" : "");
+            EXPECT_TRUE(run.ctx.bAnnulation) << statut;
+            EXPECT_FALSE(run.ctx.bTrtOK) << statut;
+            if (ancien) {
+                std::ifstream in(run.ctx.sNomFicFVD);
+                EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "ancien dossier\n") << statut;
+            } else {
+                EXPECT_FALSE(fs::exists(run.ctx.sNomFicFVD)) << statut;
+            }
+            const std::string nom = fs::path(run.ctx.sNomFicFVD).filename().string();
+            for (const auto& e : fs::directory_iterator(fs::path(run.ctx.sNomFicFVD).parent_path()))
+                EXPECT_NE(e.path().filename().string().rfind("." + nom, 0), 0u) << "left beside it: " << e.path();
         }
-        EXPECT_EQ(param.count("DER_CODE_VENTIL"), 0u) << c.sStatut;
-        EXPECT_EQ(param.count("DER_CODE_ECHEANC"), 0u) << c.sStatut;
-        EXPECT_EQ(d.NbLignes("Dossier"), 0) << c.sStatut;
     }
+}
+
+TEST(DossierPrep, AfterACancellationOnlyTheTransactionCounterIsWritten) {
+    Fichiers f;
+    TfMigration ctx;
+    ctx.sNomFicFVD = f.Nouveau("annule.fvd");
+    ctx.iDerCodeEcri = 4321;
+    ctx.iDerCodeVentil = 56;
+    ctx.iDerCodeEch = 7;
+    {
+        DataModuleScope scope;
+        VuePreparation vue;
+        ASSERT_TRUE(CreeBaseFVD(ctx, vue));
+        EcritDerniersCodes(ctx, vue, false);
+        FermeBaseFVD(ctx);
+    }
+    DossierLu d(ctx.sNomFicFVD);
+    auto param = d.Param();
+    EXPECT_EQ(param["DER_CODE_ECRI"].first, 4321);
+    EXPECT_EQ(param.count("DER_CODE_VENTIL"), 0u);
+    EXPECT_EQ(param.count("DER_CODE_ECHEANC"), 0u);
 }
 
 }  // namespace

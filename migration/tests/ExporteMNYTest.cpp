@@ -9,11 +9,13 @@
 #include "migration/tests/ScriptedView.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -166,6 +168,27 @@ TEST(ExporteMNY, ReportsEachWayTheConverterCanFail) {
     EXPECT_FALSE(ExporteAvecConvertisseur(missing.ctx, missing.view, absent));
     EXPECT_TRUE(missing.view.erreurs.empty());
     EXPECT_EQ(missing.Rapport(), (std::vector<std::string>{"No such file or directory", absent}));
+}
+
+TEST(ExporteMNY, ACancellationDuringTheExportStopsTheConverterAndIsNoReadError) {
+    ExportRun run("/x.mny", "");
+    const std::string pid = run.tmp / "pid";
+    // A converter that announces its tables and then works for a long time.
+    const std::string script = run.Script("echo $$ > " + pid + "; printf '> Adding tables 3\\n' > log.txt; exec sleep 30");
+    int pompes = 0;
+    run.view.aLaPompe = [&](ScriptedView&) {
+        if (++pompes == 20) run.ctx.bAnnulation = true;   // the user confirmed "Annuler" (Ctrl+C)
+    };
+    const auto debut = std::chrono::steady_clock::now();
+    EXPECT_FALSE(ExporteAvecConvertisseur(run.ctx, run.view, script));
+    EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(10)) << "stopped, not waited for";
+    EXPECT_TRUE(run.view.erreurs.empty()) << run.view.erreurs[0].sInstruction;
+    EXPECT_TRUE(run.Rapport().empty()) << "a cancellation writes no failure line";
+    std::ifstream in(pid);
+    pid_t convertisseur = 0;
+    ASSERT_TRUE(static_cast<bool>(in >> convertisseur));
+    EXPECT_NE(kill(convertisseur, 0), 0) << "the converter still runs";
+    EXPECT_EQ(run.tmp.NbDossiersPrives(), 0u);
 }
 
 TEST(ExporteMNY, ExportsARealMoneyFileWithTheConverterBesideTheProgram) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <system_error>
 
 #include "data/tests/ExportFixture.h"
 #include "migration/ReportFormats.h"
@@ -286,6 +287,32 @@ TEST(LanceMigration, UnwritableReportEndsTheRunBeforeAnythingElse) {
     EXPECT_NE(view.erreurs[0].sContenu.find("/nonexistent-folder/dossier_log.txt"), std::string::npos);
     EXPECT_EQ(StatutsDuPilote(view).size(), 1u) << "no step after the report";
     EXPECT_TRUE(std::filesystem::exists(fx.Path()));
+}
+
+TEST(LanceMigration, AFailureNamesTheDossierByItsFinalPathAndLeavesNothingBeside) {
+    ExportFixture fx(test::kLignesMenage);
+    RunFixture run(fx.Path());
+    ScriptedView view;
+    std::string travail;
+    // A failure of the system whose text names the file the dossier is built in.
+    view.aLaPompe = [&](ScriptedView& v) {
+        if (v.DernierStatut() != "Récupération des devises..." || !travail.empty()) return;
+        travail = run.ctx.sNomFicFVDTravail;
+        throw std::system_error(ENOSPC, std::generic_category(), "écriture de " + travail);
+    };
+    LanceMigration(run.ctx, view);
+    EXPECT_FALSE(run.ctx.bTrtOK);
+    ASSERT_FALSE(travail.empty());
+    EXPECT_NE(travail, run.sDossier) << "the dossier is built aside";
+    ASSERT_EQ(view.erreurs.size(), 1u);
+    const std::string& texte = view.erreurs[0].sContenu;
+    EXPECT_EQ(texte.rfind("Le disque est plein", 0), 0u) << texte;
+    EXPECT_EQ(texte.find(travail), std::string::npos) << texte;
+    EXPECT_NE(texte.find("écriture de " + run.sDossier), std::string::npos) << texte;
+    EXPECT_FALSE(std::filesystem::exists(run.sDossier));
+    EXPECT_FALSE(std::filesystem::exists(travail));
+    EXPECT_TRUE(Contient(run.Lignes(), "Le disque est plein : libérez de la place puis relancez la migration."))
+        << "the report names the cause too";
 }
 
 TEST(ChoisitClassification, OffersOnlyClassificationsWithAField) {

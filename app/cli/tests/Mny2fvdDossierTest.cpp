@@ -1,5 +1,5 @@
 // What mny2fvd leaves at the dossier path: a dossier the engine reads back after a run from an
-// export, and no stale template copy at a path whose file the run had already replaced.
+// export, and the earlier dossier untouched after a run that fails.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -43,7 +43,7 @@ TEST(Mny2fvdDossier, FromTheDemoExportTheDossierRowAndCountersReadBack) {
     dm.FermeBaseFVD();
 }
 
-TEST(Mny2fvdDossier, ARunFailingAfterTheTemplateCopyLeavesNoCopyBehind) {
+TEST(Mny2fvdDossier, ARunFailingAfterTheTemplateCopyLeavesTheOldDossierUntouched) {
     Repertoire d;
     test::ExportFixture sansCT(test::kLignesMenage);
     test::ExecuteSql(sansCT.Path(), "DROP TABLE CT;");
@@ -51,7 +51,9 @@ TEST(Mny2fvdDossier, ARunFailingAfterTheTemplateCopyLeavesNoCopyBehind) {
         std::ofstream(d / "Existant.fvd") << "ancien dossier";
     }
     EXPECT_EQ(Lance({"--from-export", sansCT.Path(), "--out", d / "Existant.fvd", "--yes"}).iStatut, 2);
-    EXPECT_FALSE(fs::exists(d / "Existant.fvd")) << "the file was already replaced by the template copy";
+    std::ifstream ancien(d / "Existant.fvd");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(ancien), {}), "ancien dossier");
+    EXPECT_EQ(std::distance(fs::directory_iterator(d.sDir), fs::directory_iterator()), 2) << "dossier and report only";
     EXPECT_TRUE(fs::exists(d / "Existant_log.txt"));
 }
 

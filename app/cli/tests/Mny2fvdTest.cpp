@@ -11,6 +11,7 @@
 #include "app/cli/InterruptFlag.h"
 #include "app/cli/Mny2fvd.h"
 #include "app/cli/tests/Mny2fvdRun.h"
+#include "app/cli/PasswordInput.h"
 #include "data/tests/ExportFixture.h"
 
 namespace fvd {
@@ -177,6 +178,29 @@ TEST(Mny2fvd, SummaryGroupsRejectsByCauseAndFailedExportsNameTheirCause) {
     EXPECT_NE(s.sOut.find("60 rejets : Opérations sur titres de type « ajustement de positions »"), std::string::npos)
         << s.sOut;
     EXPECT_NE(s.sOut.find("   → "), std::string::npos) << s.sOut;
+}
+
+TEST(Mny2fvd, APasswordLineLongerThanMoneyAcceptsIsRefusedAtOnce) {
+    Repertoire d;
+    std::ofstream(d / "Comptes.mny") << "not really a Money file";
+    // 64 MiB on one line: refused after a few bytes, never read whole, nothing written.
+    std::istringstream enorme(std::string(64u << 20, 'x'));
+    EXPECT_THROW(LitMotDePasse(enorme), std::runtime_error);
+    EXPECT_LT(static_cast<long>(enorme.tellg()), 1000L);
+    struct Case {
+        std::string ligne;
+        int statut;
+    };
+    const Case cases[] = {{std::string(21, 'x') + "\n", 2}, {std::string(64u << 20, 'x'), 2}};
+    for (const auto& c : cases) {
+        const Sortie s = Lance({"--mny", d / "Comptes.mny", "--password-stdin", "--out", d / "Comptes.fvd", "--yes"},
+                               c.ligne);
+        EXPECT_EQ(s.iStatut, c.statut);
+        EXPECT_NE(s.sErr.find("Le mot de passe saisi est trop long"), std::string::npos) << s.sErr.substr(0, 200);
+        EXPECT_FALSE(std::filesystem::exists(d / "Comptes_log.txt")) << "refused before the run";
+    }
+    std::istringstream vingt(std::string(20, 'x') + "\r\n");
+    EXPECT_EQ(LitMotDePasse(vingt), std::string(20, 'x'));
 }
 
 TEST(ConsoleView, CtrlCAsksTheCancellationQuestion) {

@@ -1,7 +1,8 @@
-#include "migration/ChildProcess.h"
+#include "platform/ChildProcess.h"
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,7 +11,7 @@
 #include <system_error>
 #include <thread>
 
-namespace fvd {
+namespace fvd::platform {
 
 namespace {
 
@@ -47,9 +48,16 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const std::string& program, co
         close(in[1]);
         throw std::system_error(e, std::generic_category(), program);
     }
+    const pid_t parent = getpid();
     pid_t pid = fork();
     if (pid == 0) {
-        // Only async-signal-safe calls between fork and exec.
+        // Only async-signal-safe calls between fork and exec. The child dies with its parent,
+        // however the parent ends (a parent already gone is caught by the second test), and
+        // leaves the terminal's Ctrl+C, sent to the whole group, to the parent to answer.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent) _exit(127);
+        signal(SIGINT, SIG_IGN);
+        signal(SIGQUIT, SIG_IGN);
         if (dup2(in[0], STDIN_FILENO) >= 0 && chdir(workingDir.c_str()) == 0) execv(program.c_str(), argv.data());
         int e = errno;
         (void)!write(err[1], &e, sizeof e);
@@ -109,4 +117,4 @@ void ChildProcess::Stop() {
     FEnded = true;
 }
 
-}  // namespace fvd
+}  // namespace fvd::platform

@@ -1,8 +1,10 @@
-// A converter run as our own child process: started from an argument vector (no shell) in a
-// given working folder, its standard input fed from a pipe and then closed, so a secret
-// passed that way never appears on a command line. Liveness is asked of this very process
-// (not of any process with the same name); the destructor stops and reaps a child still
-// running, so no run leaves one behind.
+// A program run as our own child process (the Money converter): started from an argument
+// vector (no shell) in a given working folder, its standard input fed from a pipe and then
+// closed, so a secret passed that way never appears on a command line. Liveness is asked of
+// this very process (not of any process with the same name); the destructor stops and reaps
+// a child still running, and a parent that dies (kill -9 included) takes the child with it,
+// so no run leaves one behind. The child ignores SIGINT: Ctrl+C on a terminal, sent to the
+// whole group, is the parent's to answer.
 #pragma once
 
 #include <sys/types.h>
@@ -11,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace fvd {
+namespace fvd::platform {
 
 class ChildProcess {
 public:
@@ -36,4 +38,4 @@ private:
     int FStatus = -1;
 };
 
-}  // namespace fvd
+}  // namespace fvd::platform

@@ -1,0 +1,114 @@
+#include "migration/CauseFrancaise.h"
+
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "engine/storage/FVDException.h"
+#include "platform/EnvError.h"
+
+namespace fvd {
+
+namespace {
+
+// Below this much free space a write of the dossier cannot go through: one page and a margin.
+constexpr unsigned long long kEspaceMinimal = 256 * 1024;
+
+// Engine codes whose cause is known from the code alone.
+CauseEchec CauseDuCodeMoteur(int code) {
+    switch (code) {
+    case 20213: case 20214: case 20230: case 20231:   // header, counter and free-space locks
+    case 10461: case 10462:                           // the file is open elsewhere
+        return CauseEchec::DossierUtilise;
+    case 10470:                                       // not a dossier signature
+    case 20064: case 20085: case 20104: case 20119: case 20120: case 20121: case 20153:
+    case 20189: case 20300: case 20301:               // pages that do not hold what they should
+        return CauseEchec::Endommage;
+    default:
+        return CauseEchec::Inconnue;
+    }
+}
+
+CauseEchec CauseDuGenre(platform::ErrorKind kind) {
+    switch (kind) {
+    case platform::ErrorKind::DiskFull: return CauseEchec::DisquePlein;
+    case platform::ErrorKind::Locked: return CauseEchec::DossierUtilise;
+    case platform::ErrorKind::ReadOnly: return CauseEchec::LectureSeule;
+    default: return CauseEchec::Inconnue;
+    }
+}
+
+}  // namespace
+
+CauseEchec CauseDeErrno(int err) {
+    switch (err) {
+    case ENOSPC: case EDQUOT: case EFBIG:
+        return CauseEchec::DisquePlein;
+    case EWOULDBLOCK: case EBUSY: case ETXTBSY:
+        return CauseEchec::DossierUtilise;
+    case EROFS: case EACCES: case EPERM:
+        return CauseEchec::LectureSeule;
+    default:
+        return CauseEchec::Inconnue;
+    }
+}
+
+CauseEchec CauseDeException(const std::exception& e) {
+    if (const auto* d = dynamic_cast<const EchecDossier*>(&e)) return d->Cause();
+    if (const auto* s = dynamic_cast<const std::system_error*>(&e)) return CauseDeErrno(s->code().value());
+    if (const auto* p = dynamic_cast<const platform::EnvError*>(&e)) {
+        const CauseEchec c = CauseDeErrno(p->Errno());
+        return c != CauseEchec::Inconnue ? c : CauseDuGenre(p->Kind());
+    }
+    if (const auto* f = dynamic_cast<const EFVDException*>(&e)) {
+        if (f->Cause() != platform::ErrorKind::None) {
+            const CauseEchec c = CauseDeErrno(f->SystemError());
+            return c != CauseEchec::Inconnue ? c : CauseDuGenre(f->Cause());
+        }
+        const CauseEchec c = CauseDuCodeMoteur(f->NativeError());
+        if (c != CauseEchec::Inconnue) return c;
+        if (f->Message() == "Database is locked") return CauseEchec::DossierUtilise;
+    }
+    return CauseEchec::Inconnue;
+}
+
+CauseEchec CauseDuRepertoire(const std::string& sRepertoire) {
+    if (sRepertoire.empty()) return CauseEchec::Inconnue;
+    struct statvfs vfs {};
+    if (statvfs(sRepertoire.c_str(), &vfs) == 0) {
+        if (vfs.f_flag & ST_RDONLY) return CauseEchec::LectureSeule;
+        if (static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize < kEspaceMinimal)
+            return CauseEchec::DisquePlein;
+    }
+    if (access(sRepertoire.c_str(), W_OK) != 0) return CauseDeErrno(errno);
+    return CauseEchec::Inconnue;
+}
+
+const char* TexteCause(CauseEchec cause) {
+    switch (cause) {
+    case CauseEchec::DisquePlein:
+        return "Le disque est plein : libérez de la place puis relancez la migration.";
+    case CauseEchec::DossierUtilise:
+        return "Le dossier est utilisé par un autre programme : fermez ce programme puis relancez la migration.";
+    case CauseEchec::LectureSeule:
+        return "Le dossier est en lecture seule ou son accès est refusé : choisissez un répertoire où vous "
+               "pouvez écrire.";
+    case CauseEchec::Endommage:
+        return "Le dossier est endommagé.";
+    case CauseEchec::Inconnue:
+        break;
+    }
+    return "";
+}
+
+std::string MessageFrancais(const std::exception& e, const std::string& sRepertoire) {
+    if (dynamic_cast<const EchecDossier*>(&e)) return e.what();   // already in French
+    CauseEchec cause = CauseDeException(e);
+    if (cause == CauseEchec::Inconnue) cause = CauseDuRepertoire(sRepertoire);
+    if (cause == CauseEchec::Inconnue) return e.what();
+    return std::string(TexteCause(cause)) + "\n(" + e.what() + ")";
+}
+
+}  // namespace fvd
