@@ -16,7 +16,7 @@
 
 #include "engine/storage/BTreeRecordIndex.h"
 #include "engine/storage/RecordLayout.h"
-#include "engine/storage/TableDataDisk.h"
+#include "engine/storage/DiskTableData.h"
 #include "engine/storage/TableDataDiskDatabase.h"
 
 using namespace fvd;

@@ -7,8 +7,8 @@
 #include "engine/storage/CheckTable.h"
 #include "engine/storage/DiskPageManager.h"
 #include "engine/storage/FVDException.h"
-#include "engine/storage/FreeSpaceManager.h"
-#include "engine/storage/TableDataDisk.h"
+#include "engine/storage/DatabaseFreeSpaceManager.h"
+#include "engine/storage/DiskTableData.h"
 #include "engine/storage/TableDataDiskDatabase.h"
 
 namespace fvd {

@@ -5,7 +5,7 @@
 #include <random>
 
 #include "engine/storage/FVDException.h"
-#include "engine/storage/FreeSpaceManager.h"
+#include "engine/storage/DatabaseFreeSpaceManager.h"
 #include "platform/Env.h"
 
 namespace fvd {

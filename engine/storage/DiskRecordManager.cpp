@@ -2,7 +2,7 @@
 
 #include "engine/storage/DiskPageManager.h"
 #include "engine/storage/FVDException.h"
-#include "engine/storage/FreeSpaceManager.h"
+#include "engine/storage/DatabaseFreeSpaceManager.h"
 #include "engine/storage/PinnedPage.h"
 #include "engine/storage/SmallRecordPage.h"
 

@@ -1,7 +1,7 @@
 #include "engine/storage/TableDataDiskDatabase.h"
 
 #include "engine/storage/FVDException.h"
-#include "engine/storage/TableDataDisk.h"
+#include "engine/storage/DiskTableData.h"
 #include "engine/storage/TableMetaFieldManager.h"
 #include "engine/storage/TableMetadata.h"
 

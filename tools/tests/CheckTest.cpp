@@ -7,7 +7,7 @@
 #include <random>
 
 #include "engine/storage/DiskPageManager.h"
-#include "engine/storage/FreeSpaceManager.h"
+#include "engine/storage/DatabaseFreeSpaceManager.h"
 #include "engine/storage/LittleEndian.h"
 #include "engine/storage/Page.h"
 #include "tools/TableRecords.h"

@@ -3,7 +3,7 @@
 // none to megabytes), closed, reopened and read back, emptied, renamed and deleted.
 #include "engine/access/values/CollatingKeyComparer.h"
 #include "engine/storage/CheckDatabase.h"
-#include "engine/storage/TableDataDisk.h"
+#include "engine/storage/DiskTableData.h"
 #include "engine/storage/TableDataDiskDatabase.h"
 #include "engine/storage/tests/StorageTestFiles.h"
 #include "engine/storage/tests/TableDataTestTable.h"

@@ -6,7 +6,7 @@
 #include <set>
 
 #include "engine/storage/DiskPageManager.h"
-#include "engine/storage/FreeSpaceManager.h"
+#include "engine/storage/DatabaseFreeSpaceManager.h"
 #include "engine/storage/tests/StorageTestFiles.h"
 
 using namespace fvd;

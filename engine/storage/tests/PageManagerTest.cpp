@@ -8,7 +8,7 @@
 
 #include "engine/storage/DatabaseFile.h"
 #include "engine/storage/DiskPageManager.h"
-#include "engine/storage/FreeSpaceManager.h"
+#include "engine/storage/DatabaseFreeSpaceManager.h"
 #include "engine/storage/tests/StorageTestFiles.h"
 #include "platform/FaultInjectionEnv.h"
 

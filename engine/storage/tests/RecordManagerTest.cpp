@@ -6,7 +6,7 @@
 
 #include "engine/storage/DiskPageManager.h"
 #include "engine/storage/DiskRecordManager.h"
-#include "engine/storage/FreeSpaceManager.h"
+#include "engine/storage/DatabaseFreeSpaceManager.h"
 #include "engine/storage/RecordPageIndexDirectory.h"
 #include "engine/storage/tests/MapRecordPageDirectory.h"
 #include "engine/storage/tests/RecordTableFile.h"

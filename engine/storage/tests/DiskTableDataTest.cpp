@@ -6,7 +6,7 @@
 
 #include <map>
 
-#include "engine/storage/TableDataDisk.h"
+#include "engine/storage/DiskTableData.h"
 #include "engine/storage/TableDataDiskDatabase.h"
 #include "engine/storage/tests/StorageTestFiles.h"
 #include "engine/storage/tests/TableDataTestTable.h"

@@ -1,4 +1,4 @@
-#include "engine/storage/TableDataDisk.h"
+#include "engine/storage/DiskTableData.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "engine/storage/FreeSpaceManager.h"
+#include "engine/storage/DatabaseFreeSpaceManager.h"
 
 #include <algorithm>
 
