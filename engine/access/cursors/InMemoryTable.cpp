@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "engine/access/values/CollatingKeyComparer.h"
+#include "engine/access/cursors/SlotStep.h"
 #include "engine/access/cursors/TempTableRecords.h"
 #include "engine/storage/FVDException.h"
 #include "engine/storage/LittleEndian.h"
@@ -52,39 +53,9 @@ void TFVDMemoryTableData::GetRecordBuffer(TFVDNavigationInfo& Nav) {
         Nav.GetRecordResult = grrEOF;
         return;
     }
-    int64_t slot = SlotOf(Nav.RecordID);
-    switch (Nav.GetRecordMode) {
-    case grmNext:
-        if (Nav.LastPosition) {
-            Nav.GetRecordResult = grrEOF;
-            return;
-        }
-        slot = Nav.FirstPosition ? 0 : slot + 1;
-        while (slot < FRecords.UsedSlots && !IsLive(slot)) ++slot;
-        if (slot >= FRecords.UsedSlots) {
-            Nav.GetRecordResult = grrEOF;
-            return;
-        }
-        break;
-    case grmPrior:
-        if (Nav.FirstPosition) {
-            Nav.GetRecordResult = grrBOF;
-            return;
-        }
-        slot = Nav.LastPosition ? FRecords.UsedSlots - 1 : slot - 1;
-        while (slot >= 0 && !IsLive(slot)) --slot;
-        if (slot < 0) {
-            Nav.GetRecordResult = grrBOF;
-            return;
-        }
-        break;
-    case grmCurrent:
-        if (Nav.FirstPosition || Nav.LastPosition || !IsLive(slot)) {
-            Nav.GetRecordResult = grrError;
-            return;
-        }
-        break;
-    }
+    const int64_t slot =
+        StepSlot(Nav, SlotOf(Nav.RecordID), FRecords.UsedSlots, [this](int64_t s) { return IsLive(s); });
+    if (slot < 0) return;
     if (Nav.RecordBuffer) std::memcpy(Nav.RecordBuffer, SlotData(slot), size_t(FMemoryRecordSize));
     Nav.RecordID = IDOfSlot(slot);
     Nav.FirstPosition = Nav.LastPosition = false;

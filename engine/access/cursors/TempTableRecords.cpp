@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "engine/access/cursors/SlotStep.h"
 #include "engine/storage/FVDException.h"
 #include "platform/Env.h"
 
@@ -126,37 +127,9 @@ void TFVDTemporaryRecordManager::GetRecordBuffer(TFVDNavigationInfo& Nav) {
         Nav.GetRecordResult = grrEOF;
         return;
     }
-    int64_t n = NumberOf(Nav.RecordID);
-    switch (Nav.GetRecordMode) {
-    case grmNext:
-        if (Nav.LastPosition) {
-            Nav.GetRecordResult = grrEOF;
-            return;
-        }
-        n = Nav.FirstPosition ? 0 : n + 1;
-        if (n >= FRecordCount) {
-            Nav.GetRecordResult = grrEOF;
-            return;
-        }
-        break;
-    case grmPrior:
-        if (Nav.FirstPosition) {
-            Nav.GetRecordResult = grrBOF;
-            return;
-        }
-        n = Nav.LastPosition ? FRecordCount - 1 : n - 1;
-        if (n < 0) {
-            Nav.GetRecordResult = grrBOF;
-            return;
-        }
-        break;
-    case grmCurrent:
-        if (Nav.FirstPosition || Nav.LastPosition || n >= FRecordCount) {
-            Nav.GetRecordResult = grrError;
-            return;
-        }
-        break;
-    }
+    const int64_t n =
+        StepSlot(Nav, NumberOf(Nav.RecordID), FRecordCount, [this](int64_t k) { return k >= 0 && k < FRecordCount; });
+    if (n < 0) return;
     if (Nav.RecordBuffer) ReadRecord(n, Nav.RecordBuffer);
     Nav.RecordID = IDOf(n);
     Nav.FirstPosition = false;
