@@ -9,6 +9,7 @@
 #include "migration/RunProgress.h"
 #include "migration/TfMigration.h"
 #include "platform/ChildProcess.h"
+#include "platform/Env.h"
 
 #include <unistd.h>
 
@@ -45,9 +46,7 @@ public:
             FChemin = FPropre->Path();
             return;
         }
-        std::string pattern = sParent + "/convertisseurXXXXXX";
-        if (!mkdtemp(pattern.data())) throw std::system_error(errno, std::generic_category(), pattern);
-        FChemin = pattern;
+        FChemin = platform::Env::Default().NewUniqueFolder(sParent, "convertisseur");
     }
     ~DossierPrive() {
         std::error_code ec;

@@ -7,7 +7,7 @@
 namespace fvd {
 
 // Creates an empty file whose name starts with the prefix ("Ms2") and returns its path; throws
-// std::runtime_error when the directory is not writable.
+// platform::EnvError (a std::runtime_error with its cause) when the folder is not writable.
 std::string NomFicTemp(const std::string& prefix, const std::string& folder = std::string());
 
 }  // namespace fvd

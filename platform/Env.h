@@ -67,6 +67,12 @@ public:
     // starts with `prefix`; it is gone from the folder once closed or the process ends.
     virtual std::unique_ptr<File> NewTemporaryFile(const std::string& prefix, const std::string& folder) = 0;
     virtual std::string TemporaryFolder() = 0;
+    // A new empty private file (0600) that stays, named `prefix`, six unique characters and
+    // `suffix`, in `folder` (TemporaryFolder() when empty); returns its path.
+    virtual std::string NewUniqueFile(const std::string& folder, const std::string& prefix,
+                                      const std::string& suffix) = 0;
+    // A new private folder (0700) named `prefix` and six unique characters; returns its path.
+    virtual std::string NewUniqueFolder(const std::string& folder, const std::string& prefix) = 0;
 
     // Atomic replacement of `to` when it exists.
     virtual void RenameFile(const std::string& from, const std::string& to) = 0;

@@ -34,6 +34,13 @@ public:
     std::unique_ptr<File> OpenFile(const std::string& path, OpenMode mode, ShareMode share) override;
     std::unique_ptr<File> NewTemporaryFile(const std::string& prefix, const std::string& folder) override;
     std::string TemporaryFolder() override { return LBase.TemporaryFolder(); }
+    std::string NewUniqueFile(const std::string& folder, const std::string& prefix,
+                              const std::string& suffix) override {
+        return LBase.NewUniqueFile(folder, prefix, suffix);
+    }
+    std::string NewUniqueFolder(const std::string& folder, const std::string& prefix) override {
+        return LBase.NewUniqueFolder(folder, prefix);
+    }
     void RenameFile(const std::string& from, const std::string& to) override;
     void DeleteFile(const std::string& path) override;
     void SyncDir(const std::string& folder) override;

@@ -147,6 +147,25 @@ public:
         return std::make_unique<PosixFile>(name.data(), fd);
     }
 
+    std::string NewUniqueFile(const std::string& folder, const std::string& prefix,
+                              const std::string& suffix) override {
+        std::string pattern = (folder.empty() ? TemporaryFolder() : folder) + "/" + prefix + "XXXXXX" + suffix;
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        const int fd = ::mkostemps(name.data(), int(suffix.size()), O_CLOEXEC);
+        if (fd < 0) ThrowErrno(errno, "create", pattern);
+        ::close(fd);
+        return name.data();
+    }
+
+    std::string NewUniqueFolder(const std::string& folder, const std::string& prefix) override {
+        std::string pattern = (folder.empty() ? TemporaryFolder() : folder) + "/" + prefix + "XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        if (!::mkdtemp(name.data())) ThrowErrno(errno, "create", pattern);
+        return name.data();
+    }
+
     std::string TemporaryFolder() override {
         const char* dir = std::getenv("TMPDIR");
         return dir && *dir ? dir : "/tmp";

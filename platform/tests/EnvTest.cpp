@@ -72,6 +72,23 @@ TEST_F(EnvTest, TemporaryFilesArePrivateAndLeaveNothingBehind) {
     EXPECT_TRUE(fs::is_empty(dir));
 }
 
+TEST_F(EnvTest, UniqueFilesAndFoldersArePrivateNamedAndDistinct) {
+    Env& env = Env::Default();
+    const std::string f1 = env.NewUniqueFile(dir.string(), "Ms2", ".tmp"), f2 = env.NewUniqueFile(dir.string(), "Ms2", ".tmp");
+    const std::string d1 = env.NewUniqueFolder(dir.string(), "convertisseur");
+    EXPECT_NE(f1, f2);
+    for (const std::string& f : {f1, f2}) {
+        const std::string name = fs::path(f).filename().string();
+        EXPECT_EQ(name.rfind("Ms2", 0), 0u) << name;
+        EXPECT_EQ(name.substr(name.size() - 4), ".tmp") << name;
+        EXPECT_EQ(fs::file_size(f), 0u);
+        EXPECT_EQ(fs::status(f).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+    }
+    EXPECT_TRUE(fs::is_directory(d1));
+    EXPECT_EQ(fs::status(d1).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_THROW(env.NewUniqueFile(dir.string() + "/missing", "Ms2", ".tmp"), EnvError);
+}
+
 TEST_F(EnvTest, FailuresCarryTheirKind) {
     Env& env = Env::Default();
     try {
@@ -93,6 +110,8 @@ TEST_F(EnvTest, ScopedEnvReplacesTheDefaultForItsLifetime) {
         std::unique_ptr<File> OpenFile(const std::string&, OpenMode, ShareMode) override { return nullptr; }
         std::unique_ptr<File> NewTemporaryFile(const std::string&, const std::string&) override { return nullptr; }
         std::string TemporaryFolder() override { return "/nowhere"; }
+        std::string NewUniqueFile(const std::string&, const std::string&, const std::string&) override { return {}; }
+        std::string NewUniqueFolder(const std::string&, const std::string&) override { return {}; }
         void RenameFile(const std::string&, const std::string&) override {}
         void DeleteFile(const std::string&) override {}
         void SyncDir(const std::string&) override {}
