@@ -35,10 +35,9 @@ struct Classification {
 };
 
 // Thrown after AfficheErreurAppli: unwinds the run through its clean-up, shown by nobody.
-class SilentAbort : public std::runtime_error {
-public:
-    SilentAbort() : std::runtime_error("silent abort") {}
-};
+// Deliberately outside the std::exception tree, so that no handler meant for failures
+// (a "catch (const std::exception&)" that reports or carries on) can swallow it.
+class SilentAbort final {};
 
 class RunView {
 public:
