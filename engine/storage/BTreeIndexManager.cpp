@@ -37,6 +37,27 @@ std::vector<TFVDBaseIndexManager::Entry>::iterator TFVDBaseIndexManager::Find(co
     return std::find_if(FIndexes.begin(), FIndexes.end(), [&](const Entry& e) { return SameName(e.Def.Name, name); });
 }
 
+namespace {
+
+// The entry just added to an index list, taken off again on the way out unless Keep() ran.
+template <typename List>
+class AddedEntry {
+public:
+    explicit AddedEntry(List& list) : LList(list) {}
+    ~AddedEntry() {
+        if (!FKept) LList.pop_back();
+    }
+    AddedEntry(const AddedEntry&) = delete;
+    AddedEntry& operator=(const AddedEntry&) = delete;
+    void Keep() { FKept = true; }
+
+private:
+    List& LList;
+    bool FKept = false;
+};
+
+}  // namespace
+
 TFVDBTreeRecordIndex* TFVDBaseIndexManager::FindIndex(const std::string& name) const {
     auto it = std::find_if(FIndexes.begin(), FIndexes.end(), [&](const Entry& e) { return SameName(e.Def.Name, name); });
     return it == FIndexes.end() ? nullptr : it->Index.get();
@@ -54,23 +75,17 @@ TFVDBTreeRecordIndex& TFVDBaseIndexManager::Add(const TFVDBTreeIndexDef& def, TF
 
 TFVDBTreeRecordIndex& TFVDBaseIndexManager::CreateIndex(int32_t sessionID, const TFVDBTreeIndexDef& def) {
     TFVDBTreeRecordIndex& index = Add(def, FPages);
-    try {
-        index.CreateIndex(sessionID);
-    } catch (...) {
-        FIndexes.pop_back();
-        throw;
-    }
+    AddedEntry added(FIndexes);
+    index.CreateIndex(sessionID);
+    added.Keep();
     return index;
 }
 
 TFVDBTreeRecordIndex& TFVDBaseIndexManager::OpenIndex(const TFVDBTreeIndexDef& def) {
     TFVDBTreeRecordIndex& index = Add(def, FPages);
-    try {
-        index.OpenIndex(def.RootPageNo);
-    } catch (...) {
-        FIndexes.pop_back();
-        throw;
-    }
+    AddedEntry added(FIndexes);
+    index.OpenIndex(def.RootPageNo);
+    added.Keep();
     return index;
 }
 
@@ -80,13 +95,10 @@ TFVDBTreeRecordIndex& TFVDBaseIndexManager::CreateTemporaryIndex(int32_t session
     if (!FTemporaryPages) FTemporaryPages = std::make_unique<TFVDBTreeMemoryPageSource>(FPages.PageDataSize());
     TFVDBTreeRecordIndex& index = Add(def, *FTemporaryPages);
     FIndexes.back().Temporary = true;
-    try {
-        index.CreateIndex(sessionID);
-        FillIndex(sessionID, index, records, memoryRecordSize);
-    } catch (...) {
-        FIndexes.pop_back();
-        throw;
-    }
+    AddedEntry added(FIndexes);
+    index.CreateIndex(sessionID);
+    FillIndex(sessionID, index, records, memoryRecordSize);
+    added.Keep();
     return index;
 }
 

@@ -4,6 +4,34 @@
 
 namespace fvd {
 
+namespace {
+
+// A BLOB field of a record buffer being read into a stream: cleared on the way out unless
+// Keep() ran, so that a value that could not be read is not left referenced by the buffer.
+class BlobFieldRead {
+public:
+    BlobFieldRead(TFVDDiskBlobManager& blobs, uint8_t* recordBuffer, int32_t fieldNo)
+        : LBlobs(blobs), FRecordBuffer(recordBuffer), FFieldNo(fieldNo) {}
+    ~BlobFieldRead() {
+        if (FKept) return;
+        try {
+            LBlobs.ClearBlobInRecordBuffer(FRecordBuffer, FFieldNo, true);
+        } catch (...) {
+        }
+    }
+    BlobFieldRead(const BlobFieldRead&) = delete;
+    BlobFieldRead& operator=(const BlobFieldRead&) = delete;
+    void Keep() { FKept = true; }
+
+private:
+    TFVDDiskBlobManager& LBlobs;
+    uint8_t* FRecordBuffer;
+    int32_t FFieldNo;
+    bool FKept = false;
+};
+
+}  // namespace
+
 TFVDLocalBLOBStream::TFVDLocalBLOBStream(std::unique_ptr<TFVDTemporaryStream> TemporaryStorage,
                                          std::unique_ptr<TFVDCompressedBLOBStream> Stream, TFVDBLOBOpenMode OpenMode,
                                          int32_t FieldNo)
@@ -38,15 +66,12 @@ std::unique_ptr<TFVDLocalBLOBStream> CreateLocalBlobStream(TFVDDiskBlobManager& 
     if (OpenMode == bomWrite || !RecordBuffer || IsRecordFieldNull(RecordBuffer, FieldNo)) {
         stream = std::make_unique<TFVDCompressedBLOBStream>(*storage, false, true, descriptor);
     } else {
-        try {
-            Blobs.CopyBlobFromRecordBufferToStream(SessionID, RecordBuffer, *storage, descriptor, FieldNo);
-            storage->SetPosition(0);
-            if (descriptor.UncompressedSize < 0) throw EFVDException(20248, "Invalid blob field size");
-            stream = std::make_unique<TFVDCompressedBLOBStream>(*storage, false, false, descriptor);
-        } catch (...) {
-            Blobs.ClearBlobInRecordBuffer(RecordBuffer, FieldNo, true);
-            throw;
-        }
+        BlobFieldRead read(Blobs, RecordBuffer, FieldNo);
+        Blobs.CopyBlobFromRecordBufferToStream(SessionID, RecordBuffer, *storage, descriptor, FieldNo);
+        storage->SetPosition(0);
+        if (descriptor.UncompressedSize < 0) throw EFVDException(20248, "Invalid blob field size");
+        stream = std::make_unique<TFVDCompressedBLOBStream>(*storage, false, false, descriptor);
+        read.Keep();
     }
     stream->SetModified(false);
     storage->SetModified(false);

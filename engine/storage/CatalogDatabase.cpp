@@ -2,6 +2,8 @@
 
 #include "engine/storage/CatalogTableLocks.h"
 #include "engine/storage/FVDException.h"
+#include "engine/storage/SessionChanges.h"
+#include "engine/storage/TablesLock.h"
 
 namespace fvd {
 
@@ -14,35 +16,22 @@ TFVDDatabaseCatalog::TFVDDatabaseCatalog(TFVDDiskPageManager& PageManager)
 
 template <typename Change>
 void TFVDDatabaseCatalog::CatalogChange(Change change) {
-    LPageManager.LockTables(20210, LockRetryPolicy::TableListChange());
-    try {
-        change();
-        LPageManager.ApplyChanges(kSystemSessionID);
-    } catch (...) {
-        LPageManager.CancelChanges(kSystemSessionID);
-        try {
-            FTableList.Load();
-        } catch (...) {
-        }
-        LPageManager.UnlockTables();
-        throw;
-    }
-    LPageManager.UnlockTables();
+    TablesLock lock(LPageManager, 20210, LockRetryPolicy::TableListChange());
+    // A cancelled change leaves the list in memory out of step with its pages: reload it.
+    SessionChanges changes(LPageManager, kSystemSessionID, [this] { FTableList.Load(); });
+    change();
+    changes.Commit();
 }
 
 void TFVDDatabaseCatalog::CreateDatabase(int32_t MaxConnections) {
-    try {
-        FSystemDirectory.CreateDirectory();
-        FActiveSessions.CreateFile(MaxConnections);
-        FSystemDirectory.CreateFile(dbftActiveSessionsList, FActiveSessions.StartPageNo());
-        FTableList.CreateFile();
-        FSystemDirectory.CreateFile(dbftTablesList, FTableList.StartPageNo());
-        FSystemDirectory.SaveDirectory();
-        LPageManager.ApplyChanges(kSystemSessionID);
-    } catch (...) {
-        LPageManager.CancelChanges(kSystemSessionID);
-        throw;
-    }
+    SessionChanges changes(LPageManager, kSystemSessionID);
+    FSystemDirectory.CreateDirectory();
+    FActiveSessions.CreateFile(MaxConnections);
+    FSystemDirectory.CreateFile(dbftActiveSessionsList, FActiveSessions.StartPageNo());
+    FTableList.CreateFile();
+    FSystemDirectory.CreateFile(dbftTablesList, FTableList.StartPageNo());
+    FSystemDirectory.SaveDirectory();
+    changes.Commit();
 }
 
 void TFVDDatabaseCatalog::OpenDatabase() {

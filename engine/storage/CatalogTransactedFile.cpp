@@ -10,6 +10,27 @@
 
 namespace fvd {
 
+namespace {
+
+// Page checksums left unchecked for the length of a scope (a header about to be rewritten may
+// hold anything); the page manager's earlier setting is back on every way out.
+class CrcErrorsIgnored {
+public:
+    explicit CrcErrorsIgnored(TFVDPageManager& pageManager)
+        : LPageManager(pageManager), FBefore(pageManager.IgnoreCRCErrors()) {
+        LPageManager.SetIgnoreCRCErrors(true);
+    }
+    ~CrcErrorsIgnored() { LPageManager.SetIgnoreCRCErrors(FBefore); }
+    CrcErrorsIgnored(const CrcErrorsIgnored&) = delete;
+    CrcErrorsIgnored& operator=(const CrcErrorsIgnored&) = delete;
+
+private:
+    TFVDPageManager& LPageManager;
+    bool FBefore;
+};
+
+}  // namespace
+
 void TFVDInternalFileHeader::Encode(uint8_t* out) const {
     out[0] = kSize;
     PutLE<int32_t>(out + 1, StoredSize);
@@ -77,16 +98,11 @@ void TFVDInternalDBTransactedAccessFile::DeleteFile(int32_t SessionID) {
 
 void TFVDInternalDBTransactedAccessFile::InitFileHeader(int32_t SessionID) {
     CheckOpened("InitFileHeader");
-    bool ignore = LPageManager.IgnoreCRCErrors();
-    LPageManager.SetIgnoreCRCErrors(true);
     PinnedPage page;
-    try {
+    {
+        CrcErrorsIgnored unchecked(LPageManager);
         page = PinnedPage(LPageManager.GetPage(SessionID, FStartPageNo, false, kAnyPageType));
-    } catch (...) {
-        LPageManager.SetIgnoreCRCErrors(ignore);
-        throw;
     }
-    LPageManager.SetIgnoreCRCErrors(ignore);
     TFVDPage* p = page.get();
     p->SetPageType(FPageTypeID);
     p->SetNextPageNo(-1);

@@ -4,6 +4,7 @@
 
 #include "engine/storage/DiskPageManager.h"
 #include "engine/storage/FVDException.h"
+#include "engine/storage/HeaderLock.h"
 #include "engine/storage/Page.h"
 
 namespace fvd {
@@ -12,14 +13,8 @@ namespace fvd {
 // writes them back when they moved, then unlocks.
 class TFVDDatabaseFreeSpaceManager::HeaderFrame {
 public:
-    explicit HeaderFrame(TFVDDatabaseFreeSpaceManager& fsm) : m(fsm) {
-        m.LPageManager->LockDBHeader(20231);
-        try {
-            m.LPageManager->ReadDBHeader();
-        } catch (...) {
-            m.LPageManager->UnlockDBHeader();
-            throw;
-        }
+    explicit HeaderFrame(TFVDDatabaseFreeSpaceManager& fsm) : m(fsm), lock(*fsm.LPageManager, 20231) {
+        m.LPageManager->ReadDBHeader();
         const TFVDDBHeader& h = m.LPageManager->DBHeader();
         m.FLastUsedPageNo = startLastUsed = h.LastUsedPageNo;
         m.FTotalPageCount = startTotal = h.TotalPageCount;
@@ -32,11 +27,11 @@ public:
             if (m.FLastUsedPageNo != startLastUsed || m.FTotalPageCount != startTotal) m.LPageManager->WriteDBHeader();
         } catch (const EFVDException&) {
         }
-        m.LPageManager->UnlockDBHeader();
-    }
+    }  // the header lock is released after the counters are written back
 
 private:
     TFVDDatabaseFreeSpaceManager& m;
+    HeaderLock lock;
     int32_t startLastUsed = -1;
     int32_t startTotal = 0;
 };

@@ -6,6 +6,7 @@
 
 #include "engine/storage/FVDException.h"
 #include "engine/storage/DatabaseFreeSpaceManager.h"
+#include "engine/storage/HeaderLock.h"
 #include "platform/Env.h"
 
 namespace fvd {
@@ -22,6 +23,49 @@ bool IsSoundExtentSize(uint16_t pageSize, uint16_t extentPageCount) {
 
 // Whether the file can be opened for writing: no read-only mark and a probe write works.
 bool CanWriteFile(const std::string& name) { return platform::Env::Default().CanWrite(name); }
+
+// The last-object-identifier bytes locked for the length of a scope, unlocked on every way out.
+class LastObjectIdLock {
+public:
+    explicit LastObjectIdLock(TFVDDiskPageManager& pageManager) : LPageManager(pageManager) {
+        LPageManager.LockLastObjectID();
+    }
+    ~LastObjectIdLock() {
+        try {
+            LPageManager.UnlockLastObjectID();
+        } catch (...) {
+        }
+    }
+    LastObjectIdLock(const LastObjectIdLock&) = delete;
+    LastObjectIdLock& operator=(const LastObjectIdLock&) = delete;
+
+private:
+    TFVDDiskPageManager& LPageManager;
+};
+
+// A file being opened as a database: unless Done() ran, it is left closed and untouched,
+// without a free-space manager, on the way out.
+class OpenAttempt {
+public:
+    OpenAttempt(TFVDDatabaseFile& file, std::unique_ptr<TFVDDatabaseFreeSpaceManager>& freeSpace)
+        : LFile(file), LFreeSpace(freeSpace) {}
+    ~OpenAttempt() {
+        if (FDone) return;
+        LFreeSpace.reset();
+        try {
+            LFile.CloseFile();
+        } catch (...) {
+        }
+    }
+    OpenAttempt(const OpenAttempt&) = delete;
+    OpenAttempt& operator=(const OpenAttempt&) = delete;
+    void Done() { FDone = true; }
+
+private:
+    TFVDDatabaseFile& LFile;
+    std::unique_ptr<TFVDDatabaseFreeSpaceManager>& LFreeSpace;
+    bool FDone = false;
+};
 
 }  // namespace
 
@@ -83,15 +127,11 @@ void TFVDDiskPageManager::CreateAndOpenDatabase(const std::string& DatabaseFileN
     FLockedBytes.Encode(head + TFVDDBHeader::kSize + TFVDCryptoHeader::kSize);
     FDatabaseFile.WriteBuffer(head, sizeof head, FOffsetToDBHeader);
 
-    LockLastObjectID();
-    const int32_t zero = 0;
-    try {
+    {
+        LastObjectIdLock idLock(*this);
+        const int32_t zero = 0;
         FDatabaseFile.WriteBuffer(&zero, 4, FOffsetToLastObjectID);
-    } catch (...) {
-        UnlockLastObjectID();
-        throw;
     }
-    UnlockLastObjectID();
 
     FDatabaseFreeSpaceManager = std::make_unique<TFVDDatabaseFreeSpaceManager>(this);
     FRepairNeeded = false;
@@ -114,62 +154,50 @@ void TFVDDiskPageManager::OpenDatabase(const std::string& DatabaseFileName, cons
     FExclusive = Exclusive;
     FMultiUser = aMultiUser;
     FLockDBHeaderCount = 0;
-    try {
-        SetOffsets(0);
-        // The header lock lies at B + 360, so B must be known first; finding it only reads.
-        int64_t base = FDatabaseFile.FindSignature(std::string(kDatabaseSignature, kSignatureSize),
-                                                   TFVDDBHeader::kSize);
-        SetOffsets(base);
-        LockDBHeader(20213);
-        try {
-            ReadDBHeader();
-        } catch (...) {
-            UnlockDBHeader();
-            throw;
-        }
-        UnlockDBHeader();
-        RepairNeeded = FDBHeader.WriteChangesState != kWriteChangesConsistent ||
-                       FDBHeader.Version < kMinConsistentVersion;
-        FRepairNeeded = FDBHeader.WriteChangesState != kWriteChangesConsistent;
-        FWindowOpen = false;
-
-        if (std::memcmp(FDBHeader.Signature.data(), kDatabaseSignature, kSignatureSize) != 0)
-            throw EFVDException(10470, "Invalid file format. Found signature: '%s', expected: '%s'",
-                                FDBHeader.SignatureText(), std::string(kDatabaseSignature));
-        // Sizes that would make page arithmetic meaningless are a damaged header.
-        if (FDBHeader.PageSize <= kDiskPageHeaderSize + 18 || !IsSoundExtentSize(FDBHeader.PageSize, FDBHeader.PageCountInExtent) ||
-            FDBHeader.TotalPageCount < 0 || FDBHeader.LastUsedPageNo < -1 ||
-            FDBHeader.LastUsedPageNo >= FDBHeader.TotalPageCount)
-            throw EFVDException(20237, "Invalid database format");
-        SetPageSizes(FDBHeader.PageSize, kDiskPageHeaderSize);
-
-        uint8_t crypto[TFVDCryptoHeader::kSize] = {};
-        int64_t cryptoPos = FOffsetToDBHeader + FDBHeader.HeaderSize;
-        FDatabaseFile.ReadBuffer(crypto, sizeof crypto, cryptoPos);
-        FCryptoHeader = TFVDCryptoHeader::Decode(crypto);
-        if (cryptoPos + FCryptoHeader.CryptoHeaderSize != FOffsetToDBHeader + 356)
-            throw EFVDException(20237, "Invalid database format");
-        // Enciphered dossiers are not supported: refuse them instead of reading garbage.
-        if (FDBHeader.Encrypted) throw EFVDException(30040, "Not implemented yet");
-        FPassword = TFVDPassword{Password, craRijndael_128};
-
-        uint8_t locked[2] = {};
-        FDatabaseFile.ReadBuffer(locked, 2, FOffsetToLockedBytes);
-        FLockedBytes.LockedByteSize = GetLE<int16_t>(locked);
-        if (FLockedBytes.LockedByteSize < 5) throw EFVDException(20237, "Invalid database format");
-        FOffsetToLastObjectID = FOffsetToLockedBytes + FLockedBytes.LockedByteSize;
-        FOffsetToFirstPage = FOffsetToLastObjectID + 4;
-
-        FDatabaseFreeSpaceManager = std::make_unique<TFVDDatabaseFreeSpaceManager>(this);
-    } catch (...) {
-        // A file that cannot be opened as a database is left closed and untouched.
-        FDatabaseFreeSpaceManager.reset();
-        try {
-            FDatabaseFile.CloseFile();
-        } catch (const EFVDException&) {
-        }
-        throw;
+    OpenAttempt attempt(FDatabaseFile, FDatabaseFreeSpaceManager);
+    SetOffsets(0);
+    // The header lock lies at B + 360, so B must be known first; finding it only reads.
+    int64_t base = FDatabaseFile.FindSignature(std::string(kDatabaseSignature, kSignatureSize),
+                                               TFVDDBHeader::kSize);
+    SetOffsets(base);
+    {
+        HeaderLock lock(*this, 20213);
+        ReadDBHeader();
     }
+    RepairNeeded = FDBHeader.WriteChangesState != kWriteChangesConsistent ||
+                   FDBHeader.Version < kMinConsistentVersion;
+    FRepairNeeded = FDBHeader.WriteChangesState != kWriteChangesConsistent;
+    FWindowOpen = false;
+
+    if (std::memcmp(FDBHeader.Signature.data(), kDatabaseSignature, kSignatureSize) != 0)
+        throw EFVDException(10470, "Invalid file format. Found signature: '%s', expected: '%s'",
+                            FDBHeader.SignatureText(), std::string(kDatabaseSignature));
+    // Sizes that would make page arithmetic meaningless are a damaged header.
+    if (FDBHeader.PageSize <= kDiskPageHeaderSize + 18 || !IsSoundExtentSize(FDBHeader.PageSize, FDBHeader.PageCountInExtent) ||
+        FDBHeader.TotalPageCount < 0 || FDBHeader.LastUsedPageNo < -1 ||
+        FDBHeader.LastUsedPageNo >= FDBHeader.TotalPageCount)
+        throw EFVDException(20237, "Invalid database format");
+    SetPageSizes(FDBHeader.PageSize, kDiskPageHeaderSize);
+
+    uint8_t crypto[TFVDCryptoHeader::kSize] = {};
+    int64_t cryptoPos = FOffsetToDBHeader + FDBHeader.HeaderSize;
+    FDatabaseFile.ReadBuffer(crypto, sizeof crypto, cryptoPos);
+    FCryptoHeader = TFVDCryptoHeader::Decode(crypto);
+    if (cryptoPos + FCryptoHeader.CryptoHeaderSize != FOffsetToDBHeader + 356)
+        throw EFVDException(20237, "Invalid database format");
+    // Enciphered dossiers are not supported: refuse them instead of reading garbage.
+    if (FDBHeader.Encrypted) throw EFVDException(30040, "Not implemented yet");
+    FPassword = TFVDPassword{Password, craRijndael_128};
+
+    uint8_t locked[2] = {};
+    FDatabaseFile.ReadBuffer(locked, 2, FOffsetToLockedBytes);
+    FLockedBytes.LockedByteSize = GetLE<int16_t>(locked);
+    if (FLockedBytes.LockedByteSize < 5) throw EFVDException(20237, "Invalid database format");
+    FOffsetToLastObjectID = FOffsetToLockedBytes + FLockedBytes.LockedByteSize;
+    FOffsetToFirstPage = FOffsetToLastObjectID + 4;
+
+    FDatabaseFreeSpaceManager = std::make_unique<TFVDDatabaseFreeSpaceManager>(this);
+    attempt.Done();
 }
 
 void TFVDDiskPageManager::CloseDatabase() {
@@ -334,26 +362,19 @@ void TFVDDiskPageManager::UnlockLastObjectID() { UnlockFileByte(FOffsetToLastObj
 int32_t TFVDDiskPageManager::GetNextObjectID(int32_t, int32_t) {
     std::lock_guard lock(FCSect);
     CheckOpened(30436);
-    LockLastObjectID();
-    int32_t id = 0;
-    try {
-        uint8_t buf[4] = {};
-        FDatabaseFile.ReadBuffer(buf, 4, FOffsetToLastObjectID);
-        id = GetLE<int32_t>(buf);
-        if (FDatabaseFile.AccessMode() == amReadWrite) {
-            ++id;
-            PutLE<int32_t>(buf, id);
-            OpenWriteWindow();
-            WriteFile(buf, 4, FOffsetToLastObjectID);
-        } else {
-            static std::mt19937 gen{std::random_device{}()};
-            id += std::uniform_int_distribution<int32_t>(0, 9999)(gen);
-        }
-    } catch (...) {
-        UnlockLastObjectID();
-        throw;
+    LastObjectIdLock idLock(*this);
+    uint8_t buf[4] = {};
+    FDatabaseFile.ReadBuffer(buf, 4, FOffsetToLastObjectID);
+    int32_t id = GetLE<int32_t>(buf);
+    if (FDatabaseFile.AccessMode() == amReadWrite) {
+        ++id;
+        PutLE<int32_t>(buf, id);
+        OpenWriteWindow();
+        WriteFile(buf, 4, FOffsetToLastObjectID);
+    } else {
+        static std::mt19937 gen{std::random_device{}()};
+        id += std::uniform_int_distribution<int32_t>(0, 9999)(gen);
     }
-    UnlockLastObjectID();
     return id;
 }
 
@@ -449,7 +470,7 @@ void TFVDDiskPageManager::ApplyChanges(int32_t SessionID) {
     std::lock_guard lock(FCSect);
     if (!HasChanges(SessionID)) return;
     CheckOpened(30399);
-    LockDBHeader(20230);
+    HeaderLock headerLock(*this, 20230);
     const int64_t writesBefore = FWriteCount;
     try {
         OpenWriteWindow();
@@ -462,10 +483,8 @@ void TFVDDiskPageManager::ApplyChanges(int32_t SessionID) {
             Flush();
     } catch (...) {
         if (FWriteCount != writesBefore) FRepairNeeded = true;  // part of the commit may be written
-        UnlockDBHeader();
         throw;
     }
-    UnlockDBHeader();
 }
 
 void TFVDDiskPageManager::ExtendFile(int32_t PageCount) {
@@ -485,16 +504,10 @@ void TFVDDiskPageManager::TruncateFile(int32_t PageCount) {
 
 void TFVDDiskPageManager::TruncateDatabase() {
     CheckOpened(30399);
-    LockDBHeader(20230);
-    try {
-        ReadDBHeader();
-        int32_t extra = FDBHeader.TotalPageCount - 1 - FDBHeader.LastUsedPageNo;
-        if (extra > 0) TruncateFile(extra);
-    } catch (...) {
-        UnlockDBHeader();
-        throw;
-    }
-    UnlockDBHeader();
+    HeaderLock lock(*this, 20230);
+    ReadDBHeader();
+    int32_t extra = FDBHeader.TotalPageCount - 1 - FDBHeader.LastUsedPageNo;
+    if (extra > 0) TruncateFile(extra);
 }
 
 }  // namespace fvd

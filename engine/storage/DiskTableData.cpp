@@ -5,8 +5,10 @@
 
 #include "engine/storage/BlobLocalStream.h"
 #include "engine/storage/FVDException.h"
+#include "engine/storage/IndexBuild.h"
 #include "engine/storage/LittleEndian.h"
 #include "engine/storage/RecordPageIndexDirectory.h"
+#include "engine/storage/SessionChanges.h"
 #include "engine/storage/StreamMemory.h"
 #include "engine/storage/TableDataDiskDatabase.h"
 
@@ -77,28 +79,24 @@ TFVDDiskTableData::~TFVDDiskTableData() {
 void TFVDDiskTableData::CreateStoredParts(TFVDDiskDatabaseData& Database, int32_t TableID, TFVDTableMetadata& Metadata) {
     TFVDDiskPageManager& pm = Database.PageManager();
     RecalcFieldOffsets(Metadata.Fields);
-    try {
-        auto layout = LayoutOf(Metadata.Fields);
-        TFVDDiskRecordManager records(&pm, TableID, RecordPageIndexFactory(pm));
-        records.Init(*layout);
-        records.CreateRecordPageIndex(kSession);
-        std::vector<uint8_t> root;
-        records.SaveMetadata(root);
-        Metadata.RecordPageIndexRoot = GetLE<int32_t>(root.data());
-        if (Metadata.HasBlobFields()) {
-            TFVDBlobPageIndexOnBTree blobIndex(pm);
-            blobIndex.CreateIndex(kSession);
-            Metadata.BlobPageIndexRoot = blobIndex.RootPageNo();
-        }
-        TFVDRecordManagerIndexSource source(records, *layout);
-        TFVDBaseIndexManager indexes(pm, source, Database.Comparer());
-        for (auto& def : Metadata.Indexes)
-            def.RootPageNo = indexes.CreateIndex(kSession, BTreeDefOf(Metadata.Fields, def)).RootPageNo();
-        pm.ApplyChanges(kSession);
-    } catch (...) {
-        pm.CancelChanges(kSession);
-        throw;
+    SessionChanges changes(pm, kSession);
+    auto layout = LayoutOf(Metadata.Fields);
+    TFVDDiskRecordManager records(&pm, TableID, RecordPageIndexFactory(pm));
+    records.Init(*layout);
+    records.CreateRecordPageIndex(kSession);
+    std::vector<uint8_t> root;
+    records.SaveMetadata(root);
+    Metadata.RecordPageIndexRoot = GetLE<int32_t>(root.data());
+    if (Metadata.HasBlobFields()) {
+        TFVDBlobPageIndexOnBTree blobIndex(pm);
+        blobIndex.CreateIndex(kSession);
+        Metadata.BlobPageIndexRoot = blobIndex.RootPageNo();
     }
+    TFVDRecordManagerIndexSource source(records, *layout);
+    TFVDBaseIndexManager indexes(pm, source, Database.Comparer());
+    for (auto& def : Metadata.Indexes)
+        def.RootPageNo = indexes.CreateIndex(kSession, BTreeDefOf(Metadata.Fields, def)).RootPageNo();
+    changes.Commit();
 }
 
 void TFVDDiskTableData::DropStoredParts(TFVDDiskDatabaseData& Database, const TFVDTableListItem& Item) {
@@ -126,17 +124,15 @@ bool TFVDDiskTableData::RepairCounters(TFVDDiskDatabaseData& Database, const TFV
         return false;
     } catch (const EFVDException&) {
     }
-    try {
+    {
+        SessionChanges changes(pm, kSession);
         records.RebuildRecordPageIndex(kSession, Item.TableName);
         std::vector<uint8_t> newRoot;
         records.SaveMetadata(newRoot);
         md.RecordPageIndexRoot = GetLE<int32_t>(newRoot.data());
         counters.RecordCount = int32_t(records.RecordCount());
         countersFile.Save(kSession, counters);
-        pm.ApplyChanges(kSession);
-    } catch (...) {
-        pm.CancelChanges(kSession);
-        throw;
+        changes.Commit();
     }
     Database.Catalog().WriteTableMetadata(Item, md.Encode());
     return true;
@@ -155,16 +151,11 @@ void TFVDDiskTableData::WalkRecords(const std::function<void(uint8_t*)>& Visit) 
 
 void TFVDDiskTableData::DropAll() {
     std::lock_guard lock(FLock);
-    TFVDDiskPageManager& pm = LDatabase.PageManager();
-    try {
-        if (FBlobPageIndex) FBlobs->Delete(kSession, [&](const auto& visit) { WalkRecords(visit); });
-        FIndexes->DropAllIndexes(kSession);
-        FRecords->Delete(kSession);
-        pm.ApplyChanges(kSession);
-    } catch (...) {
-        pm.CancelChanges(kSession);
-        throw;
-    }
+    SessionChanges changes(LDatabase.PageManager(), kSession);
+    if (FBlobPageIndex) FBlobs->Delete(kSession, [&](const auto& visit) { WalkRecords(visit); });
+    FIndexes->DropAllIndexes(kSession);
+    FRecords->Delete(kSession);
+    changes.Commit();
 }
 
 void TFVDDiskTableData::LoadCounters() {
@@ -307,12 +298,8 @@ void TFVDDiskTableData::BeginBatchUpdate() {
 void TFVDDiskTableData::EndBatchUpdate() {
     std::lock_guard lock(FLock);
     FBatchUpdate = false;
-    try {
-        LDatabase.PageManager().ApplyChanges(kSession);
-    } catch (...) {
-        CancelBatchUpdate();
-        throw;
-    }
+    SessionChanges changes(LDatabase.PageManager(), kSession, [this] { LoadCounters(); });
+    changes.Commit();
 }
 
 void TFVDDiskTableData::CancelBatchUpdate() {
@@ -324,18 +311,12 @@ void TFVDDiskTableData::CancelBatchUpdate() {
 
 void TFVDDiskTableData::Empty() {
     std::lock_guard lock(FLock);
-    TFVDDiskPageManager& pm = LDatabase.PageManager();
-    try {
-        if (FBlobPageIndex) FBlobs->Empty(kSession, [&](const auto& visit) { WalkRecords(visit); });
-        FIndexes->EmptyAllIndexes(kSession);
-        FRecords->Empty(kSession);
-        WriteCounters(kSession);
-        pm.ApplyChanges(kSession);
-    } catch (...) {
-        pm.CancelChanges(kSession);
-        LoadCounters();
-        throw;
-    }
+    SessionChanges changes(LDatabase.PageManager(), kSession, [this] { LoadCounters(); });
+    if (FBlobPageIndex) FBlobs->Empty(kSession, [&](const auto& visit) { WalkRecords(visit); });
+    FIndexes->EmptyAllIndexes(kSession);
+    FRecords->Empty(kSession);
+    WriteCounters(kSession);
+    changes.Commit();
 }
 
 void TFVDDiskTableData::SaveMetadata() {
@@ -355,7 +336,9 @@ void TFVDDiskTableData::AddIndex(const TFVDIndexDef& Def) {
     TFVDIndexDef def = Def;
     if (def.ObjectID == 0) def.ObjectID = pm.GetNextObjectID();
     TFVDBTreeRecordIndex& index = FIndexes->CreateIndex(kSession, BTreeDefOf(FFieldDefs, def));
-    try {
+    {
+        SessionChanges changes(pm, kSession);
+        IndexBuild build(*FIndexes, kSession, def.Name);
         // Every record, refusing a second equal key in a unique index.
         std::vector<uint8_t> buffer(size_t(FMemoryRecordSize), 0);
         TFVDNavigationInfo nav;
@@ -370,14 +353,8 @@ void TFVDDiskTableData::AddIndex(const TFVDIndexDef& Def) {
             index.InsertRecord(kSession, key, nav.RecordID);
         }
         def.RootPageNo = index.RootPageNo();
-        pm.ApplyChanges(kSession);
-    } catch (...) {
-        try {
-            FIndexes->DropIndex(kSession, def.Name);
-        } catch (const EFVDException&) {
-        }
-        pm.CancelChanges(kSession);
-        throw;
+        changes.Commit();
+        build.Keep();
     }
     FIndexDefs.push_back(def);
     if (!def.Temporary) SaveMetadata();
@@ -389,12 +366,10 @@ void TFVDDiskTableData::DeleteIndex(const std::string& IndexName) {
     if (id < 0) throw EFVDException(20045, "Cannot delete index '%s'. Index not found", IndexName);
     TFVDDiskPageManager& pm = LDatabase.PageManager();
     const bool stored = !FIndexDefs[size_t(id)].Temporary;
-    try {
+    {
+        SessionChanges changes(pm, kSession);
         FIndexes->DropIndex(kSession, FIndexDefs[size_t(id)].Name);
-        pm.ApplyChanges(kSession);
-    } catch (...) {
-        pm.CancelChanges(kSession);
-        throw;
+        changes.Commit();
     }
     FIndexDefs.erase(FIndexDefs.begin() + id);
     if (stored) SaveMetadata();

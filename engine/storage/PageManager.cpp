@@ -33,11 +33,8 @@ TFVDPageManager::~TFVDPageManager() { FreeAllPages(); }
 
 void TFVDPageManager::FreeAllPages() {
     std::lock_guard lock(FCSect);
-    for (const auto& [no, e] : FSharedPages.Items()) delete e.Page;
     FSharedPages.Clear();
-    for (auto& [id, s] : FSessions)
-        for (const auto& [no, e] : s.DirtyPages.Items()) delete e.Page;
-    FSessions.clear();
+    FSessions.clear();  // with their dirty pages
     FPinnedPageCount = 0;
 }
 
@@ -76,9 +73,9 @@ std::unique_ptr<TFVDPage> TFVDPageManager::NewPage() {
     return std::make_unique<TFVDPage>(this, FPageSize, FPageHeaderSize);
 }
 
+// Every page lives in one list (the shared cache or a session's dirty pages), which owns it.
 void TFVDPageManager::FreePage(TFVDPage* Page) {
     if (Page->FParentList) Page->FParentList->Remove(Page);
-    delete Page;
 }
 
 void TFVDPageManager::DropFromCache(int32_t PageNo) {
@@ -107,8 +104,7 @@ TFVDPage* TFVDPageManager::GetPage(int32_t SessionID, int32_t PageNo, bool Synch
         fresh->FPageNo = PageNo;
         InternalReadPage(fresh.get());
         CheckReadPage(fresh.get(), PageType);
-        page = fresh.release();
-        FSharedPages.Add(page, ++FLRUCounter);
+        page = FSharedPages.Add(std::move(fresh), ++FLRUCounter);
     }
     if (page->UseCount() > 0 && page->SessionID() != SessionID)
         throw EFVDException(20090, "Page is used by other session");
@@ -149,8 +145,7 @@ TFVDPage* TFVDPageManager::AddPage(int32_t SessionID, uint16_t PageType) {
     fresh->FUseCount = 1;
     ++FPinnedPageCount;
     fresh->FSessionID = SessionID;
-    TFVDPage* page = fresh.release();
-    FSharedPages.Add(page, ++FLRUCounter);
+    TFVDPage* page = FSharedPages.Add(std::move(fresh), ++FLRUCounter);
     s.AddedPageNumbers.push_back(page->PageNo());
     return page;
 }
@@ -163,8 +158,8 @@ void TFVDPageManager::PutPage(TFVDPage* Page) {
     Page->FReloaded = false;
     if (Page->FParentList != &FSharedPages) return;  // already in its session's dirty list
     if (Page->IsDirty()) {
-        FSharedPages.Remove(Page);
-        Session(Page->SessionID()).DirtyPages.Add(Page, ++FLRUCounter);
+        TFVDSortedPageList& dirty = Session(Page->SessionID()).DirtyPages;
+        dirty.Add(FSharedPages.Remove(Page), ++FLRUCounter);
         return;
     }
     FSharedPages.SetLRU(Page, ++FLRUCounter);
@@ -223,15 +218,14 @@ void TFVDPageManager::CommitSessionPages(int32_t SessionID) {
         if (!page->IsDirty()) throw EFVDException(20085, "Invalid page");
         InternalWritePage(page);
         page->FIsDirty = false;
-        s.DirtyPages.Remove(page);
+        std::unique_ptr<TFVDPage> written = s.DirtyPages.Remove(page);
         // Another session may have cached the page as it was before this commit.
         TFVDPage* older = FSharedPages.Find(page->PageNo());
         if (older && older->UseCount() == 0) {
             FreePage(older);
             older = nullptr;
         }
-        if (!older && FSharedPages.Count() < FCacheCapacity) FSharedPages.Add(page, ++FLRUCounter);
-        else delete page;
+        if (!older && FSharedPages.Count() < FCacheCapacity) FSharedPages.Add(std::move(written), ++FLRUCounter);
     }
 }
 

@@ -9,28 +9,31 @@ namespace fvd {
 
 TFVDPage* TFVDSortedPageList::Find(int32_t PageNo) const {
     auto it = FItems.find(PageNo);
-    return it == FItems.end() ? nullptr : it->second.Page;
+    return it == FItems.end() ? nullptr : it->second.Page.get();
 }
 
-void TFVDSortedPageList::Add(TFVDPage* Page, int64_t LRUCount) {
-    if (FItems.count(Page->PageNo())) throw EFVDException(20085, "Invalid page");
-    auto place = FByLRU.emplace(PlaceOf(LRUCount), LRUCount, Page);
-    FItems.emplace(Page->PageNo(), TFVDPageElement{Page, place});
-    Page->FParentList = this;
+TFVDPage* TFVDSortedPageList::Add(std::unique_ptr<TFVDPage> Page, int64_t LRUCount) {
+    TFVDPage* page = Page.get();
+    if (FItems.count(page->PageNo())) throw EFVDException(20085, "Invalid page");
+    auto place = FByLRU.emplace(PlaceOf(LRUCount), LRUCount, page);
+    FItems.emplace(page->PageNo(), TFVDPageElement{std::move(Page), place});
+    page->FParentList = this;
+    return page;
 }
 
-bool TFVDSortedPageList::Remove(TFVDPage* Page) {
+std::unique_ptr<TFVDPage> TFVDSortedPageList::Remove(TFVDPage* Page) {
     auto it = FItems.find(Page->PageNo());
-    if (it == FItems.end() || it->second.Page != Page) return false;
+    if (it == FItems.end() || it->second.Page.get() != Page) return nullptr;
+    std::unique_ptr<TFVDPage> owned = std::move(it->second.Page);
     FByLRU.erase(it->second.LRUPlace);
     FItems.erase(it);
     if (Page->FParentList == this) Page->FParentList = nullptr;
-    return true;
+    return owned;
 }
 
 void TFVDSortedPageList::SetLRU(TFVDPage* Page, int64_t LRUCount) {
     auto it = FItems.find(Page->PageNo());
-    if (it == FItems.end() || it->second.Page != Page) return;
+    if (it == FItems.end() || it->second.Page.get() != Page) return;
     TFVDLRUChain::iterator place = it->second.LRUPlace;
     place->first = LRUCount;
     FByLRU.splice(PlaceOf(LRUCount), FByLRU, place);
@@ -45,7 +48,7 @@ TFVDLRUChain::iterator TFVDSortedPageList::PlaceOf(int64_t LRUCount) {
 std::vector<TFVDPage*> TFVDSortedPageList::PagesInOrder() const {
     std::vector<TFVDPage*> pages;
     pages.reserve(FItems.size());
-    for (const auto& [no, e] : FItems) pages.push_back(e.Page);
+    for (const auto& [no, e] : FItems) pages.push_back(e.Page.get());
     std::sort(pages.begin(), pages.end(), [](const TFVDPage* a, const TFVDPage* b) { return a->PageNo() < b->PageNo(); });
     return pages;
 }

@@ -2,23 +2,24 @@
 // short time however many pages it holds) and listed in number order on demand, each with a
 // 64-bit LRU stamp, and chained in stamp order as well, so that the least recently used page
 // is found at once. Stamps normally only grow: a new stamp moves its page to the end of the
-// chain. The list does not own its pages' lifetime policy: the page manager decides when a
-// page removed from a list is freed.
+// chain. The list owns the pages it holds: a page removed from it is handed back to the
+// caller (freed when the caller lets it go), and clearing the list frees them.
 #pragma once
 
 #include <cstdint>
 #include <list>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
-namespace fvd {
+#include "engine/storage/Page.h"
 
-class TFVDPage;
+namespace fvd {
 
 using TFVDLRUChain = std::list<std::pair<int64_t, TFVDPage*>>;
 
 struct TFVDPageElement {
-    TFVDPage* Page = nullptr;
+    std::unique_ptr<TFVDPage> Page;
     TFVDLRUChain::iterator LRUPlace;  // holds the page's stamp
 };
 
@@ -32,10 +33,10 @@ public:
     TFVDSortedPageList& operator=(TFVDSortedPageList&&) = default;
 
     TFVDPage* Find(int32_t PageNo) const;
-    // Inserts (the page number must not be present yet) and makes the list its parent.
-    void Add(TFVDPage* Page, int64_t LRUCount);
-    // Removes the page's entry (if present) and clears its parent; does not free it.
-    bool Remove(TFVDPage* Page);
+    // Takes the page in (its number must not be present yet) and becomes its parent.
+    TFVDPage* Add(std::unique_ptr<TFVDPage> Page, int64_t LRUCount);
+    // Takes the page's entry out (null when it is not there) and clears its parent.
+    std::unique_ptr<TFVDPage> Remove(TFVDPage* Page);
     void SetLRU(TFVDPage* Page, int64_t LRUCount);
 
     int32_t Count() const { return int32_t(FItems.size()); }

@@ -2,6 +2,7 @@
 
 #include "engine/storage/CatalogTableList.h"
 #include "engine/storage/FVDException.h"
+#include "engine/storage/TableHandle.h"
 
 namespace fvd {
 
@@ -45,15 +46,9 @@ bool TFVDDatabaseData::HasOpenCursors() const {
 void TFVDDatabaseData::EmptyTable(const std::string& TableName) {
     std::lock_guard lock(FLock);
     if (!TableExists(TableName)) throw EFVDException(20133, "Table '%s' not found", TableName);
-    TFVDTableData& table = OpenTableData(TableName);
-    try {
-        std::lock_guard tableLock(table.Lock());
-        table.Empty();
-    } catch (...) {
-        CloseTableData(table);
-        throw;
-    }
-    CloseTableData(table);
+    TableHandle table(*this, TableName);
+    std::lock_guard tableLock(table->Lock());
+    table->Empty();
 }
 
 }  // namespace fvd

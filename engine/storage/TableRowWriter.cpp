@@ -1,6 +1,9 @@
 #include "engine/storage/TableRowWriter.h"
 
+#include <optional>
 #include <vector>
+
+#include "engine/storage/SessionChanges.h"
 
 namespace fvd {
 
@@ -9,27 +12,15 @@ bool TableRowWriter::Run(int32_t SessionID, bool Deferred, Work&& work) {
     std::lock_guard lock(FCSect);
     uint8_t counters[8];
     LRecordManager.SaveMostUpdated(counters, 0);
-    try {
-        if (!work()) {
-            if (!Deferred) {
-                LPageManager.CancelChanges(SessionID);
-                LRecordManager.LoadMostUpdated(counters, 0);
-            }
-            return false;
-        }
-        if (!Deferred) LPageManager.ApplyChanges(SessionID);
-        return true;
-    } catch (...) {
-        if (!Deferred) {
-            try {
-                LPageManager.CancelChanges(SessionID);
-            } catch (...) {
-                // the original failure is the one worth reporting
-            }
-            LRecordManager.LoadMostUpdated(counters, 0);
-        }
-        throw;
+    // A deferred change is committed or cancelled by the caller's batch, not here.
+    std::optional<SessionChanges> changes;
+    if (!Deferred) changes.emplace(LPageManager, SessionID, [&] { LRecordManager.LoadMostUpdated(counters, 0); });
+    if (!work()) {
+        if (changes) changes->Rollback();
+        return false;
     }
+    if (changes) changes->Commit();
+    return true;
 }
 
 bool TableRowWriter::ReadStored(int32_t SessionID, const TFVDPageItemID& RecordID, std::vector<uint8_t>& Stored) {

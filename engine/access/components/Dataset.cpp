@@ -6,8 +6,10 @@
 #include "engine/access/components/FVDDatabase.h"
 #include "engine/access/components/FVDSession.h"
 #include "engine/access/components/FieldNameList.h"
+#include "engine/access/components/HeldOpenReason.h"
 #include "engine/access/values/SQLParams.h"
 #include "engine/storage/FVDException.h"
+#include "engine/storage/ScopedValue.h"
 
 #include <mutex>
 
@@ -105,24 +107,32 @@ void TFVDDataSet::DatabaseClosing() {
 void TFVDDataSet::Open() {
     if (Active()) return;
     if (FDatabaseName.empty()) DatabaseError("DatabaseName property is blank");
-    SetOpenReason(TFVDOpenReason::orOpenCursor);
-    try {
-        FCursor = CreateCursor();
-        if (!FCursor) throw EFVDException(20001, "Error creating table handle");
-        FFieldDefs = FCursor->FieldDefs();
-        if (FCursor->ReadOnly()) FReadOnly = true;
-        BindFields();
-        FState = TDataSetState::dsBrowse;
-        AfterCursorOpen();
-        ApplyFilter();
-        ReadFirst(false);
-    } catch (...) {
-        FState = TDataSetState::dsInactive;
-        ClearBuffers();
-        FCursor.reset();
-        ClearOpenReason(TFVDOpenReason::orOpenCursor);
-        throw;
-    }
+    HeldOpenReason reason(*this, TFVDOpenReason::orOpenCursor);
+    // A failed open leaves the dataset closed, without buffers or cursor, before the reason goes.
+    struct Opening {
+        TFVDDataSet& d;
+        bool done = false;
+        ~Opening() {
+            if (done) return;
+            d.FState = TDataSetState::dsInactive;
+            try {
+                d.ClearBuffers();
+            } catch (...) {
+            }
+            d.FCursor.reset();
+        }
+    } opening{*this};
+    FCursor = CreateCursor();
+    if (!FCursor) throw EFVDException(20001, "Error creating table handle");
+    FFieldDefs = FCursor->FieldDefs();
+    if (FCursor->ReadOnly()) FReadOnly = true;
+    BindFields();
+    FState = TDataSetState::dsBrowse;
+    AfterCursorOpen();
+    ApplyFilter();
+    ReadFirst(false);
+    opening.done = true;
+    reason.Keep();
 }
 
 void TFVDDataSet::Close() {
@@ -442,14 +452,9 @@ void TFVDDataSet::SetFiltered(bool filtered) {
     }
     CheckBrowseMode();
     if (filtered == FFiltered) return;
-    FFiltered = filtered;
-    try {
-        ApplyFilter();
-    } catch (...) {
-        // A filter that does not parse leaves the view as it was.
-        FFiltered = !filtered;
-        throw;
-    }
+    ScopedValue change(FFiltered, filtered);  // a filter that does not parse leaves the view as it was
+    ApplyFilter();
+    change.Keep();
     if (filtered)
         ReadFirst(false);
     else

@@ -3,7 +3,9 @@
 #include "engine/access/values/Cp1252.h"
 #include "engine/access/values/DatasetError.h"
 #include "engine/access/components/FVDDatabase.h"
+#include "engine/access/components/HeldOpenReason.h"
 #include "engine/storage/FVDException.h"
+#include "engine/storage/ScopedValue.h"
 
 namespace fvd {
 
@@ -60,17 +62,12 @@ TFVDSQLParams TFVDQuery::EngineParams() const {
 void TFVDQuery::Prepare() {
     if (Prepared()) return;
     if (Cursor()) throw EFVDException(30141, "Cannot perform this operation on an open dataset");
-    SetOpenReason(TFVDOpenReason::orPrepared);
-    try {
-        std::string text = SQLText();
-        if (text.size() < 2) throw EFVDException(30142, "No SQL statement available");
-        FStatement = Database()->Handle()->Prepare(Cp1252::FromUtf8(text));
-        FRowsAffected = -1;
-    } catch (...) {
-        FStatement.reset();
-        ClearOpenReason(TFVDOpenReason::orPrepared);
-        throw;
-    }
+    HeldOpenReason reason(*this, TFVDOpenReason::orPrepared);  // a failed prepare leaves no statement
+    std::string text = SQLText();
+    if (text.size() < 2) throw EFVDException(30142, "No SQL statement available");
+    FStatement = Database()->Handle()->Prepare(Cp1252::FromUtf8(text));
+    FRowsAffected = -1;
+    reason.Keep();
 }
 
 void TFVDQuery::UnPrepare() {
@@ -91,31 +88,21 @@ void TFVDQuery::EnsurePrepared() {
 
 void TFVDQuery::ExecSQL() {
     CheckInactive();
-    SetOpenReason(TFVDOpenReason::orExecuting);
-    try {
-        EnsurePrepared();
-        FRowsAffected = FStatement->Execute(EngineParams());
-    } catch (...) {
-        ClearOpenReason(TFVDOpenReason::orExecuting);
-        throw;
-    }
-    ClearOpenReason(TFVDOpenReason::orExecuting);
+    HeldOpenReason reason(*this, TFVDOpenReason::orExecuting);
+    EnsurePrepared();
+    FRowsAffected = FStatement->Execute(EngineParams());
+    reason.Clear();
 }
 
 std::unique_ptr<DatasetCursor> TFVDQuery::CreateCursor() {
     EnsurePrepared();
     bool readOnly = true;
     TFVDDatabase* db = Database();
-    bool silent = db->SilentMode;
-    db->SilentMode = true;
     std::unique_ptr<DatasetCursor> cursor;
-    try {
+    {
+        ScopedValue silent(db->SilentMode, true);
         cursor = FStatement->Open(EngineParams(), readOnly);
-    } catch (...) {
-        db->SilentMode = silent;
-        throw;
     }
-    db->SilentMode = silent;
     if (!cursor) throw EFVDException(20001, "Error creating table handle");
     if (readOnly || db->ReadOnly) MarkReadOnly();
     return cursor;

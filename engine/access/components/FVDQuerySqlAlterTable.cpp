@@ -8,10 +8,13 @@
 #include "engine/access/cursors/Cursor.h"
 #include "engine/access/values/SQLParams.h"
 #include "engine/access/sql/SqlStoredDefinitions.h"
+#include "engine/storage/BatchUpdate.h"
 #include "engine/storage/FVDException.h"
 #include "engine/storage/TableHandle.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 namespace fvd {
 
@@ -72,6 +75,27 @@ Definitions ChangedDefinitions(const TFVDTableData& table, const std::string& na
     return d;
 }
 
+// A table made to pass the rows through: deleted again on the way out unless Keep() ran.
+class PassingTable {
+public:
+    PassingTable(TFVDDatabaseData& data, std::string name) : LData(data), FName(std::move(name)) {}
+    ~PassingTable() {
+        if (FKept) return;
+        try {
+            LData.DeleteTable(FName);
+        } catch (...) {
+        }
+    }
+    PassingTable(const PassingTable&) = delete;
+    PassingTable& operator=(const PassingTable&) = delete;
+    void Keep() { FKept = true; }
+
+private:
+    TFVDDatabaseData& LData;
+    std::string FName;
+    bool FKept = false;
+};
+
 // Every row of `from` into `to`, field by field by name, in one batch.
 void CopyRows(TFVDDatabaseData& data, const std::string& from, const std::string& to) {
     TFVDLocalCursor source(data, from), target(data, to);
@@ -81,23 +105,18 @@ void CopyRows(TFVDDatabaseData& data, const std::string& from, const std::string
     for (const TFVDFieldDef& f : target.FieldDefs()) sourceField.push_back(source.FieldNoOf(f.Name));
     std::vector<uint8_t> in = source.AllocateRecordBuffer(), out = target.AllocateRecordBuffer();
     TFVDVariant value;
-    target.BeginBatchUpdate();
-    try {
-        source.InternalFirst();
-        while (source.GetRecordBuffer(in.data(), grmNext) == grrOK) {
-            target.InternalInitRecord(out.data(), true);
-            for (size_t j = 0; j < sourceField.size(); ++j) {
-                if (sourceField[j] < 0) continue;
-                source.GetFieldValue(in.data(), sourceField[j], value);
-                target.SetFieldValue(out.data(), int(j), value);
-            }
-            if (target.InternalPost(out.data(), true) != crOK) throw EFVDException(30255, "%s", target.LastErrorMessage());
+    BatchUpdate batch(target);
+    source.InternalFirst();
+    while (source.GetRecordBuffer(in.data(), grmNext) == grrOK) {
+        target.InternalInitRecord(out.data(), true);
+        for (size_t j = 0; j < sourceField.size(); ++j) {
+            if (sourceField[j] < 0) continue;
+            source.GetFieldValue(in.data(), sourceField[j], value);
+            target.SetFieldValue(out.data(), int(j), value);
         }
-        target.EndBatchUpdate();
-    } catch (...) {
-        target.CancelBatchUpdate();
-        throw;
+        if (target.InternalPost(out.data(), true) != crOK) throw EFVDException(30255, "%s", target.LastErrorMessage());
     }
+    batch.Commit();
 }
 
 }  // namespace
@@ -114,14 +133,10 @@ void FVDQuerySqlDatabase::AlterTable(const std::string& name, const TFVDSQLTable
     std::string passing = name + "_ALTER";
     for (int n = 2; FData.TableExists(passing); ++n) passing = name + "_ALTER" + std::to_string(n);
     FData.CreateTable(passing, definitions.Fields, definitions.Indexes, definitions.Constraints);
-    try {
+    {
+        PassingTable made(FData, passing);
         CopyRows(FData, name, passing);
-    } catch (...) {
-        try {
-            FData.DeleteTable(passing);
-        } catch (const EFVDException&) {
-        }
-        throw;
+        made.Keep();
     }
     FData.DeleteTable(name);
     FData.RenameTable(passing, name);

@@ -51,6 +51,10 @@ TFVDSession::~TFVDSession() {
         Close();
     } catch (...) {
     }
+    // Temporaries a failing Close left behind are freed while the session is still whole.
+    std::vector<std::unique_ptr<TFVDDatabase>> temporaries;
+    temporaries.swap(FTemporaries);
+    for (auto& db : temporaries) db.reset();
     std::lock_guard<std::recursive_mutex> lock(Lock());
     auto& items = List().items;
     items.erase(std::remove(items.begin(), items.end(), this), items.end());
@@ -122,23 +126,23 @@ TFVDDatabase* TFVDSession::FindDatabase(const std::string& databaseName) const {
 TFVDDatabase& TFVDSession::OpenDatabaseFor(const std::string& databaseName) {
     std::lock_guard<std::recursive_mutex> lock(Lock());
     if (TFVDDatabase* db = FindDatabase(databaseName)) return *db;
-    auto* db = new TFVDDatabase();
+    auto db = std::make_unique<TFVDDatabase>();
     db->Temporary = true;
     db->SilentMode = true;
     db->KeepConnection = FKeepConnections;
     db->SetSessionName(FSessionName.empty() ? "Default" : FSessionName);
     db->SetDatabaseName(databaseName);
-    FTemporaries.push_back(db);
-    return *db;
+    FTemporaries.push_back(std::move(db));
+    return *FTemporaries.back();
 }
 
 void TFVDSession::Close() {
     std::lock_guard<std::recursive_mutex> lock(Lock());
     std::vector<TFVDDatabase*> databases = FDatabases;
     for (TFVDDatabase* db : databases) db->Close();
-    std::vector<TFVDDatabase*> temporaries;
+    std::vector<std::unique_ptr<TFVDDatabase>> temporaries;
     temporaries.swap(FTemporaries);
-    for (TFVDDatabase* db : temporaries) delete db;
+    for (auto& db : temporaries) db.reset();  // in the order they were made
     FActive = false;
 }
 
@@ -150,7 +154,11 @@ void TFVDSession::AddDatabase(TFVDDatabase* database) {
 void TFVDSession::RemoveDatabase(TFVDDatabase* database) {
     std::lock_guard<std::recursive_mutex> lock(Lock());
     FDatabases.erase(std::remove(FDatabases.begin(), FDatabases.end(), database), FDatabases.end());
-    FTemporaries.erase(std::remove(FTemporaries.begin(), FTemporaries.end(), database), FTemporaries.end());
+    // Close takes the temporaries out before freeing them; one destroyed any other way is let
+    // go of here, not freed a second time.
+    for (auto& temporary : FTemporaries)
+        if (temporary.get() == database) (void)temporary.release();
+    FTemporaries.erase(std::remove(FTemporaries.begin(), FTemporaries.end(), nullptr), FTemporaries.end());
 }
 
 }  // namespace fvd

@@ -4,6 +4,7 @@
 // without regard to case.
 #pragma once
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -60,7 +61,7 @@ private:
     bool FActive = false;
     int FAutoNumber = 0;
     std::vector<TFVDDatabase*> FDatabases;
-    std::vector<TFVDDatabase*> FTemporaries;  // owned
+    std::vector<std::unique_ptr<TFVDDatabase>> FTemporaries;
 };
 
 }  // namespace fvd

@@ -3,6 +3,7 @@
 #include "engine/access/values/DatasetError.h"
 #include "engine/access/components/FVDDatabase.h"
 #include "engine/access/components/FieldNameList.h"
+#include "engine/access/components/HeldOpenReason.h"
 #include "engine/access/values/SQLParams.h"
 #include "engine/storage/FVDException.h"
 
@@ -157,28 +158,17 @@ int64_t TFVDTable::LastAutoincValue(const std::string& fieldName) {
 void TFVDTable::EmptyTable() {
     CheckInactive();
     if (DatabaseName().empty()) DatabaseError("DatabaseName property is blank");
-    SetOpenReason(TFVDOpenReason::orEmptyTable);
-    try {
-        Database()->Handle()->EmptyTable(FTableName);
-    } catch (...) {
-        ClearOpenReason(TFVDOpenReason::orEmptyTable);
-        throw;
-    }
-    ClearOpenReason(TFVDOpenReason::orEmptyTable);
+    HeldOpenReason reason(*this, TFVDOpenReason::orEmptyTable);
+    Database()->Handle()->EmptyTable(FTableName);
+    reason.Clear();
 }
 
 bool TFVDTable::Exists() {
     if (Active()) return true;
     if (DatabaseName().empty() || Trimmed(FTableName).empty()) return false;
-    SetOpenReason(TFVDOpenReason::orFieldDefs);
-    bool exists = false;
-    try {
-        exists = Database()->Handle()->TableExists(FTableName);
-    } catch (...) {
-        ClearOpenReason(TFVDOpenReason::orFieldDefs);
-        throw;
-    }
-    ClearOpenReason(TFVDOpenReason::orFieldDefs);
+    HeldOpenReason reason(*this, TFVDOpenReason::orFieldDefs);
+    const bool exists = Database()->Handle()->TableExists(FTableName);
+    reason.Clear();
     return exists;
 }
 

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "engine/storage/FVDException.h"
+#include "engine/storage/ScopedValue.h"
 
 namespace fvd {
 
@@ -182,19 +183,11 @@ bool TFVDLocalCursor::Step(bool Forward, TFVDPageItemID& RecordID, uint8_t* Reco
 // ---- restricted views ----
 
 bool TFVDLocalCursor::IsRecordVisible(const uint8_t* RecordBuffer) {
-    const uint8_t* saved = FExamined;
-    FExamined = RecordBuffer;
-    bool visible = true;
-    try {
-        if (FFilter && !FFilter->GetResult()) visible = false;
-        else if (FSQLFilter && !FSQLFilter->GetResult()) visible = false;
-        else if (FFilterCallback && !FFilterCallback(*this, RecordBuffer)) visible = false;
-    } catch (...) {
-        FExamined = saved;
-        throw;
-    }
-    FExamined = saved;
-    return visible;
+    ScopedValue examined(FExamined, RecordBuffer);  // the record the filters read
+    if (FFilter && !FFilter->GetResult()) return false;
+    if (FSQLFilter && !FSQLFilter->GetResult()) return false;
+    if (FFilterCallback && !FFilterCallback(*this, RecordBuffer)) return false;
+    return true;
 }
 
 void TFVDLocalCursor::FillBitmap() {

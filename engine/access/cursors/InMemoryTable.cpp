@@ -6,6 +6,7 @@
 #include "engine/access/cursors/SlotStep.h"
 #include "engine/access/cursors/TempTableRecords.h"
 #include "engine/storage/FVDException.h"
+#include "engine/storage/IndexBuild.h"
 #include "engine/storage/LittleEndian.h"
 #include "engine/storage/RecordLayout.h"
 
@@ -228,18 +229,15 @@ void TFVDMemoryTableData::AddIndex(const TFVDIndexDef& Def) {
     std::lock_guard lock(FLock);
     TFVDBTreeRecordIndex& index =
         FIndexes->CreateIndex(kSession, {Def.Name, Def.Primary, Def.Unique, ResolveIndexColumns(FFieldDefs, Def), -1});
-    try {
-        for (int64_t slot = 0; slot < FRecords.UsedSlots; ++slot) {
-            if (!IsLive(slot)) continue;
-            TFVDIndexKey key = index.MakeKeyFromRecord(SlotData(slot));
-            if (index.IsUniqueKey() && !index.CanInsertRecord(kSession, key))
-                throw EFVDException(20114, "Key violation. Index '%s' already holds this key", Def.Name);
-            index.InsertRecord(kSession, key, IDOfSlot(slot));
-        }
-    } catch (...) {
-        FIndexes->DropIndex(kSession, Def.Name);
-        throw;
+    IndexBuild build(*FIndexes, kSession, Def.Name);
+    for (int64_t slot = 0; slot < FRecords.UsedSlots; ++slot) {
+        if (!IsLive(slot)) continue;
+        TFVDIndexKey key = index.MakeKeyFromRecord(SlotData(slot));
+        if (index.IsUniqueKey() && !index.CanInsertRecord(kSession, key))
+            throw EFVDException(20114, "Key violation. Index '%s' already holds this key", Def.Name);
+        index.InsertRecord(kSession, key, IDOfSlot(slot));
     }
+    build.Keep();
     FIndexDefs.push_back(Def);
 }
 

@@ -1,6 +1,7 @@
 #include "engine/access/sql/SqlDelete.h"
 
 #include "engine/access/sql/SqlTableLock.h"
+#include "engine/storage/BatchUpdate.h"
 #include "engine/storage/FVDException.h"
 
 namespace fvd {
@@ -30,19 +31,15 @@ void TFVDSQLDelete::ExecSQL(TFVDSQLContext& context) {
     std::vector<int64_t> rows;
     std::unique_ptr<TFVDSQLTable> table = FSelect->OpenLiveTable(context, rows);
     TFVDSQLTableLock lock(context, *table, 20223);
-    table->BeginBatchUpdate();
-    try {
-        for (int64_t bookmark : rows) {
-            table->GotoBookmark(bookmark);
-            table->Delete();
-            ++FRowsAffected;
-        }
-        table->EndBatchUpdate();
-    } catch (...) {
-        table->CancelBatchUpdate();
-        FRowsAffected = 0;
-        throw;
+    BatchUpdate batch(*table);
+    int64_t deleted = 0;  // a cancelled batch deletes nothing
+    for (int64_t bookmark : rows) {
+        table->GotoBookmark(bookmark);
+        table->Delete();
+        ++deleted;
     }
+    batch.Commit();
+    FRowsAffected = deleted;
 }
 
 }  // namespace fvd

@@ -1,8 +1,10 @@
 #include "engine/access/sql/SqlInsert.h"
 
 #include "engine/access/expressions/ExpressionParser.h"
+#include "engine/access/sql/SqlRowChange.h"
 #include "engine/access/sql/SqlTableLock.h"
 #include "engine/access/values/TypeTable.h"
+#include "engine/storage/BatchUpdate.h"
 #include "engine/storage/FVDException.h"
 
 namespace fvd {
@@ -79,20 +81,16 @@ void TFVDSQLInsert::InsertValues(TFVDSQLContext& context) {
     for (auto& values : FValueLists) {
         std::vector<int> fields = TargetFields(*table, values.size());
         table->Insert();
-        try {
-            for (size_t i = 0; i < values.size(); ++i) {
-                const TFVDVariant& value = values[i]->GetDataValue();
-                const TFVDSQLFieldDef& def = table->Fields()[size_t(fields[i])];
-                if (value.DataType() == bftUnknown)
-                    throw EFVDException(30356, "Parameter Value undefined (FieldName='%s', Type='%s')", def.Name,
-                                        BaseTypeName(def.Type));
-                table->SetFieldValue(fields[i], value);
-            }
-            table->Post();
-        } catch (...) {
-            table->Cancel();
-            throw;
+        SqlRowChange row(*table);
+        for (size_t i = 0; i < values.size(); ++i) {
+            const TFVDVariant& value = values[i]->GetDataValue();
+            const TFVDSQLFieldDef& def = table->Fields()[size_t(fields[i])];
+            if (value.DataType() == bftUnknown)
+                throw EFVDException(30356, "Parameter Value undefined (FieldName='%s', Type='%s')", def.Name,
+                                    BaseTypeName(def.Type));
+            table->SetFieldValue(fields[i], value);
         }
+        row.Post();
         ++FRowsAffected;
     }
 }
@@ -103,25 +101,17 @@ void TFVDSQLInsert::InsertSelected(TFVDSQLContext& context) {
     std::unique_ptr<TFVDSQLTable> table = context.Database->OpenTable(FTableName, FInMemory);
     std::vector<int> fields = TargetFields(*table, copy->Fields().size());
     TFVDSQLTableLock lock(context, *table, 20224, true);
-    table->BeginBatchUpdate();
-    try {
-        for (const TFVDSQLRow& row : copy->Rows()) {
-            table->Insert();
-            try {
-                for (size_t i = 0; i < fields.size(); ++i) table->SetFieldValue(fields[i], row[i]);
-                table->Post();
-            } catch (...) {
-                table->Cancel();
-                throw;
-            }
-            ++FRowsAffected;
-        }
-        table->EndBatchUpdate();
-    } catch (...) {
-        table->CancelBatchUpdate();
-        FRowsAffected = 0;
-        throw;
+    BatchUpdate batch(*table);
+    int64_t inserted = 0;  // a cancelled batch inserts nothing
+    for (const TFVDSQLRow& row : copy->Rows()) {
+        table->Insert();
+        SqlRowChange change(*table);
+        for (size_t i = 0; i < fields.size(); ++i) table->SetFieldValue(fields[i], row[i]);
+        change.Post();
+        ++inserted;
     }
+    batch.Commit();
+    FRowsAffected = inserted;
 }
 
 void TFVDSQLInsert::ExecSQL(TFVDSQLContext& context) {

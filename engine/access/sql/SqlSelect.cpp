@@ -6,8 +6,10 @@
 #include "engine/access/values/SQLParams.h"
 #include "engine/access/sql/SqlExprFields.h"
 #include "engine/access/sql/SqlGuid.h"
+#include "engine/access/sql/SqlRowChange.h"
 #include "engine/access/sql/SqlUnion.h"
 #include "engine/access/values/TypeTable.h"
+#include "engine/storage/BatchUpdate.h"
 #include "engine/storage/FVDException.h"
 
 #include <algorithm>
@@ -426,20 +428,15 @@ void TFVDSQLSelect::CopyInto(TFVDSQLContext& context) {
         std::unique_ptr<TFVDSQLTable> target = context.Database->OpenTable(FIntoTable, FIntoMemory);
         std::vector<int> targetField;
         for (const TFVDSQLFieldDef& def : FResult->Fields()) targetField.push_back(target->FindField(def.Name));
-        target->BeginBatchUpdate();
-        try {
-            for (const TFVDSQLRow& row : FResult->Rows()) {
-                target->Insert();
-                for (size_t i = 0; i < row.size(); ++i)
-                    if (targetField[i] >= 0) target->SetFieldValue(targetField[i], row[i]);
-                target->Post();
-            }
-            target->EndBatchUpdate();
-        } catch (...) {
-            target->Cancel();
-            target->CancelBatchUpdate();
-            throw;
+        BatchUpdate batch(*target);
+        for (const TFVDSQLRow& row : FResult->Rows()) {
+            SqlRowChange change(*target);
+            target->Insert();
+            for (size_t i = 0; i < row.size(); ++i)
+                if (targetField[i] >= 0) target->SetFieldValue(targetField[i], row[i]);
+            change.Post();
         }
+        batch.Commit();
     } catch (const EFVDException& e) {
         throw EFVDException(30177, "Error importing table. Cannot copy data due to error: %s\n", e.Message());
     } catch (const std::exception& e) {

@@ -1,7 +1,9 @@
 #include "engine/access/sql/SqlUpdate.h"
 
 #include "engine/access/expressions/ExpressionParser.h"
+#include "engine/access/sql/SqlRowChange.h"
 #include "engine/access/sql/SqlTableLock.h"
+#include "engine/storage/BatchUpdate.h"
 #include "engine/storage/FVDException.h"
 
 #include <algorithm>
@@ -96,29 +98,21 @@ void TFVDSQLUpdate::RunOnce(TFVDSQLContext& context) {
     }
     const bool batch = !context.Database->InTransaction();
     TFVDSQLTableLock lock(context, *table, 20223);
-    if (batch) table->BeginBatchUpdate();
-    try {
-        for (int64_t bookmark : rows) {
-            table->GotoBookmark(bookmark);
-            table->Edit();
-            try {
-                // Every value reads the row as it was before this edit.
-                std::vector<TFVDVariant> values;
-                for (Assignment& a : FAssignments) values.push_back(a.Value->GetDataValue());
-                for (size_t i = 0; i < fields.size(); ++i) table->SetFieldValue(fields[i], values[i]);
-                table->Post();
-            } catch (...) {
-                table->Cancel();
-                throw;
-            }
-            ++FRowsAffected;
-        }
-        if (batch) table->EndBatchUpdate();
-    } catch (...) {
-        if (batch) table->CancelBatchUpdate();
-        FRowsAffected = 0;
-        throw;
+    BatchUpdate changes(*table, batch);
+    int64_t updated = 0;  // a failed statement reports no row
+    for (int64_t bookmark : rows) {
+        table->GotoBookmark(bookmark);
+        table->Edit();
+        SqlRowChange row(*table);
+        // Every value reads the row as it was before this edit.
+        std::vector<TFVDVariant> values;
+        for (Assignment& a : FAssignments) values.push_back(a.Value->GetDataValue());
+        for (size_t i = 0; i < fields.size(); ++i) table->SetFieldValue(fields[i], values[i]);
+        row.Post();
+        ++updated;
     }
+    changes.Commit();
+    FRowsAffected = updated;
 }
 
 void TFVDSQLUpdate::ExecSQL(TFVDSQLContext& context) {

@@ -262,6 +262,42 @@ TEST(DiskPageManager, HeaderLockHeldElsewhereFailsWithDatabaseIsLocked) {
     EXPECT_EQ(msg, "Cannot get NextObjectID. File area is Locked.");
 }
 
+TEST(DiskPageManager, LocksAreReleasedWhenTheOperationHoldingThemFails) {
+    struct Case {
+        const char* szName;
+        int64_t lockOffset;                                 // the byte the operation locks
+        std::function<void(TFVDDiskPageManager&)> prepare;  // before the disk fails
+        std::function<void(TFVDDiskPageManager&)> run;      // its first write fails
+    };
+    const Case cases[] = {
+        {"commit", 360, [](TFVDDiskPageManager& pm) { pm.PutPage(pm.AddPage(kSession, ptTableRecord)); },
+         [](TFVDDiskPageManager& pm) { pm.ApplyChanges(kSession); }},
+        {"next object identifier", 376, [](TFVDDiskPageManager&) {},
+         [](TFVDDiskPageManager& pm) { pm.GetNextObjectID(); }},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        const std::string file = dir.File("fails.fvd");
+        platform::FaultInjectionEnv env(platform::Env::Posix());
+        platform::ScopedEnv scoped(env);
+        TFVDDiskPageManager pm;
+        pm.CreateAndOpenDatabase(file, "");
+        pm.CloseDatabase();
+        Open(pm, file);  // shared, so that another handle can try the lock
+        c.prepare(pm);
+        env.FailAt(1, platform::FaultInjectionEnv::kWrite, ENOSPC, true);  // the next write, and every later one
+        EXPECT_EQ(NativeCodeOf([&] { c.run(pm); }), 30369) << c.szName;
+        EXPECT_TRUE(env.Fired()) << c.szName;
+        TFVDDatabaseFile other;
+        other.OpenFile(file, amReadWrite, smShareDenyNone);
+        EXPECT_TRUE(other.LockByte(c.lockOffset)) << c.szName << ": the lock outlived the failure";
+        other.UnlockByte(c.lockOffset);
+        other.CloseFile();
+        NativeCodeOf([&] { pm.CancelChanges(kSession); });
+        NativeCodeOf([&] { pm.CloseDatabase(); });
+    }
+}
+
 TEST(DiskPageManager, SignatureAfterAPrefixShiftsEveryOffset) {
     ScratchDir dir;
     const std::string plain = dir.File("plain.fvd");
