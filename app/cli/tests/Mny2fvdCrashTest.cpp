@@ -97,7 +97,7 @@ bool AttendQue(F condition, int ms = 3000) {
     const auto fin = Horloge::now() + std::chrono::milliseconds(ms);
     while (Horloge::now() < fin) {
         if (condition()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return condition();
 }
@@ -254,10 +254,20 @@ TEST(Mny2fvdCrash, ASecondRunOnTheSameDossierIsRefusedAndTheFirstPublishes) {
     Export ex(b);
     const std::vector<std::string> args = {"--from-export", ex.sPath, "--out", b.Dossier(), "--yes"};
     const pid_t premier = Demarre(b, args);
-    ASSERT_TRUE(AttendQue([&] { return fs::exists(b.sOut + "/.Demo.fvd.lock"); }));
+    // Its temporary dossier exists once it holds the lock.
+    ASSERT_TRUE(AttendQue([&] {
+        for (const auto& e : fs::directory_iterator(b.sOut)) {
+            const std::string nom = e.path().filename().string();
+            if (nom.rfind(".Demo.fvd.", 0) == 0 && nom.size() > 4 && nom.compare(nom.size() - 4, 4, ".tmp") == 0) return true;
+        }
+        return false;
+    }));
+    // Held still while the second run tries, so that it cannot finish first on a fast machine.
+    kill(premier, SIGSTOP);
     Banc autre;   // its own TMPDIR and stderr
     const pid_t second = Demarre(autre, args);
     EXPECT_EQ(Attend(second), 2);
+    kill(premier, SIGCONT);
     EXPECT_NE(test::LitFichier(autre.Erreurs()).find("Le dossier " + b.Dossier() + " est utilisé par un autre programme"),
               std::string::npos)
         << test::LitFichier(autre.Erreurs());
