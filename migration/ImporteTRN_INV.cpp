@@ -108,18 +108,6 @@ struct EtapeTitres {
     SourceQuery& qBILL;
 };
 
-// The currency of the cash account, or the dossier's with a warning.
-std::string DeviseCompte(TfMigration& ctx, TFVDTable& tCompte, int cpte, const SourceRows& trn) {
-    const std::string devise = Rogne(DeviseDuCompte(tCompte, cpte));
-    if (!devise.empty()) return devise;
-    ++ctx.iNbWarnings;
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, "Code devise %d non trouvé, %s forcé", trn.AsInteger("lHcrncUser"),
-                  ctx.sDeviseDossier.c_str());
-    EcritRejet(ctx, trn.AsInteger("htrn"), buffer, false);
-    return ctx.sDeviseDossier;
-}
-
 // One qTRNt row: true when its Ecri row was written.
 bool ImporteOperationTitre(TfMigration& ctx, RunView& view, const SourceDatabase& src, const SourceRows& trn,
                            EtapeTitres& t) {
@@ -138,15 +126,14 @@ bool ImporteOperationTitre(TfMigration& ctx, RunView& view, const SourceDatabase
     if (parent.bExiste && parent.frq != -1 && !TrouveEcheance(t.qBILL, parent.htrn)) return false;
     // A second row with the same code would break Ecri's key and end the run for one transaction.
     if (sRejet.empty() && t.dm.tEcri.FindKey({TFVDVariant::Int32(htrn)}))
-        sRejet = Format("Ecriture %d en doublon, seule la première est importée, la seconde est rejetée", htrn);
+        sRejet = TexteDoublon(htrn);
     if (!sRejet.empty()) {
-        ++ctx.iNbRejets;
-        NoteRejet(ctx, htrn, treso.iCode, MontantTresorerie(trn, activite));
-        EcritRejet(ctx, htrn, sRejet, true);
+        RejetteTransaction(ctx, htrn, treso.iCode, MontantTresorerie(trn, activite), sRejet);
         return false;
     }
 
-    const std::string devise = DeviseCompte(ctx, t.dm.tCompte, treso.iCode, trn);
+    const std::string devise =
+        DeviseOuDossier(ctx, htrn, Rogne(DeviseDuCompte(t.dm.tCompte, treso.iCode)), trn.AsInteger("lHcrncUser"));
     const double taux = TauxChange(devise, ctx.sDeviseDossier, view);
     const EcritureBancaire e = EcritureDe(trn, activite, treso.iCode, devise, taux, sTiers);
     EcritEcri(t.dm.tEcri, e);

@@ -94,17 +94,9 @@ int ImporteTRN_XFER(TfMigration& ctx, RunView& view, SourceDatabase& src) {
 
             Cote d = LitCote(qTRNv, "_d");
             Cote c = LitCote(qTRNv, "_c");
-            for (Cote* cote : {&d, &c}) {
-                cote->sDevise = DeviseDuCompte(*etape.tCompte, cote->hacct);
-                if (cote->sDevise.empty()) {
-                    ++ctx.iNbWarnings;
-                    cote->sDevise = ctx.sDeviseDossier;
-                    EcritRejet(ctx, cote->htrn,
-                               "Code devise " + std::to_string(cote->lHcrncUser) + " non trouvé, " +
-                                   ctx.sDeviseDossier + " forcé",
-                               false);
-                }
-            }
+            for (Cote* cote : {&d, &c})
+                cote->sDevise =
+                    DeviseOuDossier(ctx, cote->htrn, DeviseDuCompte(*etape.tCompte, cote->hacct), cote->lHcrncUser);
             d.bDoublon = CodeExiste(*etape.tEcri, d.htrn);
             c.bDoublon = CodeExiste(*etape.tEcri, c.htrn);
             const bool bVirement = MontantsEquilibres(d.amt, c.amt) && d.sDevise == c.sDevise &&
@@ -117,9 +109,8 @@ int ImporteTRN_XFER(TfMigration& ctx, RunView& view, SourceDatabase& src) {
             int nbCotes = 0;
 
             if (d.bDoublon) {
-                ++ctx.iNbRejets;
-                NoteRejet(ctx, d.htrn, d.hacct, d.amt);
-                EcritRejet(ctx, d.htrn, "Ecriture virement au débit " + std::to_string(d.htrn) + " en doublon", true);
+                RejetteTransaction(ctx, d.htrn, d.hacct, d.amt,
+                                   "Ecriture virement au débit " + std::to_string(d.htrn) + " en doublon");
             } else if (d.grftt & kGrfttIgnoree) {
             } else if (d.frq != -1 && !TrouveEcheance(etape.qBILL, d.htrn)) {
             } else {
@@ -134,9 +125,8 @@ int ImporteTRN_XFER(TfMigration& ctx, RunView& view, SourceDatabase& src) {
             }
 
             if (c.bDoublon) {
-                ++ctx.iNbRejets;
-                NoteRejet(ctx, c.htrn, c.hacct, c.amt);
-                EcritRejet(ctx, c.htrn, "Ecriture virement au crédit " + std::to_string(c.htrn) + " en doublon", true);
+                RejetteTransaction(ctx, c.htrn, c.hacct, c.amt,
+                                   "Ecriture virement au crédit " + std::to_string(c.htrn) + " en doublon");
             } else if (c.grftt & kGrfttIgnoree) {
             } else if (c.frq != -1 && !TrouveEcheance(etape.qBILL, d.htrn)) {
                 // a scheduled transfer has the debit side as its bill's model
