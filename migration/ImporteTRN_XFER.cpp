@@ -132,7 +132,7 @@ int ImporteTRN_XFER(TfMigration& ctx, RunView& view, SourceDatabase& src) {
                 // a scheduled transfer has the debit side as its bill's model
             } else {
                 EcritureBancaire e = EcritureDuCote(c, tiersC, tauxC);
-                e.bModele = c.frq > 0;
+                e.bModele = c.frq >= 0;   // a bill due once (frq 0) is a model too, as on the debit side
                 e.cType = bVirement ? 'V' : 'N';
                 if (bVirement) {
                     e.bAnnulee = (d.grftt & kGrfttAnnulee) != 0;
