@@ -1,6 +1,7 @@
 #include <string>
 
 #include "data/SourceTable.h"
+#include "data/TdmBaseTextes.h"
 #include "migration/MigrationReport.h"
 #include "migration/RunProgress.h"
 #include "migration/Stages.h"
@@ -9,12 +10,6 @@
 #include "migration/TfMigration.h"
 
 namespace fvd {
-
-namespace {
-constexpr const char* kInsDerCodeBanque =
-    "INSERT INTO Param (Code, Type, Lib, Vn1)\n"
-    "VALUES ('DER_CODE_BQE', '', 'Dernier code banque utilisé', :DerCodeBanque)";
-}  // namespace
 
 int ImporteFI(TfMigration& ctx, RunView& view, SourceDatabase& src) {
     int nb = 0;
@@ -37,7 +32,7 @@ int ImporteFI(TfMigration& ctx, RunView& view, SourceDatabase& src) {
             if (hfi > derCodeBanque) derCodeBanque = hfi;
             ++nb;
         }
-        ExecuteParamDerCode(kInsDerCodeBanque, "DerCodeBanque", derCodeBanque);
+        ExecuteParamDerCode(kSqlMajDerCodeBanque, "DerCodeBanque", derCodeBanque);
     }
     EcritLog(ctx, std::to_string(nb) + " banques importées");
     return nb;

@@ -2,6 +2,7 @@
 
 #include "data/JetQueryTexts.h"
 #include "data/SourceQuery.h"
+#include "data/TdmBaseTextes.h"
 #include "migration/MigrationReport.h"
 #include "migration/RunProgress.h"
 #include "migration/Stages.h"
@@ -10,12 +11,6 @@
 #include "migration/TfMigration.h"
 
 namespace fvd {
-
-namespace {
-constexpr const char* kInsDerCodeTiers =
-    "INSERT INTO Param (Code, Type, Lib, Vn1)\n"
-    "VALUES ('DER_CODE_TIERS', '', 'Dernier code tiers  utilisé', :DerCodeTiers)";
-}  // namespace
 
 int ImportePAY(TfMigration& ctx, RunView& view, SourceDatabase& src) {
     int nb = 0;
@@ -42,7 +37,7 @@ int ImportePAY(TfMigration& ctx, RunView& view, SourceDatabase& src) {
             if (hpay > derCodeTiers) derCodeTiers = hpay;
             ++nb;
         }
-        ExecuteParamDerCode(kInsDerCodeTiers, "DerCodeTiers", derCodeTiers);
+        ExecuteParamDerCode(kSqlMajDerCodeTiers, "DerCodeTiers", derCodeTiers);
     }
     EcritLog(ctx, std::to_string(nb) + " tiers importés");
     return nb;
