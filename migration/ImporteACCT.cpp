@@ -84,7 +84,7 @@ int ImporteACCT(TfMigration& ctx, RunView& view, SourceDatabase& src) {
         auto tPortef = OuvreTableDossier("Portef");
         for (tACCT.Open(); !tACCT.Eof() && !ctx.bAnnulation; tACCT.Next()) {
             view.Status("Récupération des comptes: " + std::to_string(nb) + " comptes");
-            PompeParfois(view);
+            PompeParfois(ctx, view);
             const int32_t hacct = tACCT.AsInteger("hacct");
             const int32_t hcrnc = tACCT.AsInteger("hcrnc");
             const std::string devise = CodeDevise(src, hcrnc);

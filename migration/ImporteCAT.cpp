@@ -67,7 +67,7 @@ int ImporteCAT(TfMigration& ctx, RunView& view, SourceDatabase& src) {
 
         for (tCAT.Open(); !tCAT.Eof() && !ctx.bAnnulation; tCAT.Next()) {
             view.Status("Récupération des catégories: " + std::to_string(nb) + " catégories");
-            PompeParfois(view);
+            PompeParfois(ctx, view);
             const int32_t hcat = tCAT.AsInteger("hcat");
             const int32_t hct = tCAT.AsInteger("hct");
             const std::string nom = Rogne(tCAT.AsString("szFull"));

@@ -18,7 +18,7 @@ int ImporteFI(TfMigration& ctx, RunView& view, SourceDatabase& src) {
         SourceTable tFI(src, "FI", "hfi");
         auto tBanque = OuvreTableDossier("Banque");
         for (tFI.Open(); !tFI.Eof() && !ctx.bAnnulation; tFI.Next()) {
-            PompeParfois(view);
+            PompeParfois(ctx, view);
             const int32_t hfi = tFI.AsInteger("hfi");
             if (CodeExiste(*tBanque, hfi)) continue;
             const std::string nom = NomLibreOuSuffixe(*tBanque, "I_Nom", Rogne(tFI.AsString("szFull")), hfi);

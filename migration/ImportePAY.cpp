@@ -20,7 +20,7 @@ int ImportePAY(TfMigration& ctx, RunView& view, SourceDatabase& src) {
         auto tTiers = OuvreTableDossier("Tiers");
         for (qPay.Open(); !qPay.Eof() && !ctx.bAnnulation; qPay.Next()) {
             view.Status("Récupération des tiers: " + std::to_string(nb) + " tiers");
-            PompeParfois(view);
+            PompeParfois(ctx, view);
             const int32_t hpay = qPay.AsInteger("hpay");
             if (CodeExiste(*tTiers, hpay)) continue;
             const std::string nom = Rogne(qPay.AsString("szFull"));

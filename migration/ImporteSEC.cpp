@@ -33,7 +33,7 @@ int ImporteSEC(TfMigration& ctx, RunView& view, SourceDatabase& src) {
         auto tTitre = OuvreTableDossier("Titre");
         for (tSEC.Open(); !tSEC.Eof() && !ctx.bAnnulation; tSEC.Next()) {
             view.Status("Récupération des titres: " + std::to_string(nb) + " titres");
-            PompeParfois(view);
+            PompeParfois(ctx, view);
             const int32_t hsec = tSEC.AsInteger("hsec");
             if (CodeExiste(*tTitre, hsec)) continue;
             const std::string szFull = tSEC.AsString("szFull");

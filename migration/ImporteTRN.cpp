@@ -69,7 +69,7 @@ int ImporteTRN(TfMigration& ctx, RunView& view, SourceDatabase& src) {
 
         for (qTRN.Open(); !qTRN.Eof() && !ctx.bAnnulation; qTRN.Next()) {
             view.Status("Récupération des opérations: " + std::to_string(nb) + " opérations");
-            PompeParfois(view);
+            PompeParfois(ctx, view);
 
             Parent p;
             p.htrn = qTRN.AsInteger("htrn");

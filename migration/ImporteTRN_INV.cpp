@@ -159,7 +159,7 @@ int ImporteTRN_INV(TfMigration& ctx, RunView& view, SourceDatabase& src) {
             view.Status(Format(ctx.bImportOperTitres ? "Récupération des opérations sur titres: %d opérations"
                                                      : "Association des titres aux portefeuilles: %d associations",
                                nbEcri));
-            PompeParfois(view);
+            PompeParfois(ctx, view);
             if (ImporteOperationTitre(ctx, view, src, qTRNt, t)) ++nbEcri;
         }
     }  // tables and query closed before the count line

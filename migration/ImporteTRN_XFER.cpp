@@ -90,7 +90,7 @@ int ImporteTRN_XFER(TfMigration& ctx, RunView& view, SourceDatabase& src) {
 
         for (qTRNv.Open(); !qTRNv.Eof() && !ctx.bAnnulation; qTRNv.Next()) {
             view.Status("Récupération des virements: " + std::to_string(nb) + " opérations");
-            PompeParfois(view);
+            PompeParfois(ctx, view);
 
             Cote d = LitCote(qTRNv, "_d");
             Cote c = LitCote(qTRNv, "_c");

@@ -18,7 +18,7 @@ void MajTotauxComptes(TfMigration& ctx, RunView& view) {
     TField& nboper = q.FieldByName("Nboper");
     TField& maxNr = q.FieldByName("MaxNr");
     for (q.First(); !q.Eof() && !ctx.bAnnulation; q.Next()) {
-        PompeParfois(view);
+        PompeParfois(ctx, view);
         if (cpte.IsNull() || !dm.tCompte.FindKey({TFVDVariant::Int32(cpte.AsInteger())})) continue;
         dm.tCompte.Edit();
         dm.tCompte.FieldByName("Nboper").SetAsInteger(nboper.AsInteger());
