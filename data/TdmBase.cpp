@@ -64,18 +64,13 @@ void TdmBase::PrepareComposantsDossier() {
     PrepareTable(tDossier, "Dossier", false);
     PrepareTable(tDevise, "Devise");
     PrepareTable(tChangedv, "Changedv");
-    PrepareTable(tCompte, "Compte");
-    PrepareTable(tEcri, "Ecri");
-    PrepareTable(tEcheanc, "Echeanc");
-    PrepareTable(tTitrehist, "Titrehist");
-    PrepareTable(tPorteftitr, "Porteftitr");
 }
 
 void TdmBase::CloseComposantsDossier() {
     for (TFVDDataSet* ds : std::initializer_list<TFVDDataSet*>{
              &qSupprChangedv, &qSupprDevise, &qSupprRub, &qMajAffContrevaleur, &qMajDerCodeEcri,
              &qMajDerCodeVentil, &qMajDerCodeEcheanc, &qCpteNbOper, &qDeviseUtil, &tDossier, &tDevise,
-             &tChangedv, &tCompte, &tEcri, &tEcheanc, &tTitrehist, &tPorteftitr}) {
+             &tChangedv}) {
         FermeSansErreur(*ds);
     }
 }

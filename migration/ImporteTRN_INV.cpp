@@ -6,8 +6,6 @@
 #include "data/JetQueryTexts.h"
 #include "data/SourceDatabase.h"
 #include "data/SourceQuery.h"
-#include "data/TdmBase.h"
-#include "engine/access/components/DatasetScope.h"
 #include "engine/access/values/FVDVariant.h"
 #include "migration/EcheanceTitre.h"
 #include "migration/EcritEcheance.h"
@@ -18,6 +16,7 @@
 #include "migration/MigrationReport.h"
 #include "migration/RunProgress.h"
 #include "migration/Stages.h"
+#include "migration/TableDossier.h"
 #include "migration/TauxChange.h"
 #include "migration/TexteRogne.h"
 #include "migration/TiersTransaction.h"
@@ -97,12 +96,11 @@ struct EtapeTitres {
     explicit EtapeTitres(TfMigration& ctx, SourceDatabase& src)
         : tiers(src), qBILL(EcheancesActives(ctx, src, qBILLPropre)) {}
 
-    TdmBase& dm = DmBase();
-    DatasetScope compte{dm.tCompte};
-    DatasetScope ecri{dm.tEcri};
-    DatasetScope echeanc{dm.tEcheanc};
-    DatasetScope titrehist{dm.tTitrehist};
-    DatasetScope porteftitr{dm.tPorteftitr};
+    std::unique_ptr<TFVDTable> tCompte = OuvreTableDossier("Compte");
+    std::unique_ptr<TFVDTable> tEcri = OuvreTableDossier("Ecri");
+    std::unique_ptr<TFVDTable> tEcheanc = OuvreTableDossier("Echeanc");
+    std::unique_ptr<TFVDTable> tTitrehist = OuvreTableDossier("Titrehist");
+    std::unique_ptr<TFVDTable> tPorteftitr = OuvreTableDossier("Porteftitr");
     TiersTransaction tiers;
     std::unique_ptr<SourceQuery> qBILLPropre;  // only when the run has none open
     SourceQuery& qBILL;
@@ -112,7 +110,7 @@ struct EtapeTitres {
 bool ImporteOperationTitre(TfMigration& ctx, RunView& view, const SourceDatabase& src, const SourceRows& trn,
                            EtapeTitres& t) {
     const int htrn = trn.AsInteger("htrn");
-    AjouteLignePortefeuille(t.dm.tPorteftitr, trn.AsInteger("hacct"), trn.AsInteger("hsec"));
+    AjouteLignePortefeuille(*t.tPorteftitr, trn.AsInteger("hacct"), trn.AsInteger("hsec"));
     if (!ctx.bImportOperTitres) return false;
 
     const std::string sTiers = trn.AsInteger("lHpay") > 0 ? t.tiers.Nom(trn.AsInteger("lHpay")) : std::string();
@@ -125,7 +123,7 @@ bool ImporteOperationTitre(TfMigration& ctx, RunView& view, const SourceDatabase
     const Parent parent = TransactionParente(src, htrn);
     if (parent.bExiste && parent.frq != -1 && !TrouveEcheance(t.qBILL, parent.htrn)) return false;
     // A second row with the same code would break Ecri's key and end the run for one transaction.
-    if (sRejet.empty() && t.dm.tEcri.FindKey({TFVDVariant::Int32(htrn)}))
+    if (sRejet.empty() && CodeExiste(*t.tEcri, htrn))
         sRejet = TexteDoublon(htrn);
     if (!sRejet.empty()) {
         RejetteTransaction(ctx, htrn, treso.iCode, MontantTresorerie(trn, activite), sRejet);
@@ -133,13 +131,13 @@ bool ImporteOperationTitre(TfMigration& ctx, RunView& view, const SourceDatabase
     }
 
     const std::string devise =
-        DeviseOuDossier(ctx, htrn, Rogne(DeviseDuCompte(t.dm.tCompte, treso.iCode)), trn.AsInteger("lHcrncUser"));
+        DeviseOuDossier(ctx, htrn, Rogne(DeviseDuCompte(*t.tCompte, treso.iCode)), trn.AsInteger("lHcrncUser"));
     const double taux = TauxChange(devise, ctx.sDeviseDossier, view);
     const EcritureBancaire e = EcritureDe(trn, activite, treso.iCode, devise, taux, sTiers);
-    EcritEcri(t.dm.tEcri, e);
-    EcritHistoriqueTitre(t.dm.tTitrehist, e, activite, trn, taux);
+    EcritEcri(*t.tEcri, e);
+    EcritHistoriqueTitre(*t.tTitrehist, e, activite, trn, taux);
     if (parent.bExiste && parent.frq >= 0)
-        EcritEcheanceTitre(ctx, t.qBILL, t.dm.tEcri, t.dm.tEcheanc, t.dm.tTitrehist, e);
+        EcritEcheanceTitre(ctx, t.qBILL, *t.tEcri, *t.tEcheanc, *t.tTitrehist, e);
     if (htrn > ctx.iDerCodeEcri) ctx.iDerCodeEcri = htrn;
     return true;
 }
