@@ -1,10 +1,10 @@
 // The program's single data module: the dossier database component (dbCible, database name
 // "dbnCible") and the dossier statements and tables the run shares between its steps (template
 // clean-up, last-code counters, account totals, used currencies, exchange rates); the stages
-// open the other tables themselves (OuvreTableDossier). One instance lives from start-up (DataModuleCreate) to the end
-// (DataModuleDestroy); everything reaches it through DmBase(). The exported Money database is
-// not here: the run owns that connection. The dossier is closed until a run opens it; closing
-// is safe when nothing is open.
+// open the other tables themselves (OuvreTableDossier). One instance lives from start-up
+// (DataModuleCreate) to the end (DataModuleDestroy); everything reaches it through DmBase().
+// The exported Money database is not here: the run owns that connection. The dossier is closed
+// until a run opens it; closing is safe when nothing is open.
 #pragma once
 
 #include <string>
