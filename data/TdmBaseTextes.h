@@ -1,6 +1,7 @@
-// The SQL texts of the data module's dossier statements and queries, as the dossier engine runs
-// them: one constant each, lines joined with "\n". Parameters are named markers (":DerCodeEcri")
-// bound by value, never pasted into the text.
+// The SQL texts of the dossier statements and queries, as the dossier engine runs them: one
+// constant each, lines joined with "\n". The data module prepares some; the stages run the
+// last-code counters of what they import themselves. Parameters are named markers
+// (":DerCodeEcri") bound by value, never pasted into the text.
 #pragma once
 
 namespace fvd {

@@ -1,7 +1,6 @@
-// The run's connection to the exported Money database and the query of active schedules that
-// stays open during the transaction stages. The data module (DmBase()) holds the connection
-// and its components; ctx.adocSrce and ctx.qBILL are kept open alongside for the report's
-// lookups and the stages' argument. Closing is safe when nothing is open.
+// The run's one connection to the exported Money database (ctx.adocSrce) and the query of
+// active schedules (ctx.qBILL) that stays open during the transaction stages. Both belong to
+// the run context; the query never outlives the connection. Closing is safe when nothing is open.
 #pragma once
 
 #include <string>
@@ -12,7 +11,7 @@ struct TfMigration;
 
 void OuvreBaseMNY(TfMigration& ctx, const std::string& path);   // throws SourceError
 void FermeBaseMNY(TfMigration& ctx);
-void OuvreEcheancesActives(TfMigration& ctx);                    // opens qBILL
+void OuvreEcheancesActives(TfMigration& ctx);                    // opens qBILL; SourceError when not connected
 void FermeEcheancesActives(TfMigration& ctx);
 
 }  // namespace fvd

@@ -41,7 +41,7 @@ void CompleteDevisesUtilisees(TfMigration& ctx, RunView& view) {
     const double dtJour = DateDuJour();
     TField& devise = dm.qDeviseUtil.FieldByName("Devise");
     for (dm.qDeviseUtil.First(); !dm.qDeviseUtil.Eof(); dm.qDeviseUtil.Next()) {
-        PompeParfois(view);
+        PompeParfois(ctx, view);
         const std::string sCode = Rogne(devise.AsString());
         if (sCode.empty() || tDevise.FindKey({TFVDVariant::Ansi(sCode)})) continue;
         tDevise.Insert();

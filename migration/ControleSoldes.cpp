@@ -14,14 +14,13 @@ namespace fvd {
 
 namespace {
 
-enum Raison { kRejet, kOption, kTitreSansEspeces, kVentilSansContrepartie, kModeleCompte, kNbRaisons };
+enum Raison { kRejet, kOption, kTitreSansEspeces, kVentilSansContrepartie, kNbRaisons };
 
 const char* const kTexteRaison[kNbRaisons] = {
     "transaction(s) rejetée(s), voir le compte rendu",
     "mouvement(s) de titres non repris à la demande (options d'import des titres)",
     "opération(s) sur titres sans mouvement d'espèces dans Money, portée(s) sur ce compte",
     "contrepartie(s) de ligne de ventilation sans transaction dans Money",
-    "modèle(s) d'échéance de virement repris comme opération(s) ordinaire(s)",
 };
 
 struct Cumul {
@@ -99,8 +98,6 @@ std::vector<LigneSolde> ControleSoldes(const TfMigration& ctx, const MouvementsM
             else if (bTitre && bAbsentDeMoney) raison = kTitreSansEspeces;
             else if (trn != money.trn.end() && trn->second.bLigneVentil && bAbsentDeMoney)
                 raison = kVentilSansContrepartie;
-            else if (trn != money.trn.end() && trn->second.frq != -1 && bAbsentDeMoney)
-                raison = kModeleCompte;   // the credit side of a scheduled transfer whose frq is 0
             if (raison == kNbRaisons) continue;
             ++cumuls[raison].iNombre;
             cumuls[raison].iMontant += ecart;

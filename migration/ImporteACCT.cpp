@@ -1,6 +1,7 @@
 #include <string>
 
 #include "data/SourceTable.h"
+#include "data/TdmBaseTextes.h"
 #include "migration/CodeDevise.h"
 #include "migration/MigrationReport.h"
 #include "migration/RunProgress.h"
@@ -12,13 +13,6 @@
 namespace fvd {
 
 namespace {
-
-constexpr const char* kInsDerCodeCpte =
-    "INSERT INTO Param (Code, Type, Lib, Vn1)\n"
-    "VALUES ('DER_CODE_CPTE', '', 'Dernier code compte utilisé', :DerCodeCpte)";
-constexpr const char* kInsDerCodePortef =
-    "INSERT INTO Param (Code, Type, Lib, Vn1)\n"
-    "VALUES ('DER_CODE_PORTEF', '', 'Dernier code portefeuille utilisé', :DerCodePortef)";
 
 constexpr int32_t kTypeInvestissement = 5;   // a Money investment account becomes a portfolio
 
@@ -90,7 +84,7 @@ int ImporteACCT(TfMigration& ctx, RunView& view, SourceDatabase& src) {
         auto tPortef = OuvreTableDossier("Portef");
         for (tACCT.Open(); !tACCT.Eof() && !ctx.bAnnulation; tACCT.Next()) {
             view.Status("Récupération des comptes: " + std::to_string(nb) + " comptes");
-            PompeParfois(view);
+            PompeParfois(ctx, view);
             const int32_t hacct = tACCT.AsInteger("hacct");
             const int32_t hcrnc = tACCT.AsInteger("hcrnc");
             const std::string devise = CodeDevise(src, hcrnc);
@@ -111,8 +105,8 @@ int ImporteACCT(TfMigration& ctx, RunView& view, SourceDatabase& src) {
                 ++nb;
             }
         }
-        ExecuteParamDerCode(kInsDerCodeCpte, "DerCodeCpte", derCodeCpte);
-        ExecuteParamDerCode(kInsDerCodePortef, "DerCodePortef", derCodePortef);
+        ExecuteParamDerCode(kSqlMajDerCodeCpte, "DerCodeCpte", derCodeCpte);
+        ExecuteParamDerCode(kSqlMajDerCodePortef, "DerCodePortef", derCodePortef);
     }
     EcritLog(ctx, std::to_string(nb) + " comptes/portefeuilles importés");
     return nb;

@@ -3,6 +3,7 @@
 #include "data/JetQueryTexts.h"
 #include "data/SourceQuery.h"
 #include "data/SourceTable.h"
+#include "data/TdmBaseTextes.h"
 #include "migration/MigrationReport.h"
 #include "migration/RunProgress.h"
 #include "migration/Stages.h"
@@ -13,14 +14,6 @@
 namespace fvd {
 
 namespace {
-
-constexpr const char* kMajDerCodeRub =
-    "UPDATE Param\n"
-    "SET Vn1=:DerCodeRub\n"
-    "WHERE Code='DER_CODE_RUB'";
-constexpr const char* kInsDerCodeClasse =
-    "INSERT INTO Param (Code, Type, Lib, Vn1)\n"
-    "VALUES ('DER_CODE_CLASSE', '', 'Dernier code classe utilisé', :DerCodeClasse)";
 
 // "R" for the income root, its children and grandchildren; "D" for everything else.
 std::string CategRubrique(const SourceDatabase& src, int32_t hcat, const SourceRows& cat, int32_t rec) {
@@ -74,7 +67,7 @@ int ImporteCAT(TfMigration& ctx, RunView& view, SourceDatabase& src) {
 
         for (tCAT.Open(); !tCAT.Eof() && !ctx.bAnnulation; tCAT.Next()) {
             view.Status("Récupération des catégories: " + std::to_string(nb) + " catégories");
-            PompeParfois(view);
+            PompeParfois(ctx, view);
             const int32_t hcat = tCAT.AsInteger("hcat");
             const int32_t hct = tCAT.AsInteger("hct");
             const std::string nom = Rogne(tCAT.AsString("szFull"));
@@ -103,8 +96,8 @@ int ImporteCAT(TfMigration& ctx, RunView& view, SourceDatabase& src) {
         InsereRubrique(*tRubrique, derCodeRub, "Capital (Import MS Money)", "D", "Capital d'emprunt remboursé", 0);
         ctx.iRubCapital = derCodeRub;
         ++nb;
-        ExecuteParamDerCode(kMajDerCodeRub, "DerCodeRub", derCodeRub);
-        ExecuteParamDerCode(kInsDerCodeClasse, "DerCodeClasse", derCodeClasse);
+        ExecuteParamDerCode(kSqlMajDerCodeRub, "DerCodeRub", derCodeRub);
+        ExecuteParamDerCode(kSqlMajDerCodeClasse, "DerCodeClasse", derCodeClasse);
     }
     EcritLog(ctx, std::to_string(nb) + " catégories importées");
     return nb;

@@ -26,7 +26,7 @@ int ImporteCRNC(TfMigration& ctx, RunView& view, SourceDatabase& src) {
             if (CodeExiste(*tDevise, code)) continue;
 
             view.Status("Récupération des devises: " + std::to_string(nb) + " devises");
-            PompeParfois(view);
+            PompeParfois(ctx, view);
 
             const std::string nom = Rogne(qCRNC.AsString("szName"));
             tDevise->Insert();

@@ -42,7 +42,7 @@ int ImporteCRNC_EXCHG(TfMigration& ctx, RunView& view, SourceDatabase& src) {
         auto tChangedv = OuvreTableDossier("Changedv");
         for (tCRNC_EXCHG.Open(); !tCRNC_EXCHG.Eof() && !ctx.bAnnulation; tCRNC_EXCHG.Next()) {
             view.Status("Récupération des taux de change: " + std::to_string(nb) + " taux de change");
-            PompeParfois(view);
+            PompeParfois(ctx, view);
             const double date = DateOuAn2000(tCRNC_EXCHG.AsDateTime("dt"));
             const std::string de = CodeDeviseOuErreur(view, src, tCRNC_EXCHG.AsInteger("hcrncFrom"), "from");
             const std::string vers = CodeDeviseOuErreur(view, src, tCRNC_EXCHG.AsInteger("hcrncTo"), "to");

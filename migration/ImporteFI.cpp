@@ -1,6 +1,7 @@
 #include <string>
 
 #include "data/SourceTable.h"
+#include "data/TdmBaseTextes.h"
 #include "migration/MigrationReport.h"
 #include "migration/RunProgress.h"
 #include "migration/Stages.h"
@@ -10,12 +11,6 @@
 
 namespace fvd {
 
-namespace {
-constexpr const char* kInsDerCodeBanque =
-    "INSERT INTO Param (Code, Type, Lib, Vn1)\n"
-    "VALUES ('DER_CODE_BQE', '', 'Dernier code banque utilisé', :DerCodeBanque)";
-}  // namespace
-
 int ImporteFI(TfMigration& ctx, RunView& view, SourceDatabase& src) {
     int nb = 0;
     int32_t derCodeBanque = 0;
@@ -23,7 +18,7 @@ int ImporteFI(TfMigration& ctx, RunView& view, SourceDatabase& src) {
         SourceTable tFI(src, "FI", "hfi");
         auto tBanque = OuvreTableDossier("Banque");
         for (tFI.Open(); !tFI.Eof() && !ctx.bAnnulation; tFI.Next()) {
-            PompeParfois(view);
+            PompeParfois(ctx, view);
             const int32_t hfi = tFI.AsInteger("hfi");
             if (CodeExiste(*tBanque, hfi)) continue;
             const std::string nom = NomLibreOuSuffixe(*tBanque, "I_Nom", Rogne(tFI.AsString("szFull")), hfi);
@@ -37,7 +32,7 @@ int ImporteFI(TfMigration& ctx, RunView& view, SourceDatabase& src) {
             if (hfi > derCodeBanque) derCodeBanque = hfi;
             ++nb;
         }
-        ExecuteParamDerCode(kInsDerCodeBanque, "DerCodeBanque", derCodeBanque);
+        ExecuteParamDerCode(kSqlMajDerCodeBanque, "DerCodeBanque", derCodeBanque);
     }
     EcritLog(ctx, std::to_string(nb) + " banques importées");
     return nb;

@@ -2,6 +2,7 @@
 
 #include "data/JetQueryTexts.h"
 #include "data/SourceQuery.h"
+#include "data/TdmBaseTextes.h"
 #include "migration/MigrationReport.h"
 #include "migration/RunProgress.h"
 #include "migration/Stages.h"
@@ -11,12 +12,6 @@
 
 namespace fvd {
 
-namespace {
-constexpr const char* kInsDerCodeTiers =
-    "INSERT INTO Param (Code, Type, Lib, Vn1)\n"
-    "VALUES ('DER_CODE_TIERS', '', 'Dernier code tiers  utilisé', :DerCodeTiers)";
-}  // namespace
-
 int ImportePAY(TfMigration& ctx, RunView& view, SourceDatabase& src) {
     int nb = 0;
     int32_t derCodeTiers = 0;
@@ -25,7 +20,7 @@ int ImportePAY(TfMigration& ctx, RunView& view, SourceDatabase& src) {
         auto tTiers = OuvreTableDossier("Tiers");
         for (qPay.Open(); !qPay.Eof() && !ctx.bAnnulation; qPay.Next()) {
             view.Status("Récupération des tiers: " + std::to_string(nb) + " tiers");
-            PompeParfois(view);
+            PompeParfois(ctx, view);
             const int32_t hpay = qPay.AsInteger("hpay");
             if (CodeExiste(*tTiers, hpay)) continue;
             const std::string nom = Rogne(qPay.AsString("szFull"));
@@ -42,7 +37,7 @@ int ImportePAY(TfMigration& ctx, RunView& view, SourceDatabase& src) {
             if (hpay > derCodeTiers) derCodeTiers = hpay;
             ++nb;
         }
-        ExecuteParamDerCode(kInsDerCodeTiers, "DerCodeTiers", derCodeTiers);
+        ExecuteParamDerCode(kSqlMajDerCodeTiers, "DerCodeTiers", derCodeTiers);
     }
     EcritLog(ctx, std::to_string(nb) + " tiers importés");
     return nb;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "data/SourceTable.h"
+#include "data/TdmBaseTextes.h"
 #include "migration/CodeDevise.h"
 #include "migration/MigrationReport.h"
 #include "migration/RunProgress.h"
@@ -14,10 +15,6 @@
 namespace fvd {
 
 namespace {
-
-constexpr const char* kInsDerCodeTitre =
-    "INSERT INTO Param (Code, Type, Lib, Vn1)\n"
-    "VALUES ('DER_CODE_TITRE', '', 'Dernier code titre  utilisé', :DerCodeTitre)";
 
 // Money's cash pseudo-security, whatever its case and padding.
 bool EstLiquidite(const std::string& nom) {
@@ -36,7 +33,7 @@ int ImporteSEC(TfMigration& ctx, RunView& view, SourceDatabase& src) {
         auto tTitre = OuvreTableDossier("Titre");
         for (tSEC.Open(); !tSEC.Eof() && !ctx.bAnnulation; tSEC.Next()) {
             view.Status("Récupération des titres: " + std::to_string(nb) + " titres");
-            PompeParfois(view);
+            PompeParfois(ctx, view);
             const int32_t hsec = tSEC.AsInteger("hsec");
             if (CodeExiste(*tTitre, hsec)) continue;
             const std::string szFull = tSEC.AsString("szFull");
@@ -63,7 +60,7 @@ int ImporteSEC(TfMigration& ctx, RunView& view, SourceDatabase& src) {
             if (hsec > derCodeTitre) derCodeTitre = hsec;
             ++nb;
         }
-        ExecuteParamDerCode(kInsDerCodeTitre, "DerCodeTitre", derCodeTitre);
+        ExecuteParamDerCode(kSqlMajDerCodeTitre, "DerCodeTitre", derCodeTitre);
     }
     EcritLog(ctx, std::to_string(nb) + " titres importés");
     return nb;

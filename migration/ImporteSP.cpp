@@ -18,7 +18,7 @@ int ImporteSP(TfMigration& ctx, RunView& view, SourceDatabase& src) {
         auto tCours = OuvreTableDossier("Cours");
         for (tSP.Open(); !tSP.Eof() && !ctx.bAnnulation; tSP.Next()) {
             view.Status("Récupération des cours des titres: " + std::to_string(nb) + " cours de titres");
-            PompeParfois(view);
+            PompeParfois(ctx, view);
             if (tSP.IsNull("dPrice")) continue;
             const int32_t hsec = tSP.AsInteger("hsec");
             const double dt = tSP.AsDateTime("dt");

@@ -69,7 +69,7 @@ int ImporteTRN(TfMigration& ctx, RunView& view, SourceDatabase& src) {
 
         for (qTRN.Open(); !qTRN.Eof() && !ctx.bAnnulation; qTRN.Next()) {
             view.Status("Récupération des opérations: " + std::to_string(nb) + " opérations");
-            PompeParfois(view);
+            PompeParfois(ctx, view);
 
             Parent p;
             p.htrn = qTRN.AsInteger("htrn");
@@ -78,23 +78,11 @@ int ImporteTRN(TfMigration& ctx, RunView& view, SourceDatabase& src) {
             if (p.grftt & kGrfttIgnoree) continue;
             if (p.frq != -1 && !TrouveEcheance(etape.qBILL, p.htrn)) continue;
             if (CodeExiste(*etape.tEcri, p.htrn)) {
-                ++ctx.iNbRejets;
-                NoteRejet(ctx, p.htrn, qTRN.AsInteger("hacct"), qTRN.AsAmount("amt"));
-                EcritRejet(ctx, p.htrn,
-                           "Ecriture " + std::to_string(p.htrn) +
-                               " en doublon, seule la première est importée, la seconde est rejetée",
-                           true);
+                RejetteTransaction(ctx, p.htrn, qTRN.AsInteger("hacct"), qTRN.AsAmount("amt"), TexteDoublon(p.htrn));
                 continue;
             }
-            p.sDevise = DeviseDuCompte(*etape.tCompte, qTRN.AsInteger("hacct"));
-            if (p.sDevise.empty()) {
-                ++ctx.iNbWarnings;
-                p.sDevise = ctx.sDeviseDossier;
-                EcritRejet(ctx, p.htrn,
-                           "Code devise " + std::to_string(qTRN.AsInteger("lHcrncUser")) + " non trouvé, " +
-                               ctx.sDeviseDossier + " forcé",
-                           false);
-            }
+            p.sDevise = DeviseOuDossier(ctx, p.htrn, DeviseDuCompte(*etape.tCompte, qTRN.AsInteger("hacct")),
+                                        qTRN.AsInteger("lHcrncUser"));
             p.fTaux = TauxChange(p.sDevise, ctx.sDeviseDossier, view);
             p.lHpay = qTRN.AsInteger("lHpay");
             p.sTiers = etape.tiers.Nom(p.lHpay);
@@ -123,12 +111,7 @@ int ImporteTRN(TfMigration& ctx, RunView& view, SourceDatabase& src) {
                         const int32_t htrnLigne = qTRNdetails.AsInteger("htrn");
                         if (CodeExiste(*etape.tEcri, htrnLigne)) {
                             // A counterpart already in the dossier stays as it is, like a duplicate row.
-                            ++ctx.iNbRejets;
-                            NoteRejet(ctx, htrnLigne, hacctLink, -amt);
-                            EcritRejet(ctx, htrnLigne,
-                                       "Ecriture " + std::to_string(htrnLigne) +
-                                           " en doublon, seule la première est importée, la seconde est rejetée",
-                                       true);
+                            RejetteTransaction(ctx, htrnLigne, hacctLink, -amt, TexteDoublon(htrnLigne));
                         } else {
                             EcritureBancaire c = EcritureDuParent(p);
                             c.iCode = htrnLigne;

@@ -6,8 +6,6 @@
 #include "data/JetQueryTexts.h"
 #include "data/SourceDatabase.h"
 #include "data/SourceQuery.h"
-#include "data/TdmBase.h"
-#include "engine/access/components/DatasetScope.h"
 #include "engine/access/values/FVDVariant.h"
 #include "migration/EcheanceTitre.h"
 #include "migration/EcritEcheance.h"
@@ -18,6 +16,7 @@
 #include "migration/MigrationReport.h"
 #include "migration/RunProgress.h"
 #include "migration/Stages.h"
+#include "migration/TableDossier.h"
 #include "migration/TauxChange.h"
 #include "migration/TexteRogne.h"
 #include "migration/TiersTransaction.h"
@@ -97,34 +96,21 @@ struct EtapeTitres {
     explicit EtapeTitres(TfMigration& ctx, SourceDatabase& src)
         : tiers(src), qBILL(EcheancesActives(ctx, src, qBILLPropre)) {}
 
-    TdmBase& dm = DmBase();
-    DatasetScope compte{dm.tCompte};
-    DatasetScope ecri{dm.tEcri};
-    DatasetScope echeanc{dm.tEcheanc};
-    DatasetScope titrehist{dm.tTitrehist};
-    DatasetScope porteftitr{dm.tPorteftitr};
+    std::unique_ptr<TFVDTable> tCompte = OuvreTableDossier("Compte");
+    std::unique_ptr<TFVDTable> tEcri = OuvreTableDossier("Ecri");
+    std::unique_ptr<TFVDTable> tEcheanc = OuvreTableDossier("Echeanc");
+    std::unique_ptr<TFVDTable> tTitrehist = OuvreTableDossier("Titrehist");
+    std::unique_ptr<TFVDTable> tPorteftitr = OuvreTableDossier("Porteftitr");
     TiersTransaction tiers;
     std::unique_ptr<SourceQuery> qBILLPropre;  // only when the run has none open
     SourceQuery& qBILL;
 };
 
-// The currency of the cash account, or the dossier's with a warning.
-std::string DeviseCompte(TfMigration& ctx, TFVDTable& tCompte, int cpte, const SourceRows& trn) {
-    const std::string devise = Rogne(DeviseDuCompte(tCompte, cpte));
-    if (!devise.empty()) return devise;
-    ++ctx.iNbWarnings;
-    char buffer[256];
-    std::snprintf(buffer, sizeof buffer, "Code devise %d non trouvé, %s forcé", trn.AsInteger("lHcrncUser"),
-                  ctx.sDeviseDossier.c_str());
-    EcritRejet(ctx, trn.AsInteger("htrn"), buffer, false);
-    return ctx.sDeviseDossier;
-}
-
 // One qTRNt row: true when its Ecri row was written.
 bool ImporteOperationTitre(TfMigration& ctx, RunView& view, const SourceDatabase& src, const SourceRows& trn,
                            EtapeTitres& t) {
     const int htrn = trn.AsInteger("htrn");
-    AjouteLignePortefeuille(t.dm.tPorteftitr, trn.AsInteger("hacct"), trn.AsInteger("hsec"));
+    AjouteLignePortefeuille(*t.tPorteftitr, trn.AsInteger("hacct"), trn.AsInteger("hsec"));
     if (!ctx.bImportOperTitres) return false;
 
     const std::string sTiers = trn.AsInteger("lHpay") > 0 ? t.tiers.Nom(trn.AsInteger("lHpay")) : std::string();
@@ -137,22 +123,21 @@ bool ImporteOperationTitre(TfMigration& ctx, RunView& view, const SourceDatabase
     const Parent parent = TransactionParente(src, htrn);
     if (parent.bExiste && parent.frq != -1 && !TrouveEcheance(t.qBILL, parent.htrn)) return false;
     // A second row with the same code would break Ecri's key and end the run for one transaction.
-    if (sRejet.empty() && t.dm.tEcri.FindKey({TFVDVariant::Int32(htrn)}))
-        sRejet = Format("Ecriture %d en doublon, seule la première est importée, la seconde est rejetée", htrn);
+    if (sRejet.empty() && CodeExiste(*t.tEcri, htrn))
+        sRejet = TexteDoublon(htrn);
     if (!sRejet.empty()) {
-        ++ctx.iNbRejets;
-        NoteRejet(ctx, htrn, treso.iCode, MontantTresorerie(trn, activite));
-        EcritRejet(ctx, htrn, sRejet, true);
+        RejetteTransaction(ctx, htrn, treso.iCode, MontantTresorerie(trn, activite), sRejet);
         return false;
     }
 
-    const std::string devise = DeviseCompte(ctx, t.dm.tCompte, treso.iCode, trn);
+    const std::string devise =
+        DeviseOuDossier(ctx, htrn, Rogne(DeviseDuCompte(*t.tCompte, treso.iCode)), trn.AsInteger("lHcrncUser"));
     const double taux = TauxChange(devise, ctx.sDeviseDossier, view);
     const EcritureBancaire e = EcritureDe(trn, activite, treso.iCode, devise, taux, sTiers);
-    EcritEcri(t.dm.tEcri, e);
-    EcritHistoriqueTitre(t.dm.tTitrehist, e, activite, trn, taux);
+    EcritEcri(*t.tEcri, e);
+    EcritHistoriqueTitre(*t.tTitrehist, e, activite, trn, taux);
     if (parent.bExiste && parent.frq >= 0)
-        EcritEcheanceTitre(ctx, t.qBILL, t.dm.tEcri, t.dm.tEcheanc, t.dm.tTitrehist, e);
+        EcritEcheanceTitre(ctx, t.qBILL, *t.tEcri, *t.tEcheanc, *t.tTitrehist, e);
     if (htrn > ctx.iDerCodeEcri) ctx.iDerCodeEcri = htrn;
     return true;
 }
@@ -172,7 +157,7 @@ int ImporteTRN_INV(TfMigration& ctx, RunView& view, SourceDatabase& src) {
             view.Status(Format(ctx.bImportOperTitres ? "Récupération des opérations sur titres: %d opérations"
                                                      : "Association des titres aux portefeuilles: %d associations",
                                nbEcri));
-            PompeParfois(view);
+            PompeParfois(ctx, view);
             if (ImporteOperationTitre(ctx, view, src, qTRNt, t)) ++nbEcri;
         }
     }  // tables and query closed before the count line

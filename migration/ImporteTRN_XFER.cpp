@@ -90,21 +90,13 @@ int ImporteTRN_XFER(TfMigration& ctx, RunView& view, SourceDatabase& src) {
 
         for (qTRNv.Open(); !qTRNv.Eof() && !ctx.bAnnulation; qTRNv.Next()) {
             view.Status("Récupération des virements: " + std::to_string(nb) + " opérations");
-            PompeParfois(view);
+            PompeParfois(ctx, view);
 
             Cote d = LitCote(qTRNv, "_d");
             Cote c = LitCote(qTRNv, "_c");
-            for (Cote* cote : {&d, &c}) {
-                cote->sDevise = DeviseDuCompte(*etape.tCompte, cote->hacct);
-                if (cote->sDevise.empty()) {
-                    ++ctx.iNbWarnings;
-                    cote->sDevise = ctx.sDeviseDossier;
-                    EcritRejet(ctx, cote->htrn,
-                               "Code devise " + std::to_string(cote->lHcrncUser) + " non trouvé, " +
-                                   ctx.sDeviseDossier + " forcé",
-                               false);
-                }
-            }
+            for (Cote* cote : {&d, &c})
+                cote->sDevise =
+                    DeviseOuDossier(ctx, cote->htrn, DeviseDuCompte(*etape.tCompte, cote->hacct), cote->lHcrncUser);
             d.bDoublon = CodeExiste(*etape.tEcri, d.htrn);
             c.bDoublon = CodeExiste(*etape.tEcri, c.htrn);
             const bool bVirement = MontantsEquilibres(d.amt, c.amt) && d.sDevise == c.sDevise &&
@@ -117,9 +109,8 @@ int ImporteTRN_XFER(TfMigration& ctx, RunView& view, SourceDatabase& src) {
             int nbCotes = 0;
 
             if (d.bDoublon) {
-                ++ctx.iNbRejets;
-                NoteRejet(ctx, d.htrn, d.hacct, d.amt);
-                EcritRejet(ctx, d.htrn, "Ecriture virement au débit " + std::to_string(d.htrn) + " en doublon", true);
+                RejetteTransaction(ctx, d.htrn, d.hacct, d.amt,
+                                   "Ecriture virement au débit " + std::to_string(d.htrn) + " en doublon");
             } else if (d.grftt & kGrfttIgnoree) {
             } else if (d.frq != -1 && !TrouveEcheance(etape.qBILL, d.htrn)) {
             } else {
@@ -134,15 +125,14 @@ int ImporteTRN_XFER(TfMigration& ctx, RunView& view, SourceDatabase& src) {
             }
 
             if (c.bDoublon) {
-                ++ctx.iNbRejets;
-                NoteRejet(ctx, c.htrn, c.hacct, c.amt);
-                EcritRejet(ctx, c.htrn, "Ecriture virement au crédit " + std::to_string(c.htrn) + " en doublon", true);
+                RejetteTransaction(ctx, c.htrn, c.hacct, c.amt,
+                                   "Ecriture virement au crédit " + std::to_string(c.htrn) + " en doublon");
             } else if (c.grftt & kGrfttIgnoree) {
             } else if (c.frq != -1 && !TrouveEcheance(etape.qBILL, d.htrn)) {
                 // a scheduled transfer has the debit side as its bill's model
             } else {
                 EcritureBancaire e = EcritureDuCote(c, tiersC, tauxC);
-                e.bModele = c.frq > 0;
+                e.bModele = c.frq >= 0;   // a bill due once (frq 0) is a model too, as on the debit side
                 e.cType = bVirement ? 'V' : 'N';
                 if (bVirement) {
                     e.bAnnulee = (d.grftt & kGrfttAnnulee) != 0;

@@ -237,6 +237,7 @@ void LanceMigration(TfMigration& ctx, RunView& view) {
     ctx.sNomFicControle.clear();
     ctx.sNomFicFVDTravail.clear();
     ctx.bDemarre = false;
+    ctx.tiragePompe.seed();
     // The program creates the data module at start-up; a caller that did not (a test, a tool)
     // gets one for the length of the run.
     DataModuleScope dataModule;

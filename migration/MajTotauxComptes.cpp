@@ -1,8 +1,9 @@
 #include "data/TdmBase.h"
 #include "engine/access/components/DatasetScope.h"
-#include "engine/access/values/FVDVariant.h"
+#include "migration/DossierTransactions.h"
 #include "migration/RunProgress.h"
 #include "migration/Stages.h"
+#include "migration/TableDossier.h"
 #include "migration/TfMigration.h"
 
 namespace fvd {
@@ -10,20 +11,19 @@ namespace fvd {
 // Gives every bank account its number of transactions and the number of the latest one. Codes
 // that are no bank account (portfolios, accounts not imported) change nothing.
 void MajTotauxComptes(TfMigration& ctx, RunView& view) {
-    TdmBase& dm = DmBase();
-    DatasetScope compte(dm.tCompte);
-    DatasetScope requete(dm.qCpteNbOper);
-    TFVDQuery& q = dm.qCpteNbOper;
+    auto tCompte = OuvreTableDossier("Compte");
+    TFVDQuery& q = DmBase().qCpteNbOper;
+    DatasetScope requete(q);
     TField& cpte = q.FieldByName("Cpte");
     TField& nboper = q.FieldByName("Nboper");
     TField& maxNr = q.FieldByName("MaxNr");
     for (q.First(); !q.Eof() && !ctx.bAnnulation; q.Next()) {
-        PompeParfois(view);
-        if (cpte.IsNull() || !dm.tCompte.FindKey({TFVDVariant::Int32(cpte.AsInteger())})) continue;
-        dm.tCompte.Edit();
-        dm.tCompte.FieldByName("Nboper").SetAsInteger(nboper.AsInteger());
-        dm.tCompte.FieldByName("Dernecr").SetAsInteger(maxNr.AsInteger());
-        dm.tCompte.Post();
+        PompeParfois(ctx, view);
+        if (cpte.IsNull() || !CodeExiste(*tCompte, cpte.AsInteger())) continue;
+        ModifieLigne(*tCompte, [&] {
+            tCompte->FieldByName("Nboper").SetAsInteger(nboper.AsInteger());
+            tCompte->FieldByName("Dernecr").SetAsInteger(maxNr.AsInteger());
+        });
     }
 }
 

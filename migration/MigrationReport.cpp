@@ -7,6 +7,7 @@
 #include "data/SourceDatabase.h"
 #include "data/SourceQuery.h"
 #include "migration/ReportFormats.h"
+#include "migration/SuiviControle.h"
 #include "migration/TfMigration.h"
 
 #ifndef FVD_VERSION_STRING
@@ -113,6 +114,24 @@ void EcritRejet(TfMigration& ctx, int htrn, const std::string& reason, bool isRe
                          kind, trn.q.AsInteger("htrn"), reason.c_str(), DateCourte(trn.q.AsDateTime("dt")).c_str(),
                          hacct, compte.c_str(), MontantDeuxDecimales(trn.q.AsAmount("amt")).c_str(), tiers.c_str(),
                          trn.q.AsMemo("mMemo").c_str()));
+}
+
+void RejetteTransaction(TfMigration& ctx, int32_t htrn, int32_t iCompte, int64_t iMontant, const std::string& reason) {
+    ++ctx.iNbRejets;
+    NoteRejet(ctx, htrn, iCompte, iMontant);
+    EcritRejet(ctx, htrn, reason, true);
+}
+
+std::string TexteDoublon(int32_t htrn) {
+    return Format("Ecriture %d en doublon, seule la première est importée, la seconde est rejetée", htrn);
+}
+
+std::string DeviseOuDossier(TfMigration& ctx, int32_t htrn, const std::string& sDevise, int32_t lHcrncUser) {
+    if (!sDevise.empty()) return sDevise;
+    ++ctx.iNbWarnings;
+    EcritRejet(ctx, htrn, Format("Code devise %d non trouvé, %s forcé", lHcrncUser, ctx.sDeviseDossier.c_str()),
+               false);
+    return ctx.sDeviseDossier;
 }
 
 std::string VersionProgramme() { return FVD_VERSION_STRING; }

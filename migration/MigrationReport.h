@@ -42,6 +42,17 @@ void EcritLog(TfMigration& ctx, const std::string& line);
 // One reject (isReject) or warning line about the Money transaction htrn; the caller counts it.
 void EcritRejet(TfMigration& ctx, int htrn, const std::string& reason, bool isReject);
 
+// A transaction left out of the dossier: counted, noted for the balance check (the account it was
+// meant for and the signed amount that account would have carried) and written as a reject line.
+void RejetteTransaction(TfMigration& ctx, int32_t htrn, int32_t iCompte, int64_t iMontant, const std::string& reason);
+
+// Why a transaction whose code the dossier already holds is left out.
+std::string TexteDoublon(int32_t htrn);
+
+// The account's currency, or, when the dossier knows none for it, the dossier's own with a
+// counted warning line naming Money's currency handle lHcrncUser.
+std::string DeviseOuDossier(TfMigration& ctx, int32_t htrn, const std::string& sDevise, int32_t lHcrncUser);
+
 // The six header lines: title, version, rights holder, empty, today's date, empty.
 void EcritEnTeteRapport(TfMigration& ctx);
 

@@ -1,7 +1,5 @@
 #include "migration/RunProgress.h"
 
-#include <random>
-
 #include "migration/TfMigration.h"
 
 namespace fvd {
@@ -37,9 +35,8 @@ void Remplit(TfMigration& ctx, RunView& view, ProgressBar& bar) {
 void TermineTable(TfMigration& ctx, RunView& view) { Remplit(ctx, view, ctx.pbTable); }
 void TermineTotal(TfMigration& ctx, RunView& view) { Remplit(ctx, view, ctx.pbTotal); }
 
-void PompeParfois(RunView& view) {
-    static std::minstd_rand draw{std::random_device{}()};
-    if (draw() % 10 <= 1) view.Pump();
+void PompeParfois(TfMigration& ctx, RunView& view) {
+    if (ctx.tiragePompe() % 10 <= 1) view.Pump();
 }
 
 void ErreurAppli(RunView& view, const std::string& sSource, const std::string& sRoutine, int iCode,

@@ -29,8 +29,9 @@ private:
     RunView& FView;
 };
 
-// For the stages' row loops: pumps on about two rows in ten (a draw from 0 to 9 at most 1).
-void PompeParfois(RunView& view);
+// For the stages' row loops: pumps on about two rows in ten (a draw from 0 to 9 at most 1,
+// from the run's own generator).
+void PompeParfois(TfMigration& ctx, RunView& view);
 
 // The application error report with an already formatted message, then the silent abort.
 [[noreturn]] void ErreurAppli(RunView& view, const std::string& sSource, const std::string& sRoutine, int iCode,

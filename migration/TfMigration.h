@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,9 @@ struct TfMigration {
     // The two bars; shown through RunView::Progress.
     ProgressBar pbTable;
     ProgressBar pbTotal{0, 24};
+    // Which rows of a stage's loop let the window pump (PompeParfois): reseeded with the same
+    // value at the start of every run, so a run pumps on the same rows each time.
+    std::minstd_rand tiragePompe;
 
     // What the stages note for the balance check at the end of the run.
     SuiviControle controle;

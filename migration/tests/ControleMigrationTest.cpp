@@ -45,8 +45,8 @@ const std::string kAchatSansEspeces =
     "INSERT INTO TRN (htrn, hacct, hacctLink, dt, hsec, amt, frq, grftt, act) VALUES "
     "(10, 5, 1, 38400.0, 1, -2000000, -1, 0, 1);"
     "INSERT INTO TRN_INV (htrn, dPrice, qty, amtCmn) VALUES (10, 100.0, 2.0, 0);";
-// A scheduled transfer of 100,00 from account 1 to a savings account: Money counts neither
-// template side; the run writes the credit side (frq 0) as an ordinary transaction.
+// A scheduled transfer of 100,00 from account 1 to a savings account, due once (frq 0): Money
+// counts neither template side, nor does the dossier.
 const std::string kVirementModele =
     "INSERT INTO ACCT (hacct, at, szFull, amtOpen, hcrnc) VALUES (7, 0, 'Livret', 0, 1);"
     "INSERT INTO TRN (htrn, hacct, hacctLink, dt, amt, frq, grftt, cFrqInst, hbillHead) VALUES "
@@ -88,8 +88,7 @@ TEST(ControleMigration, EachDifferenceIsExplainedByWhatTheRunDid) {
          "mouvement(s) de titres non repris à la demande", true},
         {"a buy Money books on no cash account", kAchatSansEspeces, "Compte titres espèces", true, "1000,00", "800,00",
          "sans mouvement d'espèces dans Money", false},
-        {"the credit side of a scheduled transfer", kVirementModele, "Livret", true, "0,00", "100,00",
-         "modèle(s) d'échéance de virement repris comme opération(s) ordinaire(s)", false},
+        {"a scheduled transfer due once", kVirementModele, "Livret", true, "0,00", "0,00", "", false},
     };
     for (const Cas& c : cas) {
         ExportFixture fx(std::string(kBase) + c.lignes);

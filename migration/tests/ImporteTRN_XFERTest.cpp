@@ -128,5 +128,37 @@ TEST(ImporteTRN_XFER, ScheduledTransferTakesItsBillFromTheDebitSide) {
     EXPECT_EQ(f.ctx.iDerCodeEch, 1);
 }
 
+TEST(ImporteTRN_XFER, BothSidesOfABillModelAreModelsWhateverItsFrequency) {
+    // Every pair is the model of an active bill on its debit side; a frequency of 0 (a bill due
+    // once) is a model like any other, so neither side counts in its account's total.
+    struct Case { int d, c, frq; long long amtC; const char* attendu; };
+    const Case cases[] = {
+        {90, 91, 0, 10000, "VP/VP"},   // once
+        {92, 93, 3, 10000, "VP/VP"},   // monthly
+        {94, 95, 0, 5000, "NP/NP"},    // once, amounts that do not balance: two ordinary models
+    };
+    std::string trn = "INSERT INTO TRN (htrn, hacct, dt, cs, amt, grftt, frq, cFrqInst) VALUES\n";
+    std::string xfer = "INSERT INTO TRN_XFER (htrnFrom, htrnLink) VALUES\n";
+    std::string bill = "INSERT INTO BILL (hbill, hbillHead, frq, cFrqInst, dt, dtMax, iinstNextUnpaid, cInstMax, "
+                       "lHtrn) VALUES\n";
+    for (const auto& c : cases) {
+        const std::string sep = &c == cases ? "  " : ", ";
+        const std::string f = std::to_string(c.frq);
+        trn += sep + "(" + std::to_string(c.d) + ", 1, " + J(2005, 1, 10) + ", 0, -10000, 0, " + f + ", 1), (" +
+               std::to_string(c.c) + ", 7, " + J(2005, 1, 10) + ", 0, " + std::to_string(c.amtC) + ", 0, " + f +
+               ", 1)";
+        xfer += sep + "(" + std::to_string(c.d) + ", " + std::to_string(c.c) + ")";
+        bill += sep + "(" + std::to_string(c.d) + ", " + std::to_string(c.d) + ", " + f + ", 1, " + J(2005, 1, 10) +
+                ", " + J(2300, 1, 1) + ", 0, -1, " + std::to_string(c.d) + ")";
+    }
+    TransactionsFixture f(trn + ";\n" + xfer + ";\n" + bill + ";\n");
+    EXPECT_EQ(ImporteTRN_XFER(f.ctx, f.view, *f.ctx.adocSrce), 6);
+    auto ecri = f.Ecri();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.d);
+        EXPECT_EQ(ecri[c.d]["Type"] + ecri[c.d]["Genre"] + "/" + ecri[c.c]["Type"] + ecri[c.c]["Genre"], c.attendu);
+    }
+}
+
 }  // namespace
 }  // namespace fvd

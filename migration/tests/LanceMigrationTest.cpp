@@ -132,6 +132,19 @@ TEST(LanceMigration, StepsInOrderWithAndWithoutSecurities) {
     }
 }
 
+TEST(LanceMigration, ASecondRunOnTheSameContextPumpsOnTheSameRows) {
+    ExportFixture fx(test::kLignesMenage);
+    RunFixture run(fx.Path());
+    std::vector<int> pompes;
+    for (int i = 0; i < 2; ++i) {
+        ScriptedView view;
+        LanceMigration(run.ctx, view);
+        ASSERT_TRUE(run.ctx.bTrtOK) << "run " << i;
+        pompes.push_back(view.pompes);
+    }
+    EXPECT_EQ(pompes[0], pompes[1]);
+}
+
 TEST(LanceMigration, CancelDuringAStageSkipsTheRest) {
     ExportFixture fx(test::kLignesMenage);
     RunFixture run(fx.Path());
