@@ -28,19 +28,16 @@ EcrituresDossier EcrituresDossier::Lit() {
         d.portefeuilles[portef->FieldByName("Code").AsInteger()] = {portef->FieldByName("Lib").AsString(),
                                                                     Rogne(portef->FieldByName("Devise").AsString()), 0};
     }
-    // Only the fields the totals need: the table's rows also carry memos the check never reads.
-    TFVDQuery q("qControleEcri");
-    q.SetDatabaseName(kDbnCible);
-    q.SetSQLText("SELECT Code, Cpte, Genre, Etat, Sens, Mt, Nrventil FROM Ecri");
-    DatasetScope requete(q);
-    TField& eCode = q.FieldByName("Code");
-    TField& cpte = q.FieldByName("Cpte");
-    TField& genre = q.FieldByName("Genre");
-    TField& etat = q.FieldByName("Etat");
-    TField& sens = q.FieldByName("Sens");
-    TField& mt = q.FieldByName("Mt");
-    TField& nrventil = q.FieldByName("Nrventil");
-    for (q.First(); !q.Eof(); q.Next()) {
+    // Walked in place: a query would first copy every row into a result table in memory.
+    auto q = OuvreTableDossier("Ecri");
+    TField& eCode = q->FieldByName("Code");
+    TField& cpte = q->FieldByName("Cpte");
+    TField& genre = q->FieldByName("Genre");
+    TField& etat = q->FieldByName("Etat");
+    TField& sens = q->FieldByName("Sens");
+    TField& mt = q->FieldByName("Mt");
+    TField& nrventil = q->FieldByName("Nrventil");
+    for (q->First(); !q->Eof(); q->Next()) {
         EcriDossier e;
         e.iCpte = cpte.AsInteger();
         e.bCompte = genre.AsString() != "P" && etat.AsString() != "A";
