@@ -37,6 +37,7 @@ EcrituresDossier EcrituresDossier::Lit() {
     TField& sens = q->FieldByName("Sens");
     TField& mt = q->FieldByName("Mt");
     TField& nrventil = q->FieldByName("Nrventil");
+    d.ecri.reserve(size_t(q->RecordCount()));
     for (q->First(); !q->Eof(); q->Next()) {
         EcriDossier e;
         e.iCpte = cpte.AsInteger();
