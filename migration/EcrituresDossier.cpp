@@ -28,8 +28,10 @@ EcrituresDossier EcrituresDossier::Lit() {
         d.portefeuilles[portef->FieldByName("Code").AsInteger()] = {portef->FieldByName("Lib").AsString(),
                                                                     Rogne(portef->FieldByName("Devise").AsString()), 0};
     }
-    // Walked in place: a query would first copy every row into a result table in memory.
+    // Walked in place, in storage order: a query would first copy every row into a result
+    // table in memory, and the key order would read the records out of their page order.
     auto q = OuvreTableDossier("Ecri");
+    IndexProvisoire ordreStockage(*q, "");
     TField& eCode = q->FieldByName("Code");
     TField& cpte = q->FieldByName("Cpte");
     TField& genre = q->FieldByName("Genre");
