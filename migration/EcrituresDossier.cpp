@@ -13,6 +13,8 @@ namespace fvd {
 
 int64_t DixMilliemes(double montant) { return std::llround(montant * 10000.0); }
 
+bool CompteeParDossier(const std::string& sGenre, const std::string& sEtat) { return sGenre != "P" && sEtat != "A"; }
+
 EcrituresDossier EcrituresDossier::Lit() {
     EcrituresDossier d;
     auto compte = OuvreTableDossier("Compte");
@@ -43,7 +45,7 @@ EcrituresDossier EcrituresDossier::Lit() {
     for (q->First(); !q->Eof(); q->Next()) {
         EcriDossier e;
         e.iCpte = cpte.AsInteger();
-        e.bCompte = genre.AsString() != "P" && etat.AsString() != "A";
+        e.bCompte = CompteeParDossier(genre.AsString(), etat.AsString());
         const int64_t montant = DixMilliemes(std::fabs(mt.AsFloat()));
         e.iMontant = sens.AsString() == "D" ? -montant : montant;
         e.iNrventil = nrventil.AsInteger();

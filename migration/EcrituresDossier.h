@@ -18,6 +18,10 @@ struct CompteDossier {
     int64_t iSoldeInit = 0;
 };
 
+// Whether a dossier row counts in its account's total or holding: neither a model ("P") nor
+// cancelled ("A"). The same rule for transactions and security history.
+bool CompteeParDossier(const std::string& sGenre, const std::string& sEtat);
+
 struct EcriDossier {
     int32_t iCpte = 0;
     char cType = 'N';

@@ -6,6 +6,7 @@
 #include "data/SourceQuery.h"
 #include "engine/access/components/FVDTable.h"
 #include "migration/DossierTransactions.h"
+#include "migration/EcrituresDossier.h"
 #include "migration/MouvementsMoney.h"
 
 namespace fvd {
@@ -55,7 +56,7 @@ std::vector<LigneQuantite> QuantitesTitres(const SourceDatabase& src, const Mouv
         TField& etat = h->FieldByName("Etat");
         TField& nbpart = h->FieldByName("Nbpart");
         for (h->First(); !h->Eof(); h->Next()) {
-            if (genre.AsString() == "P" || etat.AsString() == "A") continue;
+            if (!CompteeParDossier(genre.AsString(), etat.AsString())) continue;
             quantites[{portef.AsInteger(), titre.AsInteger()}].second += SigneDossier(activ.AsString()) * nbpart.AsFloat();
         }
     }

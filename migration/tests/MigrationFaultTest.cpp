@@ -9,7 +9,7 @@
 #include <fstream>
 #include <map>
 
-#include "data/TdmBase.h"
+#include "data/tests/DossierComplet.h"
 #include "data/tests/ExportFixture.h"
 #include "migration/CauseFrancaise.h"
 #include "migration/TfMigration.h"
@@ -48,16 +48,6 @@ bool Migre(const std::string& exportPath, const std::string& dossier, int64_t po
     operations = env.Count();
     erreurs = view.erreurs;
     return ctx.bTrtOK;
-}
-
-bool Complet(const std::string& dossier) {
-    TdmBase dm;
-    dm.OuvreBaseFVD(dossier);
-    dm.tDossier.Open();
-    const bool ligne = dm.tDossier.RecordCount() == 1;
-    dm.tDossier.Close();
-    dm.FermeBaseFVD();
-    return ligne;
 }
 
 TEST(MigrationFault, AFailingDiskLeavesTheEarlierDossierOrTheNewOne) {
@@ -105,7 +95,7 @@ TEST(MigrationFault, AFailingDiskLeavesTheEarlierDossierOrTheNewOne) {
             if (!erreurs.empty() && erreurs.back().sContenu.rfind(TexteCause(CauseEchec::DisquePlein), 0) == 0)
                 ++enFrancais;
         } else {
-            EXPECT_TRUE(Complet(dossier)) << ou << ": neither the earlier dossier nor a complete one";
+            EXPECT_TRUE(test::ALaLigneDossier(dossier)) << ou << ": neither the earlier dossier nor a complete one";
             ++issues["new dossier"];
         }
     }

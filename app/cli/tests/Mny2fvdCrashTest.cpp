@@ -20,6 +20,7 @@
 
 #include "data/ExportScript.h"
 #include "data/TdmBase.h"
+#include "data/tests/DossierComplet.h"
 #include "data/tests/ExportFixture.h"
 
 extern char** environ;
@@ -105,13 +106,7 @@ bool AttendQue(F condition, int ms = 3000) {
 bool Complet(const std::string& dossier) {
     const std::string cmd = "'" + kBin + "/fvd' check '" + dossier + "' > /dev/null 2>&1";
     if (std::system(cmd.c_str()) != 0) return false;
-    TdmBase dm;
-    dm.OuvreBaseFVD(dossier);
-    dm.tDossier.Open();
-    const bool ligne = dm.tDossier.RecordCount() == 1;
-    dm.tDossier.Close();
-    dm.FermeBaseFVD();
-    return ligne;
+    return test::ALaLigneDossier(dossier);
 }
 
 // Finished: the run had ended before the kill came. Export: the kill came while the converter
