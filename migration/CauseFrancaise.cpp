@@ -31,11 +31,11 @@ CauseEchec CauseDuCodeMoteur(int code) {
     }
 }
 
-CauseEchec CauseDuGenre(platform::ErrorKind kind) {
+CauseEchec CauseDuGenre(platform::SystemCause kind) {
     switch (kind) {
-    case platform::ErrorKind::DiskFull: return CauseEchec::DisquePlein;
-    case platform::ErrorKind::Locked: return CauseEchec::DossierUtilise;
-    case platform::ErrorKind::ReadOnly: return CauseEchec::LectureSeule;
+    case platform::SystemCause::DiskFull: return CauseEchec::DisquePlein;
+    case platform::SystemCause::Locked: return CauseEchec::DossierUtilise;
+    case platform::SystemCause::ReadOnly: return CauseEchec::LectureSeule;
     default: return CauseEchec::Inconnue;
     }
 }
@@ -60,10 +60,10 @@ CauseEchec CauseDeException(const std::exception& e) {
     if (const auto* s = dynamic_cast<const std::system_error*>(&e)) return CauseDeErrno(s->code().value());
     if (const auto* p = dynamic_cast<const platform::EnvError*>(&e)) {
         const CauseEchec c = CauseDeErrno(p->Errno());
-        return c != CauseEchec::Inconnue ? c : CauseDuGenre(p->Kind());
+        return c != CauseEchec::Inconnue ? c : CauseDuGenre(p->Cause());
     }
     if (const auto* f = dynamic_cast<const EFVDException*>(&e)) {
-        if (f->Cause() != platform::ErrorKind::None) {
+        if (f->Cause() != platform::SystemCause::None) {
             const CauseEchec c = CauseDeErrno(f->SystemError());
             return c != CauseEchec::Inconnue ? c : CauseDuGenre(f->Cause());
         }

@@ -37,7 +37,7 @@ void SupprimeFichier(const std::string& path) {
     try {
         platform::Env::Default().DeleteFile(path);
     } catch (const platform::EnvError& e) {
-        if (e.Kind() != platform::ErrorKind::NotFound) throw;
+        if (e.Cause() != platform::SystemCause::NotFound) throw;
     }
 }
 

@@ -1,31 +1,33 @@
-// A failure of the operating system, as the platform layer reports it: a kind that higher
+// A failure of the operating system, as the platform layer reports it: a cause that higher
 // layers translate for the user (disk full, in use, read-only, not found, other I/O), the
-// native error number, and the path concerned. Every Env operation raises only this.
+// system's error number, and the path concerned. Every Env operation raises only this. Its
+// kind is Locked when the cause is, Io otherwise.
 #pragma once
 
-#include <stdexcept>
 #include <string>
+
+#include "platform/Error.h"
 
 namespace fvd::platform {
 
-enum class ErrorKind { None, Io, DiskFull, Locked, ReadOnly, NotFound };
+enum class SystemCause { None, Io, DiskFull, Locked, ReadOnly, NotFound };
 
-// The kind of a native error number (ENOSPC -> DiskFull, EROFS/EACCES/EPERM -> ReadOnly, ...).
-ErrorKind KindOfErrno(int err);
-const char* KindName(ErrorKind kind);
+// The cause of a system error number (ENOSPC -> DiskFull, EROFS/EACCES/EPERM -> ReadOnly, ...).
+SystemCause CauseOfErrno(int err);
+const char* CauseName(SystemCause cause);
 
-class EnvError : public std::runtime_error {
+class EnvError : public Error {
 public:
-    EnvError(ErrorKind kind, int err, const std::string& operation, const std::string& path);
+    EnvError(SystemCause cause, int err, const std::string& operation, const std::string& path);
 
-    ErrorKind Kind() const { return FKind; }
+    SystemCause Cause() const { return FCause; }
     int Errno() const { return FErrno; }
     const std::string& Path() const { return FPath; }
     // The system's own text for the error number.
     std::string SystemText() const;
 
 private:
-    ErrorKind FKind;
+    SystemCause FCause;
     int FErrno;
     std::string FPath;
 };

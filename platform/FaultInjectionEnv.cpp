@@ -59,12 +59,12 @@ void FaultInjectionEnv::FailAt(int64_t failPoint, unsigned operations, int err, 
 }
 
 void FaultInjectionEnv::Hit(Operation operation, const std::string& path) {
-    if (FFired && FDies) throw EnvError(KindOfErrno(FErr), FErr, "dead process", path);
+    if (FFired && FDies) throw EnvError(CauseOfErrno(FErr), FErr, "dead process", path);
     if (!(operation & FOperations)) return;
     ++FCount;
     if (FFailPoint > 0 && FCount == FFailPoint) {
         FFired = true;
-        throw EnvError(KindOfErrno(FErr), FErr, "injected fault", path);
+        throw EnvError(CauseOfErrno(FErr), FErr, "injected fault", path);
     }
 }
 

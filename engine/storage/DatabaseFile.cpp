@@ -59,7 +59,7 @@ void TFVDDatabaseFile::OpenHandle(int64_t errorCode) {
     } catch (const EnvError& e) {
         throw EFVDException(int(errorCode), "Cannot open file:'%s' Error code: %d. ErrorMessage: %s", FFileName,
                             e.Errno(), e.SystemText())
-            .WithCause(e.Kind(), e.Errno());
+            .WithCause(e.Cause(), e.Errno());
     }
 }
 
@@ -73,7 +73,7 @@ void TFVDDatabaseFile::CreateAndOpenFile(const std::string& FileName) {
     } catch (const EnvError& e) {
         throw EFVDException(30361, "Cannot create file: '%s' Error code: %d. ErrorMessage: %s", FileName, e.Errno(),
                             e.SystemText())
-            .WithCause(e.Kind(), e.Errno());
+            .WithCause(e.Cause(), e.Errno());
     }
     FFileName = FileName;
     FAccessMode = amReadWrite;
@@ -108,7 +108,7 @@ void TFVDDatabaseFile::CloseFile() {
     } catch (const EnvError& e) {
         throw EFVDException(30365, "Cannot close file:'%s' Error code: %d. ErrorMessage: %s", FFileName, e.Errno(),
                             e.SystemText())
-            .WithCause(e.Kind(), e.Errno());
+            .WithCause(e.Cause(), e.Errno());
     }
 }
 
@@ -119,7 +119,7 @@ void TFVDDatabaseFile::DeleteFile(const std::string& FileName) {
     } catch (const EnvError& e) {
         throw EFVDException(30362, "Cannot delete file: '%s' Error code: %d. ErrorMessage: %s", FileName, e.Errno(),
                             e.SystemText())
-            .WithCause(e.Kind(), e.Errno());
+            .WithCause(e.Cause(), e.Errno());
     }
 }
 
@@ -129,7 +129,7 @@ void TFVDDatabaseFile::RenameFile(const std::string& OldName, const std::string&
     } catch (const EnvError& e) {
         throw EFVDException(30378, "Cannot rename file '%s' to '%s' ErrorCode:%d. ErrorMessage: %s", OldName, NewName,
                             e.Errno(), e.SystemText())
-            .WithCause(e.Kind(), e.Errno());
+            .WithCause(e.Cause(), e.Errno());
     }
     if (FFileName == OldName) FFileName = NewName;
 }
@@ -164,7 +164,7 @@ int64_t TFVDDatabaseFile::TryReadBuffer(void* Buffer, int64_t Count, int64_t Pos
     if (!FIsOpened || Count < 0 || Position < 0) return -1;
     int64_t n = -1;
     try {
-        n = WithRetry(*this, [&] { return FFile ? FFile->ReadAt(Position, Buffer, Count) : throw EnvError(platform::ErrorKind::Io, EBADF, "read", FFileName); });
+        n = WithRetry(*this, [&] { return FFile ? FFile->ReadAt(Position, Buffer, Count) : throw EnvError(platform::SystemCause::Io, EBADF, "read", FFileName); });
     } catch (const EnvError& e) {
         errno = e.Errno();
         return -1;
@@ -182,7 +182,7 @@ int64_t TFVDDatabaseFile::ReadBuffer(void* Buffer, int64_t Count, int64_t Positi
                             "Cannot Read from file: '%s' Position = %d, Count = %d, FilePosition = %d, FileSize = %d, "
                             "ErrorCode:%d. ErrorMessage: %s",
                             FFileName, Position, Count, FPosition, Size(), err, ErrorText(err))
-            .WithCause(platform::KindOfErrno(err), err);
+            .WithCause(platform::CauseOfErrno(err), err);
     }
     return n;
 }
@@ -191,7 +191,7 @@ void TFVDDatabaseFile::WriteBuffer(const void* Buffer, int64_t Count, int64_t Po
     CheckOpened("WriteBuffer");
     try {
         WithRetry(*this, [&] {
-            if (!FFile) throw EnvError(platform::ErrorKind::Io, EBADF, "write", FFileName);
+            if (!FFile) throw EnvError(platform::SystemCause::Io, EBADF, "write", FFileName);
             FFile->WriteAt(Position, Buffer, Count);
         });
     } catch (const EnvError& e) {
@@ -204,7 +204,7 @@ void TFVDDatabaseFile::WriteBuffer(const void* Buffer, int64_t Count, int64_t Po
                             "Cannot Write to file: '%s' Position = %d, Count = %d, FilePosition = %d, FileSize = %d, "
                             "ErrorCode:%d. ErrorMessage: %s",
                             FFileName, Position, Count, FPosition, size, e.Errno(), e.SystemText())
-            .WithCause(e.Kind(), e.Errno());
+            .WithCause(e.Cause(), e.Errno());
     }
     FPosition = Position + Count;
 }
@@ -213,13 +213,13 @@ void TFVDDatabaseFile::FlushFileBuffers() {
     CheckOpened("FlushFileBuffers");
     try {
         WithRetry(*this, [&] {
-            if (!FFile) throw EnvError(platform::ErrorKind::Io, EBADF, "sync", FFileName);
+            if (!FFile) throw EnvError(platform::SystemCause::Io, EBADF, "sync", FFileName);
             FFile->Sync();
         });
     } catch (const EnvError& e) {
         throw EFVDException(30379, "Cannot flush file buffers for file: '%s'. ErrorCode:%d. ErrorMessage: %s",
                             FFileName, e.Errno(), e.SystemText())
-            .WithCause(e.Kind(), e.Errno());
+            .WithCause(e.Cause(), e.Errno());
     }
 }
 
@@ -227,13 +227,13 @@ int64_t TFVDDatabaseFile::Size() {
     CheckOpened("GetSize");
     try {
         return WithRetry(*this, [&] {
-            if (!FFile) throw EnvError(platform::ErrorKind::Io, EBADF, "size", FFileName);
+            if (!FFile) throw EnvError(platform::SystemCause::Io, EBADF, "size", FFileName);
             return FFile->Size();
         });
     } catch (const EnvError& e) {
         throw EFVDException(30371, "Cannot Get File Size for file: '%s'. ErrorCode:%d. ErrorMessage: %s", FFileName,
                             e.Errno(), e.SystemText())
-            .WithCause(e.Kind(), e.Errno());
+            .WithCause(e.Cause(), e.Errno());
     }
 }
 
@@ -241,15 +241,15 @@ void TFVDDatabaseFile::SetSize(int64_t NewSize) {
     CheckOpened("SetSize");
     // A grown file is zero-filled, so new pages read as zeros until written.
     try {
-        if (NewSize < 0) throw EnvError(platform::ErrorKind::Io, EINVAL, "truncate", FFileName);
+        if (NewSize < 0) throw EnvError(platform::SystemCause::Io, EINVAL, "truncate", FFileName);
         WithRetry(*this, [&] {
-            if (!FFile) throw EnvError(platform::ErrorKind::Io, EBADF, "truncate", FFileName);
+            if (!FFile) throw EnvError(platform::SystemCause::Io, EBADF, "truncate", FFileName);
             FFile->Truncate(NewSize);
         });
     } catch (const EnvError& e) {
         throw EFVDException(30370, "Cannot Truncate File '%s' to %d bytes. ErrorCode:%d. ErrorMessage: %s", FFileName,
                             NewSize, e.Errno(), e.SystemText())
-            .WithCause(e.Kind(), e.Errno());
+            .WithCause(e.Cause(), e.Errno());
     }
     if (FPosition > NewSize) FPosition = NewSize;
 }
@@ -269,7 +269,7 @@ void TFVDDatabaseFile::SetPosition(int64_t NewPosition, int ErrorCode) {
 
 bool TFVDDatabaseFile::TryLock(bool exclusive, bool unlock, int64_t offset, int64_t count) {
     auto once = [&] {
-        if (!FFile) throw EnvError(platform::ErrorKind::Io, EBADF, "lock", FFileName);
+        if (!FFile) throw EnvError(platform::SystemCause::Io, EBADF, "lock", FFileName);
         if (!unlock) return FFile->TryLock(offset, count, exclusive);
         FFile->Unlock(offset, count);
         return true;

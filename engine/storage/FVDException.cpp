@@ -69,11 +69,11 @@ bool FormatMessage(const std::string& format, const std::vector<FormatArg>& args
 }
 
 EFVDException::EFVDException(int nativeCode, const std::string& format, const std::vector<FormatArg>& args)
-    : std::runtime_error(""), FNativeError(nativeCode) {
+    : Error(ErrorKind::Internal, "", nativeCode) {
     if (!FormatMessage(format, args, FMessage)) FMessage = format + " Arguments are invalid!";
     char code[16];
     std::snprintf(code, sizeof code, "%05d", nativeCode);
-    static_cast<std::runtime_error&>(*this) = std::runtime_error(FMessage + " - Native error: " + code);
+    SetWhat(FMessage + " - Native error: " + code);
 }
 
 }  // namespace fvd

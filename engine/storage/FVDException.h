@@ -3,16 +3,16 @@
 // message can never disagree. Formatting is type-checked: arguments that do not fit the
 // format leave it unformatted, followed by " Arguments are invalid!". A failure that came
 // from the operating system also carries its cause (disk full, locked, read-only, ...), so
-// the user's boundary can say it in the user's words.
+// the user's boundary can say it in the user's words; its kind is then Io or Locked.
 #pragma once
 
 #include <cstdint>
-#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "platform/EnvError.h"
+#include "platform/Error.h"
 
 namespace fvd {
 
@@ -31,7 +31,7 @@ template <typename T>
   requires std::is_integral_v<T>
 inline FormatArg ToFormatArg(T v) { return int64_t(v); }
 
-class EFVDException : public std::runtime_error {
+class EFVDException : public Error {
 public:
     template <typename... Args>
     EFVDException(int nativeCode, const std::string& format, const Args&... args)
@@ -39,23 +39,23 @@ public:
 
     EFVDException(int nativeCode, const std::string& format, const std::vector<FormatArg>& args);
 
-    int NativeError() const { return FNativeError; }
+    int NativeError() const { return NativeCode(); }
     // The message without the " - Native error: nnnnn" suffix.
     const std::string& Message() const { return FMessage; }
 
     // The operating system's failure behind this one: ErrorKind::None when there is none.
-    platform::ErrorKind Cause() const { return FCause; }
+    platform::SystemCause Cause() const { return FCause; }
     int SystemError() const { return FSystemError; }
-    EFVDException& WithCause(platform::ErrorKind cause, int systemError) {
+    EFVDException& WithCause(platform::SystemCause cause, int systemError) {
         FCause = cause;
         FSystemError = systemError;
+        SetKind(cause == platform::SystemCause::Locked ? ErrorKind::Locked : ErrorKind::Io);
         return *this;
     }
 
 private:
-    int FNativeError;
     std::string FMessage;
-    platform::ErrorKind FCause = platform::ErrorKind::None;
+    platform::SystemCause FCause = platform::SystemCause::None;
     int FSystemError = 0;
 };
 

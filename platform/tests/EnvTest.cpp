@@ -53,7 +53,7 @@ TEST_F(EnvTest, ShareModesAndByteLocksExcludeASecondOpenInOneProcess) {
         env.OpenFile(Path("d"), OpenMode::ReadWrite, ShareMode::Exclusive);
         FAIL() << "an exclusive open must be refused while others are open";
     } catch (const EnvError& e) {
-        EXPECT_EQ(e.Kind(), ErrorKind::Locked);
+        EXPECT_EQ(e.Cause(), SystemCause::Locked);
     }
     EXPECT_TRUE(first->TryLock(100, 1, true));
     EXPECT_FALSE(second->TryLock(100, 1, true));
@@ -95,14 +95,14 @@ TEST_F(EnvTest, FailuresCarryTheirKind) {
         env.OpenFile(Path("missing"), OpenMode::ReadOnly, ShareMode::None);
         FAIL();
     } catch (const EnvError& e) {
-        EXPECT_EQ(e.Kind(), ErrorKind::NotFound);
+        EXPECT_EQ(e.Cause(), SystemCause::NotFound);
         EXPECT_EQ(e.Path(), Path("missing"));
     }
-    struct Case { int err; ErrorKind kind; };
-    const Case cases[] = {{ENOSPC, ErrorKind::DiskFull}, {EDQUOT, ErrorKind::DiskFull}, {EROFS, ErrorKind::ReadOnly},
-                          {EACCES, ErrorKind::ReadOnly}, {EAGAIN, ErrorKind::Locked}, {EIO, ErrorKind::Io},
-                          {ENOENT, ErrorKind::NotFound}};
-    for (const auto& c : cases) EXPECT_EQ(KindOfErrno(c.err), c.kind) << c.err;
+    struct Case { int err; SystemCause kind; };
+    const Case cases[] = {{ENOSPC, SystemCause::DiskFull}, {EDQUOT, SystemCause::DiskFull}, {EROFS, SystemCause::ReadOnly},
+                          {EACCES, SystemCause::ReadOnly}, {EAGAIN, SystemCause::Locked}, {EIO, SystemCause::Io},
+                          {ENOENT, SystemCause::NotFound}};
+    for (const auto& c : cases) EXPECT_EQ(CauseOfErrno(c.err), c.kind) << c.err;
 }
 
 TEST_F(EnvTest, ScopedEnvReplacesTheDefaultForItsLifetime) {

@@ -22,7 +22,7 @@ TFVDSpillFile::TFVDSpillFile() {
     try {
         FFile = platform::Env::Default().NewTemporaryFile("FVD", "");
     } catch (const platform::EnvError& e) {
-        throw EFVDException(10104, "Cannot create file. FileName = %s", e.Path()).WithCause(e.Kind(), e.Errno());
+        throw EFVDException(10104, "Cannot create file. FileName = %s", e.Path()).WithCause(e.Cause(), e.Errno());
     }
 }
 

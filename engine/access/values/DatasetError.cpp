@@ -3,6 +3,6 @@
 namespace fvd {
 
 EDatabaseError::EDatabaseError(const std::string& componentName, const std::string& text)
-    : std::runtime_error(componentName.empty() ? text : componentName + ": " + text), FText(text) {}
+    : Error(ErrorKind::Usage, componentName.empty() ? text : componentName + ": " + text), FText(text) {}
 
 }  // namespace fvd

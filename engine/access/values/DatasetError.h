@@ -1,16 +1,17 @@
 // The dataset layer's own error (the generic database error): a component-level check that
 // failed. The message is the component's name, ": " and the text when the component has a
-// name, the bare text otherwise. Engine failures with a native code stay EFVDException.
+// name, the bare text otherwise. Its kind is Usage: the component was asked something it
+// cannot do in its state (no such field, not in edit mode, no active index). Engine failures
+// with a native code stay EFVDException.
 #pragma once
 
 #include "engine/storage/FVDException.h"
 
-#include <stdexcept>
 #include <string>
 
 namespace fvd {
 
-class EDatabaseError : public std::runtime_error {
+class EDatabaseError : public Error {
 public:
     EDatabaseError(const std::string& componentName, const std::string& text);
 

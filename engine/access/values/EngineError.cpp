@@ -26,7 +26,17 @@ static std::string EngineErrorText(int errorCode, const std::string& detail) {
     return "Dossier Engine Error # " + std::to_string(errorCode) + " " + text;
 }
 
+static ErrorKind EngineErrorKind(int errorCode) {
+    switch (errorCode) {
+        case -8: return ErrorKind::KeyViolation;
+        case -4: case -5: case -6: case -7: case -12: case -13: return ErrorKind::Locked;
+        case -9: case -10: case -11: return ErrorKind::Usage;
+        case -1: case -2: case -3: return ErrorKind::Io;
+        default: return ErrorKind::Internal;
+    }
+}
+
 EFVDEngineError::EFVDEngineError(int errorCode, const std::string& detail)
-    : std::runtime_error(EngineErrorText(errorCode, detail)), FErrorCode(errorCode) {}
+    : Error(EngineErrorKind(errorCode), EngineErrorText(errorCode, detail)), FErrorCode(errorCode) {}
 
 }  // namespace fvd
