@@ -67,7 +67,7 @@ CauseEchec CauseDeException(const std::exception& e) {
             const CauseEchec c = CauseDeErrno(f->SystemError());
             return c != CauseEchec::Inconnue ? c : CauseDuGenre(f->Cause());
         }
-        const CauseEchec c = CauseDuCodeMoteur(f->NativeError());
+        const CauseEchec c = CauseDuCodeMoteur(f->NativeCode());
         if (c != CauseEchec::Inconnue) return c;
         if (f->Message() == "Database is locked") return CauseEchec::DossierUtilise;
     }

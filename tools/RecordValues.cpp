@@ -14,8 +14,7 @@ namespace fvd {
 namespace {
 
 const TFVDFieldDef& Checked(const FieldDefs& fields, int32_t fieldNo) {
-    if (fieldNo < 0 || size_t(fieldNo) >= fields.size())
-        throw EFVDException(20010, "Field number %d out of range", fieldNo);
+    if (fieldNo < 0 || size_t(fieldNo) >= fields.size()) throw EFVDException(native::FieldNumberOutRange, fieldNo);
     return fields[size_t(fieldNo)];
 }
 
@@ -73,7 +72,7 @@ std::string DateTimeJson(int32_t dayNumber, int32_t ms) {
 void SetTextValue(const FieldDefs& fields, uint8_t* record, int32_t fieldNo, const std::string& cp1252) {
     const TFVDFieldDef& f = Checked(fields, fieldNo);
     if (f.BaseFieldType != bftVarchar && f.BaseFieldType != bftChar)
-        throw EFVDException(20011, "Field %d does not hold 8-bit text", fieldNo);
+        throw EFVDException(native::FieldDoesNotHoldText, fieldNo);
     std::string text = cp1252.substr(0, size_t(f.FieldSize));
     uint8_t* p = record + f.MemoryOffset;
     std::memset(p, 0, size_t(f.MemoryDataSize));
@@ -89,14 +88,15 @@ void SetIntegerValue(const FieldDefs& fields, uint8_t* record, int32_t fieldNo, 
     case bftSignedInt16: case bftUnsignedInt16: PutLE<int16_t>(p, int16_t(value)); break;
     case bftSignedInt32: case bftUnsignedInt32: PutLE<int32_t>(p, int32_t(value)); break;
     case bftSignedInt64: PutLE<int64_t>(p, value); break;
-    default: throw EFVDException(20011, "Field %d does not hold an integer", fieldNo);
+    default:
+        throw EFVDException(native::FieldDoesNotHoldInteger, fieldNo);
     }
     SetNull(record, fieldNo, false);
 }
 
 void SetFloatValue(const FieldDefs& fields, uint8_t* record, int32_t fieldNo, double value) {
     const TFVDFieldDef& f = Checked(fields, fieldNo);
-    if (f.BaseFieldType != bftDouble) throw EFVDException(20011, "Field %d does not hold a floating-point number", fieldNo);
+    if (f.BaseFieldType != bftDouble) throw EFVDException(native::FieldDoesNotHoldFloat, fieldNo);
     PutLE<double>(record + f.MemoryOffset, value);
     SetNull(record, fieldNo, false);
 }
@@ -132,7 +132,7 @@ void SetDateValue(const FieldDefs& fields, uint8_t* record, int32_t fieldNo, int
         PutLE<int32_t>(p, dayNumber);
         PutLE<int32_t>(p + 4, ms);
     } else {
-        throw EFVDException(20011, "Field %d does not hold a date", fieldNo);
+        throw EFVDException(native::FieldDoesNotHoldDate, fieldNo);
     }
     SetNull(record, fieldNo, false);
 }

@@ -22,13 +22,12 @@ void ForEachRecord(TFVDTableData& table, const std::function<void(std::vector<ui
         nav.FirstPosition = false;
         visit(rec);
     }
-    if (nav.GetRecordResult == grrError)
-        throw EFVDException(20170, "Cannot read the records of table '%s'", table.TableName());
+    if (nav.GetRecordResult == grrError) throw EFVDException(native::CannotReadRecordsTable, table.TableName());
 }
 
 int32_t FieldNumber(const TFVDTableData& table, const std::string& fieldName) {
     int no = FindFieldDef(table.FieldDefs(), fieldName);
-    if (no < 0) throw EFVDException(20010, "Field '%s' not found in table '%s'", fieldName, table.TableName());
+    if (no < 0) throw EFVDException(native::FieldNotFoundInTable, fieldName, table.TableName());
     return no;
 }
 

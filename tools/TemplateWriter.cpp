@@ -42,7 +42,7 @@ void SetTypes(TFVDFieldDef& f, const SchemaField& s) {
 
 void InsertOrFail(TFVDTableData& t, std::vector<uint8_t>& rec) {
     TFVDPageItemID id;
-    if (!t.InsertRecord(rec.data(), id)) throw EFVDException(20141, "Cannot add record to table '%s'", t.TableName());
+    if (!t.InsertRecord(rec.data(), id)) throw EFVDException(native::CannotAddRecordTable, t.TableName());
 }
 
 void WriteTemplateRows(TFVDDatabaseData& database) {

@@ -10,9 +10,7 @@ namespace fvd {
 
 namespace {
 
-void ThrowIntegrity(int32_t pageNo, int entryNo) {
-    throw EFVDException(20028, "Index integrity error. PageNo=%d EntryNo=%d", pageNo, entryNo);
-}
+void ThrowIntegrity(int32_t pageNo, int entryNo) { throw EFVDException(native::IndexIntegrityError, pageNo, entryNo); }
 
 }  // namespace
 
@@ -37,7 +35,7 @@ int32_t TFVDBTree::InitAsRoot(TFVDBTreePageSource& pages, int32_t sessionID, con
 }
 
 TFVDBTreePin TFVDBTree::Pin(int32_t sessionID, int32_t pageNo) {
-    if (pageNo < 0) throw EFVDException(20070, "Index error: invalid page number");
+    if (pageNo < 0) throw EFVDException(native::IndexInvalidPageNumber_20070);
     TFVDBTreePin pin(FPages, FPages.GetPage(sessionID, pageNo));
     TFVDBTreePage page = View(pin);
     CheckShape(pageNo, page);
@@ -63,7 +61,7 @@ int TFVDBTree::CompareKeyOnly(int32_t sessionID, const TFVDBTreeSearchKey& k, co
     auto readFull = [&]() -> const uint8_t* {
         FFullKeyBuffer.resize(FKeyRef.FFullKeySize);
         if (!FFullKeys->GetFullKey(sessionID, ref, FFullKeyBuffer.data()))
-            throw EFVDException(20170, "Cannot retrieve record for index");
+            throw EFVDException(native::CannotRetrieveRecordIndex);
         return FFullKeyBuffer.data();
     };
     TFVDFullKeyGetter getter;
@@ -105,7 +103,7 @@ void TFVDBTree::SubtreeFirstEntry(int32_t sessionID, int32_t pageNo, std::vector
         }
         pageNo = TFVDBTreeNodeController(page).GetChildPageNo(0);
     }
-    throw EFVDException(20051, "Invalid index key path");
+    throw EFVDException(native::InvalidIndexKeyPath);
 }
 
 // Fills the path from the root to the leaf position of k: an equal entry when k has a
@@ -167,7 +165,7 @@ bool TFVDBTree::GetFirstPosition(int32_t sessionID, TFVDKeyPath& path) { return 
 bool TFVDBTree::GetLastPosition(int32_t sessionID, TFVDKeyPath& path) { return EdgePosition(sessionID, path, true); }
 
 bool TFVDBTree::Next(int32_t sessionID, TFVDKeyPath& path) {
-    if (path.IsEmpty()) throw EFVDException(20099, "Index error: invalid position");
+    if (path.IsEmpty()) throw EFVDException(native::IndexInvalidPosition_20099);
     TFVDKeyPath moved = path;
     for (int lvl = moved.Count - 1; lvl >= 0; --lvl) {
         TFVDBTreePin pin = Pin(sessionID, moved.Items[lvl].PageNo);
@@ -192,7 +190,7 @@ bool TFVDBTree::Next(int32_t sessionID, TFVDKeyPath& path) {
 }
 
 bool TFVDBTree::Prior(int32_t sessionID, TFVDKeyPath& path) {
-    if (path.IsEmpty()) throw EFVDException(20101, "Index error: invalid position");
+    if (path.IsEmpty()) throw EFVDException(native::IndexInvalidPosition_20101);
     TFVDKeyPath moved = path;
     for (int lvl = moved.Count - 1; lvl >= 0; --lvl) {
         if (moved.Items[lvl].EntryNo - 1 < 0) continue;
@@ -269,7 +267,7 @@ bool TFVDBTree::FindByCondition(int32_t sessionID, bool first, TFVDKeyPath& path
         found = first ? bound(mFirst) : GetLastPosition(sessionID, path) && keyAt(path) <= 0;
         break;
     default:
-        throw EFVDException(20078, "Index error: invalid params");
+        throw EFVDException(native::IndexInvalidParams);
     }
     if (!found) path.Clear();
     return found;
@@ -277,11 +275,11 @@ bool TFVDBTree::FindByCondition(int32_t sessionID, bool first, TFVDKeyPath& path
 
 void TFVDBTree::GetEntry(int32_t sessionID, const TFVDKeyPath& path, std::vector<uint8_t>* key,
                          std::vector<uint8_t>* reference) {
-    if (path.IsEmpty()) throw EFVDException(20103, "Index error: invalid position");
+    if (path.IsEmpty()) throw EFVDException(native::IndexInvalidPosition_20103);
     TFVDBTreePin pin = Pin(sessionID, path.Leaf().PageNo);
     TFVDBTreePage page = View(pin);
     int e = path.Leaf().EntryNo;
-    if (!page.IsLeaf() || e < 0 || e >= page.EntryCount()) throw EFVDException(20107, "Index error: invalid position");
+    if (!page.IsLeaf() || e < 0 || e >= page.EntryCount()) throw EFVDException(native::IndexInvalidPosition_20107);
     if (key) key->assign(page.Key(e), page.Key(e) + page.KeyPrefixSize());
     if (reference) reference->assign(page.Reference(e), page.Reference(e) + page.ReferenceSize());
 }
@@ -301,21 +299,21 @@ bool TFVDBTree::GetLastEntry(int32_t sessionID, std::vector<uint8_t>* key, std::
 }
 
 void TFVDBTree::UpdateReference(int32_t sessionID, const TFVDKeyPath& path, const uint8_t* reference) {
-    if (path.IsEmpty()) throw EFVDException(20108, "Index error: invalid position");
+    if (path.IsEmpty()) throw EFVDException(native::IndexInvalidPosition_20108);
     TFVDBTreePin pin = Pin(sessionID, path.Leaf().PageNo);
     TFVDBTreePage page = View(pin);
     int e = path.Leaf().EntryNo;
-    if (!page.IsLeaf() || e < 0 || e >= page.EntryCount()) throw EFVDException(20108, "Index error: invalid position");
+    if (!page.IsLeaf() || e < 0 || e >= page.EntryCount()) throw EFVDException(native::IndexInvalidPosition_20108);
     TFVDBTreeLeafController(page).UpdateReference(e, reference);
     pin.MarkDirty();
 }
 
 void TFVDBTree::UpdateKey(int32_t sessionID, const TFVDKeyPath& path, const uint8_t* key) {
-    if (path.IsEmpty()) throw EFVDException(20068, "Index error: invalid position");
+    if (path.IsEmpty()) throw EFVDException(native::IndexInvalidPosition_20068);
     TFVDBTreePin pin = Pin(sessionID, path.Leaf().PageNo);
     TFVDBTreePage page = View(pin);
     int e = path.Leaf().EntryNo;
-    if (!page.IsLeaf() || e < 0 || e >= page.EntryCount()) throw EFVDException(20069, "Index error: invalid position");
+    if (!page.IsLeaf() || e < 0 || e >= page.EntryCount()) throw EFVDException(native::IndexInvalidPosition_20069);
     TFVDBTreeLeafController(page).UpdateKey(e, key);
     pin.MarkDirty();
 }
@@ -323,11 +321,11 @@ void TFVDBTree::UpdateKey(int32_t sessionID, const TFVDKeyPath& path, const uint
 // ---- insertion -------------------------------------------------------------------------
 
 void TFVDBTree::InsertLeafEntry(int32_t sessionID, const TFVDBTreeSearchKey& key, TFVDKeyPath* result) {
-    if (!key.ShortKey || !key.Reference) throw EFVDException(20078, "Index error: invalid params");
+    if (!key.ShortKey || !key.Reference) throw EFVDException(native::IndexInvalidParams);
     TFVDBTreeSearchKey k = key;
     k.FieldCount = 0;
     TFVDKeyPath path;
-    if (Descend(sessionID, k, mFirst, path)) throw EFVDException(20078, "Index error: invalid params");
+    if (Descend(sessionID, k, mFirst, path)) throw EFVDException(native::IndexInvalidParams);
     std::vector<uint8_t> entry(FKeyRef.FShortKeySize + FKeyRef.FReferenceSize);
     std::memcpy(entry.data(), k.ShortKey, FKeyRef.FShortKeySize);
     std::memcpy(entry.data() + FKeyRef.FShortKeySize, k.Reference, FKeyRef.FReferenceSize);
@@ -410,7 +408,7 @@ void TFVDBTree::InsertAt(int32_t sessionID, TFVDKeyPath& path, int level, int po
 // ---- deletion --------------------------------------------------------------------------
 
 bool TFVDBTree::DeleteLeafEntry(int32_t sessionID, const TFVDBTreeSearchKey& key) {
-    if (!key.ShortKey || !key.Reference) throw EFVDException(20078, "Index error: invalid params");
+    if (!key.ShortKey || !key.Reference) throw EFVDException(native::IndexInvalidParams);
     TFVDBTreeSearchKey k = key;
     k.FieldCount = 0;
     TFVDKeyPath path;
@@ -426,7 +424,7 @@ void TFVDBTree::DeleteAt(int32_t sessionID, TFVDKeyPath& path, int level) {
     int e = path.Items[level].EntryNo;
     TFVDBTreePin pin = Pin(sessionID, path.Items[level].PageNo);
     TFVDBTreePage page = View(pin);
-    if (e < 0 || e >= page.EntryCount()) throw EFVDException(20027, "Index error: cannot delete entry. Entry not found");
+    if (e < 0 || e >= page.EntryCount()) throw EFVDException(native::IndexCannotDeleteEntry_20027);
     page.RemoveEntries(e, 1);
     pin.MarkDirty();
     path.Items[level].EntryCount = page.EntryCount();
@@ -621,7 +619,7 @@ int32_t TFVDBTree::FirstLeafPageNo(int32_t sessionID) {
 }
 
 void TFVDBTree::CopyLeaf(int32_t sessionID, int32_t pageNo, LeafCopy& leaf) {
-    if (pageNo < 0) throw EFVDException(20070, "Index error: invalid page number");
+    if (pageNo < 0) throw EFVDException(native::IndexInvalidPageNumber_20070);
     leaf.PageData.resize(FDataSize);
     FPages.ReadPageData(sessionID, pageNo, leaf.PageData.data());
     TFVDBTreePage page(leaf.PageData.data(), FDataSize, FKeyRef.FReferenceSize);
@@ -662,7 +660,7 @@ void TFVDBTree::CheckPage(int32_t sessionID, int32_t pageNo, int level, bool isR
         if (FFullKeys) {
             full.assign(FKeyRef.FFullKeySize, 0);
             if (!FFullKeys->GetFullKey(sessionID, k.Reference, full.data()))
-                throw EFVDException(20170, "Cannot retrieve record for index");
+                throw EFVDException(native::CannotRetrieveRecordIndex);
             k.FullKey = full.data();
         }
         return k;

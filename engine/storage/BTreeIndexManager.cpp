@@ -64,7 +64,7 @@ TFVDBTreeRecordIndex* TFVDBaseIndexManager::FindIndex(const std::string& name) c
 }
 
 TFVDBTreeRecordIndex& TFVDBaseIndexManager::Add(const TFVDBTreeIndexDef& def, TFVDBTreePageSource& pages) {
-    if (FindIndex(def.Name)) throw EFVDException(20044, "Cannot create index '%s'. Index already exists", def.Name);
+    if (FindIndex(def.Name)) throw EFVDException(native::CreateIndexAlreadyExists, def.Name);
     Entry e;
     e.Def = def;
     e.Index = std::make_unique<TFVDBTreeRecordIndex>(pages, FRecords, def.Name, def.Columns, def.Primary, def.Unique,
@@ -122,12 +122,12 @@ void TFVDBaseIndexManager::FillIndex(int32_t sessionID, TFVDBTreeRecordIndex& in
     nav.RecordBuffer = record.data();
     for (records.GetRecordBuffer(sessionID, nav); nav.GetRecordResult == grrOK; records.GetRecordBuffer(sessionID, nav))
         index.InsertRecord(sessionID, index.MakeKeyFromRecord(record.data()), nav.RecordID);
-    if (nav.GetRecordResult == grrError) throw EFVDException(20170, "Cannot retrieve record for index");
+    if (nav.GetRecordResult == grrError) throw EFVDException(native::CannotRetrieveRecordIndex);
 }
 
 void TFVDBaseIndexManager::DropIndex(int32_t sessionID, const std::string& name) {
     auto it = Find(name);
-    if (it == FIndexes.end()) throw EFVDException(20045, "Cannot delete index '%s'. Index not found", name);
+    if (it == FIndexes.end()) throw EFVDException(native::DeleteIndexNotFound, name);
     it->Index->DropIndex(sessionID);
     FIndexes.erase(it);
 }
@@ -141,7 +141,7 @@ void TFVDBaseIndexManager::DropAllIndexes(int32_t sessionID) {
 
 void TFVDBaseIndexManager::EmptyIndex(int32_t sessionID, const std::string& name) {
     auto it = Find(name);
-    if (it == FIndexes.end()) throw EFVDException(20045, "Cannot delete index '%s'. Index not found", name);
+    if (it == FIndexes.end()) throw EFVDException(native::DeleteIndexNotFound, name);
     it->Index->EmptyIndex(sessionID);
 }
 

@@ -26,7 +26,7 @@ struct TFVDKeyPath {
     void Clear() { Count = 0; }
     bool IsEmpty() const { return Count == 0; }
     void Push(int32_t pageNo, int32_t entryNo, int32_t entryCount) {
-        if (Count >= kMaxLevels) throw EFVDException(20051, "Invalid index key path");
+        if (Count >= kMaxLevels) throw EFVDException(native::InvalidIndexKeyPath);
         Items[Count++] = {pageNo, entryNo, entryCount};
     }
     TFVDKeyPathItem& Leaf() { return Items[Count - 1]; }

@@ -57,11 +57,7 @@ TFVDRecordKeyRef::TFVDRecordKeyRef(const std::vector<TFVDIndexKeyColumn>& column
     uint32_t shortOffset = 0, fullOffset = 0;
     for (const auto& col : columns) {
         if (col.DataType >= kFirstBlobType && col.DataType <= kLastBlobType)
-            throw EFVDException(20295,
-                                "Cannot index BLOB field '%s'. Direct indexing of BLOB fields is not supported "
-                                "yet, please use CAST(blob_field, string) function to convert BLOB field to a "
-                                "string expression before indexing.",
-                                col.FieldName);
+            throw EFVDException(native::CannotIndexBLOBField, col.FieldName);
         TFVDKeyPart part;
         part.OffsetInShortKeyBuffer = uint16_t(shortOffset);
         part.OffsetInFullKeyBuffer = uint16_t(fullOffset);

@@ -26,7 +26,7 @@ TFVDBTreePageSource::Page TFVDBTreeMemoryPageSource::AddPage(int32_t) {
 
 TFVDBTreePageSource::Page TFVDBTreeMemoryPageSource::GetPage(int32_t, int32_t pageNo) {
     auto it = FPages.find(pageNo);
-    if (it == FPages.end()) throw EFVDException(10471, "Invalid PageNo = %d", pageNo);
+    if (it == FPages.end()) throw EFVDException(native::InvalidPageNo, pageNo);
     it->second->Pins++;
     return Page{pageNo, it->second->Data.data(), it->second.get()};
 }
@@ -37,8 +37,8 @@ void TFVDBTreeMemoryPageSource::PutPage(const Page& page, bool) {
 
 void TFVDBTreeMemoryPageSource::RemovePage(int32_t, int32_t pageNo) {
     auto it = FPages.find(pageNo);
-    if (it == FPages.end()) throw EFVDException(10471, "Invalid PageNo = %d", pageNo);
-    if (it->second->Pins != 0) throw EFVDException(20088, "Cannot remove used page");
+    if (it == FPages.end()) throw EFVDException(native::InvalidPageNo, pageNo);
+    if (it->second->Pins != 0) throw EFVDException(native::CannotRemoveUsedPage);
     FPages.erase(it);
     FFree.push_back(pageNo);
     std::push_heap(FFree.begin(), FFree.end(), std::greater<>());

@@ -40,7 +40,7 @@ void TFVDBTreePage::RemoveEntries(int pos, int count) {
 }
 
 TFVDBTreeNodeController::TFVDBTreeNodeController(TFVDBTreePage& page) : FPage(page) {
-    if (page.IsLeaf()) throw EFVDException(20020, "Internal index error");
+    if (page.IsLeaf()) throw EFVDException(native::InternalIndexError);
 }
 
 }  // namespace fvd

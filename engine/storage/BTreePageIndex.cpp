@@ -34,7 +34,7 @@ TFVDBTreePageIndex::TFVDBTreePageIndex(TFVDBTreePageSource& pages) : LPageManage
 TFVDBTreePageIndex::~TFVDBTreePageIndex() = default;
 
 TFVDBTree TFVDBTreePageIndex::Tree() {
-    if (FRootPageNo < 0) throw EFVDException(20071, "Index error: invalid page number");
+    if (FRootPageNo < 0) throw EFVDException(native::IndexInvalidPageNumber_20071);
     return TFVDBTree(LPageManager, FKeyRef, FRootPageNo);
 }
 
@@ -43,7 +43,7 @@ void TFVDBTreePageIndex::CreateIndex(int32_t sessionID) {
 }
 
 void TFVDBTreePageIndex::OpenIndex(int32_t rootPageNo) {
-    if (rootPageNo < 0) throw EFVDException(20100, "Index error: invalid page number");
+    if (rootPageNo < 0) throw EFVDException(native::IndexInvalidPageNumber_20100);
     FRootPageNo = rootPageNo;
 }
 
@@ -73,12 +73,12 @@ int32_t TFVDBTreePageIndex::GetCounter(int32_t sessionID, int32_t pageNo) {
 }
 
 void TFVDBTreePageIndex::AddToCounter(int32_t sessionID, int32_t pageNo, int32_t amount) {
-    if (pageNo < 0) throw EFVDException(20104, "Invalid page number");
-    if (amount <= 0 || amount > kMaxCounter) throw EFVDException(20078, "Index error: invalid params");
+    if (pageNo < 0) throw EFVDException(native::InvalidPageNumber_20104);
+    if (amount <= 0 || amount > kMaxCounter) throw EFVDException(native::IndexInvalidParams);
     TFVDKeyPath path;
     int32_t counter = 0;
     bool listed = FindPage(sessionID, pageNo, path, counter);
-    if (!Accepts(counter, amount)) throw EFVDException(20106, "Cannot add data item to page. Page is full");
+    if (!Accepts(counter, amount)) throw EFVDException(native::CannotAddDataItem);
     if (listed) {
         SetCounter(sessionID, path, pageNo, counter, counter + amount);
     } else {
@@ -95,7 +95,7 @@ void TFVDBTreePageIndex::SetCounter(int32_t sessionID, const TFVDKeyPath& path, 
         PageKey key(pageNo);
         Counter ref(oldCounter);
         if (!tree.DeleteLeafEntry(sessionID, {key.Bytes, nullptr, ref.Bytes, 0}))
-            throw EFVDException(20250, "Index error: cannot delete entry. Entry not found");
+            throw EFVDException(native::IndexCannotDeleteEntry_20250);
         return;
     }
     Counter ref(newCounter);
@@ -160,14 +160,14 @@ void TFVDBTreeRecordPageIndex::AddRecord(int32_t sessionID, int32_t pageNo, int3
 void TFVDBTreeRecordPageIndex::DeleteRecord(int32_t sessionID, int32_t pageNo, int32_t newItemCount) {
     TFVDKeyPath path;
     int32_t counter;
-    if (!FindPage(sessionID, pageNo, path, counter)) throw EFVDException(20119, "Invalid page number");
-    if (newItemCount < 0 || newItemCount > FMaxRecordsOnPage) throw EFVDException(20078, "Index error: invalid params");
+    if (!FindPage(sessionID, pageNo, path, counter)) throw EFVDException(native::InvalidPageNumber_20119);
+    if (newItemCount < 0 || newItemCount > FMaxRecordsOnPage) throw EFVDException(native::IndexInvalidParams);
     SetCounter(sessionID, path, pageNo, counter, newItemCount);
 }
 
 void TFVDBTreeRecordPageIndex::GetRecordByRecNo(int32_t sessionID, int64_t recNo, int32_t& pageNo,
                                                 int32_t& rankOnPage) {
-    if (recNo < 1) throw EFVDException(20078, "Index error: invalid params");
+    if (recNo < 1) throw EFVDException(native::IndexInvalidParams);
     int64_t before = 0;
     pageNo = -1;
     Tree().ForEachLeaf(sessionID, true, [&](int32_t, TFVDBTreePage& page, TFVDBTreePin&) {
@@ -182,7 +182,7 @@ void TFVDBTreeRecordPageIndex::GetRecordByRecNo(int32_t sessionID, int64_t recNo
         }
         return true;
     });
-    if (pageNo < 0) throw EFVDException(20075, "Cannot set RecNo greater than RecordCount");
+    if (pageNo < 0) throw EFVDException(native::CannotSetRecNoGreater_20075);
 }
 
 int64_t TFVDBTreeRecordPageIndex::GetRecNoByRecord(int32_t sessionID, int32_t pageNo, int32_t rankOnPage) {
@@ -198,7 +198,7 @@ int64_t TFVDBTreeRecordPageIndex::GetRecNoByRecord(int32_t sessionID, int32_t pa
         }
         return true;
     });
-    if (!found) throw EFVDException(20120, "Invalid page number");
+    if (!found) throw EFVDException(native::InvalidPageNumber_20120);
     return before + rankOnPage + 1;
 }
 
@@ -224,7 +224,7 @@ bool TFVDBTreeBlobPageIndex::Accepts(int32_t counter, int32_t amount) const {
 }
 
 int32_t TFVDBTreeBlobPageIndex::FindPageForNewBlob(int32_t sessionID, int32_t blobSize) {
-    if (blobSize <= 0) throw EFVDException(20078, "Index error: invalid params");
+    if (blobSize <= 0) throw EFVDException(native::IndexInvalidParams);
     return FindPageWithRoom(sessionID, blobSize);
 }
 
@@ -235,11 +235,11 @@ void TFVDBTreeBlobPageIndex::AddBlob(int32_t sessionID, int32_t blobSize, int32_
 void TFVDBTreeBlobPageIndex::DeleteBlob(int32_t sessionID, int32_t blobSize, int32_t pageNo) {
     TFVDKeyPath path;
     int32_t counter;
-    if (!FindPage(sessionID, pageNo, path, counter)) throw EFVDException(20121, "Invalid page number");
-    if (counter == 0) throw EFVDException(20025, "Index error: page is empty");
+    if (!FindPage(sessionID, pageNo, path, counter)) throw EFVDException(native::InvalidPageNumber_20121);
+    if (counter == 0) throw EFVDException(native::IndexPageEmpty);
     // A larger amount than the page holds would wrap the counter: the page's entries and
     // the index disagree, which the caller must hear about rather than store.
-    if (blobSize <= 0 || blobSize > counter) throw EFVDException(20078, "Index error: invalid params");
+    if (blobSize <= 0 || blobSize > counter) throw EFVDException(native::IndexInvalidParams);
     SetCounter(sessionID, path, pageNo, counter, counter - blobSize);
 }
 

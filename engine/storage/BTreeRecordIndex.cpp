@@ -61,13 +61,13 @@ void TFVDBTreeRecordIndex::CreateIndex(int32_t sessionID) {
 }
 
 void TFVDBTreeRecordIndex::OpenIndex(int32_t rootPageNo) {
-    if (rootPageNo < 0) throw EFVDException(20102, "Index error: invalid page number");
+    if (rootPageNo < 0) throw EFVDException(native::IndexInvalidPageNumber_20102);
     FRootPage = rootPageNo;
     Opened();
 }
 
 TFVDBTree& TFVDBTreeRecordIndex::Tree() {
-    if (!FTree) throw EFVDException(20115, "Index error: invalid page number");
+    if (!FTree) throw EFVDException(native::IndexInvalidPageNumber_20115);
     return *FTree;
 }
 
@@ -86,7 +86,7 @@ void TFVDBTreeRecordIndex::EmptyIndex(int32_t sessionID) {
 TFVDBTreeSearchKey TFVDBTreeRecordIndex::SearchKey(const TFVDIndexKey& key, const uint8_t* reference,
                                                    int fieldCount) const {
     if (key.Short.size() != FKeyRef.FShortKeySize || (!key.Full.empty() && key.Full.size() != FKeyRef.FFullKeySize))
-        throw EFVDException(20078, "Index error: invalid params");
+        throw EFVDException(native::IndexInvalidParams);
     return {key.Short.data(), key.Full.empty() ? nullptr : key.Full.data(), reference, fieldCount};
 }
 
@@ -101,7 +101,7 @@ void TFVDBTreeRecordIndex::DeleteRecord(int32_t sessionID, const TFVDIndexKey& k
     uint8_t ref[TFVDPageItemID::kSize];
     recordID.Store(ref);
     if (!Tree().DeleteLeafEntry(sessionID, SearchKey(key, ref)))
-        throw EFVDException(20027, "Index error: cannot delete entry. Entry not found");
+        throw EFVDException(native::IndexCannotDeleteEntry_20027);
     ++FTableState;
 }
 
@@ -116,7 +116,7 @@ void TFVDBTreeRecordIndex::UpdateRecord(int32_t sessionID, const TFVDIndexKey& o
 
 bool TFVDBTreeRecordIndex::SameFullKeys(const TFVDIndexKey& a, const TFVDIndexKey& b) const {
     if (a.Full.size() != FKeyRef.FFullKeySize || b.Full.size() != FKeyRef.FFullKeySize)
-        throw EFVDException(20078, "Index error: invalid params");
+        throw EFVDException(native::IndexInvalidParams);
     return FKeyRef.CompareFullKeys(a.Full.data(), b.Full.data()) == 0;
 }
 
@@ -154,12 +154,12 @@ int64_t TFVDBTreeRecordIndex::GetRecNoByRecordID(int32_t sessionID, const TFVDIn
     recordID.Store(ref);
     TFVDKeyPath target;
     if (!Tree().FindEntry(sessionID, SearchKey(key, ref), target))
-        throw EFVDException(20170, "Cannot retrieve record for index");
+        throw EFVDException(native::CannotRetrieveRecordIndex);
     return GetIndexPosition(sessionID, target);
 }
 
 int64_t TFVDBTreeRecordIndex::GetIndexPosition(int32_t sessionID, const TFVDKeyPath& path) {
-    if (path.IsEmpty()) throw EFVDException(20099, "Index error: invalid position");
+    if (path.IsEmpty()) throw EFVDException(native::IndexInvalidPosition_20099);
     // Entries of the leaves before the path's leaf, then its rank in that leaf.
     int64_t before = 0;
     bool reached = false;
@@ -171,7 +171,7 @@ int64_t TFVDBTreeRecordIndex::GetIndexPosition(int32_t sessionID, const TFVDKeyP
         before += page.EntryCount();
         return true;
     });
-    if (!reached) throw EFVDException(20099, "Index error: invalid position");
+    if (!reached) throw EFVDException(native::IndexInvalidPosition_20099);
     return before + path.Leaf().EntryNo + 1;
 }
 
@@ -201,7 +201,7 @@ int64_t TFVDBTreeRecordIndex::GetApproxRangeRecordCount(int32_t sessionID, const
 }
 
 TFVDPageItemID TFVDBTreeRecordIndex::GetRecordIDByRecNo(int32_t sessionID, int64_t recNo) {
-    if (recNo < 1) throw EFVDException(20078, "Index error: invalid params");
+    if (recNo < 1) throw EFVDException(native::IndexInvalidParams);
     TFVDPageItemID id;
     bool found = false;
     int64_t before = 0;
@@ -215,8 +215,8 @@ TFVDPageItemID TFVDBTreeRecordIndex::GetRecordIDByRecNo(int32_t sessionID, int64
         return true;
     });
     if (!found) {
-        if (before == 0) throw EFVDException(20074, "Cannot retrieve record from empty index");
-        throw EFVDException(20113, "Cannot set RecNo greater than RecordCount");
+        if (before == 0) throw EFVDException(native::CannotRetrieveRecordEmpty);
+        throw EFVDException(native::CannotSetRecNoGreater_20113);
     }
     return id;
 }

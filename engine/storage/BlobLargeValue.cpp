@@ -12,7 +12,7 @@ namespace fvd {
 
 namespace {
 
-[[noreturn]] void Damaged() { throw EFVDException(20162, "Cannot read BLOB field value"); }
+[[noreturn]] void Damaged() { throw EFVDException(native::CannotReadBLOBField_20162); }
 
 }  // namespace
 

@@ -38,14 +38,14 @@ TFVDLocalBLOBStream::TFVDLocalBLOBStream(std::unique_ptr<TFVDTemporaryStream> Te
     : FOpenMode(OpenMode), FStorage(std::move(TemporaryStorage)), FTemporaryStream(std::move(Stream)), FFieldNo(FieldNo) {}
 
 int64_t TFVDLocalBLOBStream::Write(const void* buffer, int64_t count) {
-    if (FOpenMode == bomRead) throw EFVDException(10115, "Cannot write to read only stream");
+    if (FOpenMode == bomRead) throw EFVDException(native::CannotWriteReadOnly_10115);
     int64_t n = FTemporaryStream->Write(buffer, count);
     if (n > 0) FModified = true;
     return n;
 }
 
 void TFVDLocalBLOBStream::SetSize(int64_t newSize) {
-    if (FOpenMode == bomRead) throw EFVDException(10116, "Cannot write to read only stream");
+    if (FOpenMode == bomRead) throw EFVDException(native::CannotWriteReadOnly_10116);
     FTemporaryStream->SetSize(newSize);
     FModified = true;
 }
@@ -59,7 +59,7 @@ std::unique_ptr<TFVDLocalBLOBStream> CreateLocalBlobStream(TFVDDiskBlobManager& 
     descriptor.CompressionMode = field.Settings.CompressionMode;
     descriptor.BlockSize = field.Settings.BlockSize;
     descriptor.StartPosition = 0;
-    if (descriptor.BlockSize == 0) throw EFVDException(20149, "Stream block size = 0 is not allowed");
+    if (descriptor.BlockSize == 0) throw EFVDException(native::StreamBlockSizeZero);
 
     auto storage = std::make_unique<TFVDTemporaryStream>(DisableTempFiles);
     std::unique_ptr<TFVDCompressedBLOBStream> stream;
@@ -69,7 +69,7 @@ std::unique_ptr<TFVDLocalBLOBStream> CreateLocalBlobStream(TFVDDiskBlobManager& 
         BlobFieldRead read(Blobs, RecordBuffer, FieldNo);
         Blobs.CopyBlobFromRecordBufferToStream(SessionID, RecordBuffer, *storage, descriptor, FieldNo);
         storage->SetPosition(0);
-        if (descriptor.UncompressedSize < 0) throw EFVDException(20248, "Invalid blob field size");
+        if (descriptor.UncompressedSize < 0) throw EFVDException(native::InvalidBlobFieldSize);
         stream = std::make_unique<TFVDCompressedBLOBStream>(*storage, false, false, descriptor);
         read.Keep();
     }

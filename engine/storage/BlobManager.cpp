@@ -17,7 +17,7 @@ TFVDDiskBlobManager::TFVDDiskBlobManager(TFVDPageManager& PageManager, BlobPageI
     : LPageManager(PageManager), FFields(std::move(Fields)), FBlobPageIndex(Index) {}
 
 void TFVDDiskBlobManager::Destroy() {
-    if (FBlobCacheList.Count() > 0) throw EFVDException(20150, "Blob cache not released");
+    if (FBlobCacheList.Count() > 0) throw EFVDException(native::BlobCacheNotReleased);
 }
 
 void TFVDDiskBlobManager::CreateBlobPageIndex() { Index().CreateIndex(kSystemSessionID); }
@@ -25,8 +25,7 @@ void TFVDDiskBlobManager::CreateBlobPageIndex() { Index().CreateIndex(kSystemSes
 void TFVDDiskBlobManager::LoadMetadata(TFVDStream& Stream) {
     uint8_t raw[4];
     if (Stream.Read(raw, 4) != 4)
-        throw EFVDException(20169, "Cannot read from stream. Position = %d, Stream size = %d, Block size = %d, Bytes Read = %d",
-                            Stream.Position(), Stream.Size(), 4, 0);
+        throw EFVDException(native::CannotReadStreamPosition_20169, Stream.Position(), Stream.Size(), 4, 0);
     int32_t root = GetLE<int32_t>(raw);
     if (root >= 0) Index().OpenIndex(root);
 }
@@ -35,19 +34,18 @@ void TFVDDiskBlobManager::SaveMetadata(TFVDStream& Stream) {
     uint8_t raw[4];
     PutLE<int32_t>(raw, FBlobPageIndex ? FBlobPageIndex->RootPageNo() : -1);
     if (Stream.Write(raw, 4) != 4)
-        throw EFVDException(20168, "Cannot write to stream. Position = %d, Stream size = %d, Block size = %d, Bytes Write = %d",
-                            Stream.Position(), Stream.Size(), 4, 0);
+        throw EFVDException(native::CannotWriteStreamPosition_20168, Stream.Position(), Stream.Size(), 4, 0);
 }
 
 BlobPageIndex& TFVDDiskBlobManager::Index() {
-    if (!FBlobPageIndex) throw EFVDException(20161, "Pointer is nil");
+    if (!FBlobPageIndex) throw EFVDException(native::NilPointer);
     return *FBlobPageIndex;
 }
 
 const TFVDBlobField& TFVDDiskBlobManager::Field(int32_t FieldNo) const {
     for (const auto& f : FFields)
         if (f.FieldNo == FieldNo) return f;
-    throw EFVDException(30402, "Field #%d not found", FieldNo);
+    throw EFVDException(native::FieldNotFound_30402, FieldNo);
 }
 
 // ---- values by reference -------------------------------------------------------------
@@ -215,10 +213,10 @@ void TFVDDiskBlobManager::CopyBlobFromRecordBufferToStream(int32_t SessionID, ui
     try {
         ReadBlob(SessionID, RecordBuffer, FieldNo);
     } catch (const EFVDException&) {
-        throw EFVDException(20162, "Cannot read BLOB field value");
+        throw EFVDException(native::CannotReadBLOBField_20162);
     }
     TFVDDiskBLOBCache* entry = FBlobCacheList.Find(Slot(RecordBuffer, field));
-    if (!entry) throw EFVDException(20161, "Pointer is nil");
+    if (!entry) throw EFVDException(native::NilPointer);
     if (!entry->BlobData.empty()) Stream.Write(entry->BlobData.data(), int64_t(entry->BlobData.size()));
     Descriptor.NumBlocks = entry->NumBlocks;
     Descriptor.UncompressedSize = entry->UncompressedSize;
@@ -262,7 +260,7 @@ void TFVDDiskBlobManager::GetDirectBlobInfoFromRecordBuffer(int32_t SessionID, u
     } catch (const EFVDException&) {
         entry = nullptr;
     }
-    if (!entry) throw EFVDException(20291, "Cannot read BLOB field value");
+    if (!entry) throw EFVDException(native::CannotReadBLOBField_20291);
     BlobData = entry->BlobData;
     Descriptor.NumBlocks = entry->NumBlocks;
     Descriptor.UncompressedSize = entry->UncompressedSize;

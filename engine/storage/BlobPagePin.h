@@ -20,8 +20,7 @@ public:
     static BlobPagePin Get(TFVDPageManager& pm, int32_t session, int32_t pageNo) {
         BlobPagePin pin(pm, pm.GetPage(session, pageNo, false, ptTableBlob));
         if (pin->PageType() != ptTableBlob)
-            throw EFVDException(20153, "Invalid page type. Possible data corruption. Expecting type %d, but found %d",
-                                int(ptTableBlob), int(pin->PageType()));
+            throw EFVDException(native::InvalidPageTypeCorruption, int(ptTableBlob), int(pin->PageType()));
         return pin;
     }
     BlobPagePin(BlobPagePin&& other) noexcept : FPageManager(other.FPageManager), FPage(other.FPage) { other.FPage = nullptr; }

@@ -65,14 +65,13 @@ void TFVDSmallBlobPage::AddBlob(const TFVDDiskBLOBCache& Cache, TFVDPageItemID& 
     int64_t amount = int64_t(Cache.BlobData.size()) + kHeaderSize;
     int32_t offset = EndOfEntries();
     if (offset + amount > DataSize())
-        throw EFVDException(20290, "Cannot add blob. Page is full: BlobCount=%d, BlobOffset=%d, BlobSize=%d, PageDataSize=%d, SizeInBlobPageIndex=%d",
-                            BlobCount(), offset, amount, DataSize(), sizeInIndex);
+        throw EFVDException(native::CannotAddBlobPage, BlobCount(), offset, amount, DataSize(), sizeInIndex);
     // The first ID from BlobCount on that no entry carries; 255 is skipped because a
     // reference {page, 255} may be taken for a large value when read.
     TFVDBlobHeader existing;
     uint32_t id = BlobCount();
     while (id == kAmbiguousBlobItemNo || (id < kLargeBlobItemNo && FindEntry(uint16_t(id), existing) >= 0)) ++id;
-    if (id >= kLargeBlobItemNo) throw EFVDException(20172, "Invalid blob field ID");
+    if (id >= kLargeBlobItemNo) throw EFVDException(native::InvalidBlobFieldId);
 
     TFVDBlobHeader header{int16_t(uint16_t(id)), Cache.NumBlocks, int64_t(Cache.BlobData.size()), Cache.UncompressedSize};
     uint8_t* data = LPage->Data();
@@ -85,7 +84,7 @@ void TFVDSmallBlobPage::AddBlob(const TFVDDiskBLOBCache& Cache, TFVDPageItemID& 
 void TFVDSmallBlobPage::DeleteBlob(const TFVDPageItemID& PageItemID, int64_t& BlobSize) {
     TFVDBlobHeader header;
     int32_t offset = FindEntry(PageItemID.PageItemNo, header);
-    if (offset < 0) throw EFVDException(20171, "Cannot find blob field");
+    if (offset < 0) throw EFVDException(native::CannotFindBlobField);
     int32_t length = kHeaderSize + int32_t(header.StoredSize);
     uint8_t* data = LPage->Data();
     std::memmove(data + offset, data + offset + length, size_t(DataSize() - offset - length));
@@ -97,7 +96,7 @@ void TFVDSmallBlobPage::DeleteBlob(const TFVDPageItemID& PageItemID, int64_t& Bl
 void TFVDSmallBlobPage::ReadBlob(TFVDDiskBLOBCache& Cache, const TFVDPageItemID& PageItemID) {
     TFVDBlobHeader header;
     int32_t offset = FindEntry(PageItemID.PageItemNo, header);
-    if (offset < 0) throw EFVDException(20162, "Cannot read BLOB field value");
+    if (offset < 0) throw EFVDException(native::CannotReadBLOBField_20162);
     const uint8_t* bytes = LPage->Data() + offset + kHeaderSize;
     Cache.NumBlocks = header.NumBlocks;
     Cache.UncompressedSize = header.UncompressedSize;

@@ -19,9 +19,9 @@ std::vector<uint8_t> TFVDTableCounters::Encode() const {
 }
 
 TFVDTableCounters TFVDTableCounters::Decode(const std::vector<uint8_t>& bytes) {
-    if (bytes.size() < 12) throw EFVDException(20164, "Invalid table header data");
+    if (bytes.size() < 12) throw EFVDException(native::InvalidTableHeaderData);
     int32_t n = GetLE<int32_t>(bytes.data());
-    if (n < 0 || bytes.size() != 4 + 8 * size_t(n) + 8) throw EFVDException(20164, "Invalid table header data");
+    if (n < 0 || bytes.size() != 4 + 8 * size_t(n) + 8) throw EFVDException(native::InvalidTableHeaderData);
     TFVDTableCounters c;
     size_t at = 4;
     for (int32_t i = 0; i < n; ++i, at += 8) c.LastAutoIncValues.push_back(GetLE<int64_t>(bytes.data() + at));

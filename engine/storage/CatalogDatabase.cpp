@@ -38,7 +38,7 @@ void TFVDDatabaseCatalog::OpenDatabase() {
     FSystemDirectory.LoadDirectory();
     int32_t sessions = FSystemDirectory.GetFileFirstPageNo(dbftActiveSessionsList);
     int32_t tables = FSystemDirectory.GetFileFirstPageNo(dbftTablesList);
-    if (sessions < 0 || tables < 0) throw EFVDException(20237, "Invalid database format");
+    if (sessions < 0 || tables < 0) throw EFVDException(native::InvalidDatabaseFormat);
     FActiveSessions.OpenFile(sessions);
     FTableList.OpenFile(tables);
     FTableList.Load();
@@ -49,8 +49,7 @@ TFVDTableListItem TFVDDatabaseCatalog::CreateTableFiles(const std::string& Table
                                                         const TFVDTableCounters& Counters) {
     TFVDTableListItem item;
     CatalogChange([&] {
-        if (FTableList.TableExists(TableName))
-            throw EFVDException(30395, "Cannot create table. Table '%s' already exists", TableName);
+        if (FTableList.TableExists(TableName)) throw EFVDException(native::CreateTableAlreadyExists, TableName);
         TFVDTableLocksFile locks(LPageManager);
         locks.CreateFile(kSystemSessionID, FActiveSessions.MaxSessionCount());
         TFVDInternalDBTransactedAccessFile metadata(LPageManager, ptTableMetaData);
@@ -71,8 +70,7 @@ TFVDTableListItem TFVDDatabaseCatalog::CreateTable(const std::string& TableName,
     Metadata.Validate(TableName);
     TFVDTableListItem item;
     CatalogChange([&] {
-        if (FTableList.TableExists(TableName))
-            throw EFVDException(30395, "Cannot create table. Table '%s' already exists", TableName);
+        if (FTableList.TableExists(TableName)) throw EFVDException(native::CreateTableAlreadyExists, TableName);
         item.TableName = TableName;
         item.TableID = LPageManager.GetNextObjectID();
         TFVDTableLocksFile locks(LPageManager);
@@ -125,7 +123,7 @@ void TFVDDatabaseCatalog::DeleteTableFiles(const std::string& TableName) { Delet
 
 void TFVDDatabaseCatalog::DeleteTable(const std::string& TableName, const TableUninstaller& Uninstall) {
     CatalogChange([&] {
-        if (!FTableList.TableExists(TableName)) throw EFVDException(30397, "Table '%s' not exists.", TableName);
+        if (!FTableList.TableExists(TableName)) throw EFVDException(native::TableNotExists_30397, TableName);
         if (Uninstall) Uninstall(LoadTable(TableName));
         TFVDTableListItem item = FTableList.OpenTable(TableName);
         TFVDTableLocksFile locks(LPageManager);

@@ -17,8 +17,7 @@ TFVDInternalDBDirectAccessFile::TFVDInternalDBDirectAccessFile(TFVDDiskPageManag
     : LPageManager(PageManager), FPageTypeID(PageTypeID) {}
 
 void TFVDInternalDBDirectAccessFile::CheckOpened(const char* operation) const {
-    if (FStartPageNo < 0)
-        throw EFVDException(30389, "Cannot perform this operation (%s) on closed internal file", operation);
+    if (FStartPageNo < 0) throw EFVDException(native::CannotPerformOperationClosed_30389, operation);
 }
 
 int64_t TFVDInternalDBDirectAccessFile::Capacity() const {
@@ -26,8 +25,7 @@ int64_t TFVDInternalDBDirectAccessFile::Capacity() const {
 }
 
 void TFVDInternalDBDirectAccessFile::CreateFile(int32_t SessionID, int32_t Size) {
-    if (FStartPageNo >= 0)
-        throw EFVDException(30383, "Cannot create Internal file. File already exists. StartPageNo=%d", FStartPageNo);
+    if (FStartPageNo >= 0) throw EFVDException(native::CannotCreateInternalFile_30383, FStartPageNo);
     const int32_t D = LPageManager.PageDataSize();
     int64_t count = std::max<int64_t>(1, (int64_t(std::max(Size, 0)) + kFileHeaderSize + D - 1) / D);
     FFilePages.clear();
@@ -48,11 +46,11 @@ void TFVDInternalDBDirectAccessFile::CreateFile(int32_t SessionID, int32_t Size)
 }
 
 void TFVDInternalDBDirectAccessFile::OpenFile(int32_t StartPageNo) {
-    if (StartPageNo < 0) throw EFVDException(20301, "Invalid page number");
+    if (StartPageNo < 0) throw EFVDException(native::InvalidPageNumber_20301);
     const int32_t D = LPageManager.PageDataSize();
     uint8_t head[kFileHeaderSize] = {};
     LPageManager.ReadPageRegion(head, StartPageNo, kDiskPageHeaderSize, kFileHeaderSize);
-    if (head[0] != kFileHeaderSize || GetLE<int32_t>(head + 1) < 0) throw EFVDException(20164, "Invalid table header data");
+    if (head[0] != kFileHeaderSize || GetLE<int32_t>(head + 1) < 0) throw EFVDException(native::InvalidTableHeaderData);
     int32_t size = GetLE<int32_t>(head + 1);
     int64_t expected = std::max<int64_t>(1, (int64_t(size) + kFileHeaderSize + D - 1) / D);
     std::vector<int32_t> pages;
@@ -83,8 +81,7 @@ void TFVDInternalDBDirectAccessFile::DeleteFile(int32_t SessionID) {
 
 void TFVDInternalDBDirectAccessFile::Locate(int64_t p, int32_t& pageNo, int32_t& offset) const {
     const int32_t D = LPageManager.PageDataSize();
-    if (p < 0 || p >= FFileSize)
-        throw EFVDException(20159, "Seek position bigger then file size. FileSize=%d. Position=%d", FFileSize, p);
+    if (p < 0 || p >= FFileSize) throw EFVDException(native::SeekBeyondFileSize, FFileSize, p);
     pageNo = FFilePages[size_t((p + kFileHeaderSize) / D)];
     offset = kDiskPageHeaderSize + int32_t((p + kFileHeaderSize) % D);
 }
@@ -92,8 +89,7 @@ void TFVDInternalDBDirectAccessFile::Locate(int64_t p, int32_t& pageNo, int32_t&
 void TFVDInternalDBDirectAccessFile::ReadBuffer(void* Buffer, int32_t Count, int32_t Position) {
     CheckOpened("ReadBuffer");
     if (Count < 0 || int64_t(Position) + Count > FFileSize)
-        throw EFVDException(20159, "Seek position bigger then file size. FileSize=%d. Position=%d", FFileSize,
-                            int64_t(Position) + Count);
+        throw EFVDException(native::SeekBeyondFileSize, FFileSize, int64_t(Position) + Count);
     auto* out = static_cast<uint8_t*>(Buffer);
     const int32_t D = LPageManager.PageDataSize();
     for (int32_t done = 0; done < Count;) {
@@ -108,7 +104,7 @@ void TFVDInternalDBDirectAccessFile::ReadBuffer(void* Buffer, int32_t Count, int
 void TFVDInternalDBDirectAccessFile::WriteBuffer(const void* Buffer, int32_t Count, int32_t Position) {
     CheckOpened("WriteBuffer");
     if (Count < 0 || int64_t(Position) + Count > FFileSize)
-        throw EFVDException(20158, "Cannot write after end of file. FileSize=%d. Position=%d, Count=%d", FFileSize, Position, Count);
+        throw EFVDException(native::CannotWriteAfterEnd, FFileSize, Position, Count);
     const auto* in = static_cast<const uint8_t*>(Buffer);
     const int32_t D = LPageManager.PageDataSize();
     for (int32_t done = 0; done < Count;) {

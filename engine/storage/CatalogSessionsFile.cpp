@@ -20,12 +20,12 @@ void TFVDActiveSessionsFile::OpenFile(int32_t StartPageNo) {
 int32_t TFVDActiveSessionsFile::MultiUserConnect() {
     for (int32_t k = 0; k < FMaxSessionCount; ++k)
         if (FHandle.LockByte(k)) return k;
-    throw EFVDException(20094, "Cannot connect session. Maximum connections quantity exceeded or database is open in single-user mode");
+    throw EFVDException(native::CannotConnectSessionMaximum);
 }
 
 void TFVDActiveSessionsFile::MultiUserDisconnect(int32_t SessionID) {
     if (SessionID < 0 || SessionID >= FMaxSessionCount || !FHandle.UnlockByte(SessionID))
-        throw EFVDException(20095, "Cannot disconnect session");
+        throw EFVDException(native::CannotDisconnectSession);
 }
 
 bool TFVDActiveSessionsFile::SingleUserConnect() {
@@ -40,7 +40,7 @@ bool TFVDActiveSessionsFile::SingleUserConnect() {
 
 void TFVDActiveSessionsFile::SingleUserDisconnect() {
     for (int32_t k = 0; k < FMaxSessionCount; ++k)
-        if (!FHandle.UnlockByte(k)) throw EFVDException(20093, "Cannot unlock sessions file");
+        if (!FHandle.UnlockByte(k)) throw EFVDException(native::CannotUnlockSessionsFile);
 }
 
 int32_t TFVDActiveSessionsFile::GetDBFileConnectionsCount() {

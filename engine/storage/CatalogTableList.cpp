@@ -25,13 +25,13 @@ TFVDTableListFile::TFVDTableListFile(TFVDPageManager& PageManager)
     : LPageManager(PageManager), FHandle(PageManager, ptTableList) {}
 
 void TFVDTableListFile::CreateFile() {
-    if (FHandle.IsOpened()) throw EFVDException(30393, "Table list file already opened.");
+    if (FHandle.IsOpened()) throw EFVDException(native::TableListFileAlreadyOpened);
     FHandle.CreateFile(kSystemSessionID);
     FTableList.clear();
 }
 
 void TFVDTableListFile::OpenFile(int32_t StartPageNo) {
-    if (FHandle.IsOpened()) throw EFVDException(30393, "Table list file already opened.");
+    if (FHandle.IsOpened()) throw EFVDException(native::TableListFileAlreadyOpened);
     FHandle.OpenFile(StartPageNo);
 }
 
@@ -75,28 +75,27 @@ int TFVDTableListFile::Find(const std::string& TableName) const {
 
 void TFVDTableListFile::AddTable(int32_t TableID, const std::string& TableName, int32_t LocksFilePageNo,
                                  int32_t MostUpdatedFilePageNo, int32_t MetadataFilePageNo) {
-    if (Find(TableName) >= 0) throw EFVDException(30395, "Cannot create table. Table '%s' already exists", TableName);
+    if (Find(TableName) >= 0) throw EFVDException(native::CreateTableAlreadyExists, TableName);
     FTableList.push_back({TableName.substr(0, 255), TableID, MetadataFilePageNo, MostUpdatedFilePageNo, LocksFilePageNo});
 }
 
 TFVDTableListItem TFVDTableListFile::OpenTable(const std::string& TableName) const {
     int i = Find(TableName);
-    if (i < 0) throw EFVDException(30396, "Table '%s' not exists.", TableName);
+    if (i < 0) throw EFVDException(native::TableNotExists_30396, TableName);
     return FTableList[size_t(i)];
 }
 
 void TFVDTableListFile::RemoveTable(const std::string& TableName) {
     int i = Find(TableName);
-    if (i < 0) throw EFVDException(30397, "Table '%s' not exists.", TableName);
+    if (i < 0) throw EFVDException(native::TableNotExists_30397, TableName);
     FTableList.erase(FTableList.begin() + i);
 }
 
 void TFVDTableListFile::RenameTable(const std::string& TableName, const std::string& NewTableName) {
     int i = Find(TableName);
-    if (i < 0) throw EFVDException(30405, "Table '%s' not exists.", TableName);
+    if (i < 0) throw EFVDException(native::TableNotExists_30405, TableName);
     int other = Find(NewTableName);
-    if (other >= 0 && other != i)
-        throw EFVDException(30395, "Cannot create table. Table '%s' already exists", NewTableName);
+    if (other >= 0 && other != i) throw EFVDException(native::CreateTableAlreadyExists, NewTableName);
     FTableList[size_t(i)].TableName = NewTableName.substr(0, 255);
 }
 

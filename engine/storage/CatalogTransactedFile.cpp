@@ -41,7 +41,7 @@ void TFVDInternalFileHeader::Encode(uint8_t* out) const {
 TFVDInternalFileHeader TFVDInternalFileHeader::Decode(const uint8_t* in) {
     TFVDInternalFileHeader h{GetLE<int32_t>(in + 1), GetLE<int32_t>(in + 5), in[9]};
     if (in[0] != kSize || h.StoredSize < 0 || h.UncompressedSize < 0 || h.CompressionAlgorithm > acaPPM)
-        throw EFVDException(20164, "Invalid table header data");
+        throw EFVDException(native::InvalidTableHeaderData);
     return h;
 }
 
@@ -49,21 +49,19 @@ TFVDInternalDBTransactedAccessFile::TFVDInternalDBTransactedAccessFile(TFVDPageM
     : LPageManager(PageManager), FPageTypeID(PageTypeID) {}
 
 void TFVDInternalDBTransactedAccessFile::CheckOpened(const char* operation) const {
-    if (FStartPageNo < 0)
-        throw EFVDException(20156, "Cannot perform this operation (%s) on closed internal file", operation);
+    if (FStartPageNo < 0) throw EFVDException(native::CannotPerformOperationClosed_20156, operation);
 }
 
 TFVDPage* TFVDInternalDBTransactedAccessFile::GetFilePage(int32_t SessionID, int32_t PageNo) {
     PinnedPage page(LPageManager.GetPage(SessionID, PageNo, false, FPageTypeID));
     // The page manager checks the type only when it reads the page from disk.
     if (page.get()->PageType() != FPageTypeID)
-        throw EFVDException(20155, "Invalid PageType found: %d but expecting: %d", int(page.get()->PageType()), int(FPageTypeID));
+        throw EFVDException(native::InvalidPageTypeFoundExpecting, int(page.get()->PageType()), int(FPageTypeID));
     return page.Detach();
 }
 
 void TFVDInternalDBTransactedAccessFile::CreateFile(int32_t SessionID) {
-    if (FStartPageNo >= 0)
-        throw EFVDException(20157, "Cannot create Internal file. File already exists. StartPageNo=%d", FStartPageNo);
+    if (FStartPageNo >= 0) throw EFVDException(native::CannotCreateInternalFile_20157, FStartPageNo);
     PinnedPage page(LPageManager.AddPage(SessionID, FPageTypeID));
     TFVDInternalFileHeader{}.Encode(page.get()->Data());
     page.get()->SetDirty();
@@ -71,7 +69,7 @@ void TFVDInternalDBTransactedAccessFile::CreateFile(int32_t SessionID) {
 }
 
 void TFVDInternalDBTransactedAccessFile::OpenFile(int32_t StartPageNo) {
-    if (StartPageNo < 0) throw EFVDException(20301, "Invalid page number");
+    if (StartPageNo < 0) throw EFVDException(native::InvalidPageNumber_20301);
     FStartPageNo = StartPageNo;
 }
 
@@ -80,9 +78,7 @@ std::vector<int32_t> TFVDInternalDBTransactedAccessFile::ChainPages(int32_t Sess
     std::set<int32_t> seen;
     int32_t no = FStartPageNo;
     while (no >= 0 && (limit < 0 || int64_t(pages.size()) < limit)) {
-        if (!seen.insert(no).second)
-            throw EFVDException(20300, "Error getting %d-th table file page. Probably database is corrupted and needs repair.",
-                                int64_t(pages.size()));
+        if (!seen.insert(no).second) throw EFVDException(native::TableFilePageUnreadable, int64_t(pages.size()));
         pages.push_back(no);
         PinnedPage page(GetFilePage(SessionID, no));
         no = page.get()->NextPageNo();
@@ -127,13 +123,12 @@ void TFVDInternalDBTransactedAccessFile::ReadFile(int32_t SessionID, void* Buffe
     const int32_t D = LPageManager.PageDataSize();
     auto header = GetFileSize(SessionID);
     if (Size < 0 || Size > header.UncompressedSize)
-        throw EFVDException(30387, "Cannot Read internal file. FileSize=%d. ReadSize=%d", header.UncompressedSize, Size);
+        throw EFVDException(native::CannotReadInternalFile, header.UncompressedSize, Size);
     // Stored bytes are the content itself when not compressed, and never more than the pages
     // of the file hold: a damaged header must not make the read overrun or exhaust memory.
     if ((header.CompressionAlgorithm == acaNone && header.StoredSize < Size) ||
         int64_t(header.StoredSize) > int64_t(LPageManager.PageCount()) * D)
-        throw EFVDException(30388, "Cannot Read %% bytes from internal file. FileSize=%d. ReadSize=%d, Count=%d",
-                            header.StoredSize, 0, Size);
+        throw EFVDException(native::CannotReadInternalFileBytes, header.StoredSize, 0, Size);
 
     std::vector<uint8_t> stored(size_t(header.StoredSize));
     int64_t copied = 0;
@@ -142,8 +137,7 @@ void TFVDInternalDBTransactedAccessFile::ReadFile(int32_t SessionID, void* Buffe
     std::set<int32_t> seen;
     while (copied < header.StoredSize) {
         if (no < 0 || !seen.insert(no).second)
-            throw EFVDException(30388, "Cannot Read %% bytes from internal file. FileSize=%d. ReadSize=%d, Count=%d",
-                                header.StoredSize, copied, Size);
+            throw EFVDException(native::CannotReadInternalFileBytes, header.StoredSize, copied, Size);
         PinnedPage page(GetFilePage(SessionID, no));
         int64_t n = std::min<int64_t>(D - offset, header.StoredSize - copied);
         std::memcpy(stored.data() + copied, page.get()->Data() + offset, size_t(n));
@@ -161,7 +155,7 @@ void TFVDInternalDBTransactedAccessFile::ReadFile(int32_t SessionID, void* Buffe
         plain = DecompressBuffer(TFVDCompressionAlgorithm(header.CompressionAlgorithm), stored.data(), stored.size(),
                                  size_t(header.UncompressedSize));
     } catch (const EFVDException& e) {
-        throw EFVDException(20189, "Table file decompression error. Possible table corruption (%s)", e.Message());
+        throw EFVDException(native::TableFileDecompressionFailed, e.Message());
     }
     if (Size > 0) std::memcpy(Buffer, plain.data(), size_t(Size));
 }
@@ -176,7 +170,7 @@ void TFVDInternalDBTransactedAccessFile::WriteFile(int32_t SessionID, const void
         try {
             packed = CompressBuffer(Algorithm, CompressionLevel, bytes, size_t(std::max(Size, 0)));
         } catch (const EFVDException&) {
-            throw EFVDException(20187, "Table file compression error");
+            throw EFVDException(native::TableFileCompressionFailed);
         }
         bytes = packed.data();
     }

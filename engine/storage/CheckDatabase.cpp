@@ -89,7 +89,7 @@ TFVDCheckResult TFVDDatabaseChecker::Repair(const std::string& fileName) {
         bool readOnly = false, repairNeeded = false, multiUser = false;
         pm.OpenDatabase(fileName, "", readOnly, repairNeeded, true, multiUser);
         Closer closer{pm};
-        if (readOnly) throw EFVDException(30364, "Cannot open file:'%s' for writing", fileName);
+        if (readOnly) throw EFVDException(native::CannotOpenFileWriting, fileName);
         TFVDDatabaseCatalog catalog(pm);
         TFVDCheckPageMap pages(pm, walk.Problems);
         WalkDatabase(pm, catalog, LComparer, pages, walk);

@@ -194,7 +194,7 @@ private:
         std::vector<TFVDIndexKeyColumn> columns;
         for (const auto& c : index.Columns) {
             int no = FindFieldDef(meta.Fields, c.FieldName);
-            if (no < 0) throw EFVDException(20237, "names an unknown field '%s'", c.FieldName);
+            if (no < 0) throw EFVDException(native::IndexNamesUnknownField, c.FieldName);
             columns.push_back(IndexColumnOf(*layout, no, meta.Fields[size_t(no)].Name, c.Descending, c.CaseInsensitive,
                                             c.MaxIndexedSize));
         }

@@ -14,17 +14,15 @@ namespace fvd {
 namespace {
 
 [[noreturn]] void CompressFailed(int algorithm, int mode, size_t inSize, size_t outSize) {
-    throw EFVDException(10085, "Compress buffer failed. CompAlg = %d, CompMode = %d, InSize = %d, OutSize = %d",
-                        algorithm, mode, inSize, outSize);
+    throw EFVDException(native::CompressBufferFailed, algorithm, mode, inSize, outSize);
 }
 
 [[noreturn]] void DecompressFailed(int algorithm, size_t inSize, size_t outSize) {
-    throw EFVDException(10087, "Decompress buffer failed. CompAlg = %d, InSize = %d, OutSize = %d",
-                        algorithm, inSize, outSize);
+    throw EFVDException(native::DecompressBufferFailed, algorithm, inSize, outSize);
 }
 
 [[noreturn]] void WrongLength(size_t got, size_t expected) {
-    throw EFVDException(10088, "Decompress buffer failed. UncompSize = %d, Header.UncompSize = %d", got, expected);
+    throw EFVDException(native::DecompressBufferFailedUncompSize, got, expected);
 }
 
 bool FitsUInt(size_t n) { return n <= std::numeric_limits<unsigned int>::max() / 2; }

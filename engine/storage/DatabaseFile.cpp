@@ -43,11 +43,11 @@ auto WithRetry(TFVDDatabaseFile& file, Op op) -> decltype(op()) {
 TFVDDatabaseFile::~TFVDDatabaseFile() = default;
 
 void TFVDDatabaseFile::CheckOpened(const char* operation) const {
-    if (!FIsOpened) throw EFVDException(30376, "Cannot perform this operation (%s) on a closed file", operation);
+    if (!FIsOpened) throw EFVDException(native::CannotPerformOperationClosed, operation);
 }
 
 void TFVDDatabaseFile::CheckClosed(const char* operation) const {
-    if (FIsOpened) throw EFVDException(30377, "Cannot perform this operation (%s) on a opened file", operation);
+    if (FIsOpened) throw EFVDException(native::CannotPerformOperationOpened, operation);
 }
 
 void TFVDDatabaseFile::OpenHandle(int64_t errorCode) {
@@ -57,22 +57,19 @@ void TFVDDatabaseFile::OpenHandle(int64_t errorCode) {
             FFileName, FAccessMode == amReadOnly ? platform::OpenMode::ReadOnly : platform::OpenMode::ReadWrite,
             FShareMode == smExclusive ? platform::ShareMode::Exclusive : platform::ShareMode::Shared);
     } catch (const EnvError& e) {
-        throw EFVDException(int(errorCode), "Cannot open file:'%s' Error code: %d. ErrorMessage: %s", FFileName,
-                            e.Errno(), e.SystemText())
+        throw EFVDException(int(errorCode), native::CannotOpenFile, FFileName, e.Errno(), e.SystemText())
             .WithCause(e.Cause(), e.Errno());
     }
 }
 
 void TFVDDatabaseFile::CreateAndOpenFile(const std::string& FileName) {
     CheckClosed("CreateFile");
-    if (FileName.find_first_not_of(" \t") == std::string::npos)
-        throw EFVDException(30374, "Cannot create file with blank FileName");
+    if (FileName.find_first_not_of(" \t") == std::string::npos) throw EFVDException(native::CannotCreateFileBlank);
     try {
         FFile = platform::Env::Default().OpenFile(FileName, platform::OpenMode::CreateTruncate,
                                                   platform::ShareMode::Exclusive);
     } catch (const EnvError& e) {
-        throw EFVDException(30361, "Cannot create file: '%s' Error code: %d. ErrorMessage: %s", FileName, e.Errno(),
-                            e.SystemText())
+        throw EFVDException(native::CannotCreateFileSystem, FileName, e.Errno(), e.SystemText())
             .WithCause(e.Cause(), e.Errno());
     }
     FFileName = FileName;
@@ -86,9 +83,9 @@ void TFVDDatabaseFile::CreateAndOpenFile(const std::string& FileName) {
 void TFVDDatabaseFile::OpenFile(const std::string& FileName, TFVDAccessMode AccessMode, TFVDShareMode ShareMode) {
     CheckClosed("OpenFile");
     if (AccessMode != amReadOnly && AccessMode != amReadWrite)
-        throw EFVDException(30366, "Unknown Access mode: '%d'", int(AccessMode));
+        throw EFVDException(native::UnknownAccessMode, int(AccessMode));
     if (ShareMode != smExclusive && ShareMode != smShareDenyNone && ShareMode != smShareDenyWrite)
-        throw EFVDException(30367, "Unknown Share mode: '%d'", int(ShareMode));
+        throw EFVDException(native::UnknownShareMode, int(ShareMode));
     FFileName = FileName;
     FAccessMode = AccessMode;
     FShareMode = ShareMode;
@@ -106,8 +103,7 @@ void TFVDDatabaseFile::CloseFile() {
     try {
         file->Close();
     } catch (const EnvError& e) {
-        throw EFVDException(30365, "Cannot close file:'%s' Error code: %d. ErrorMessage: %s", FFileName, e.Errno(),
-                            e.SystemText())
+        throw EFVDException(native::CannotCloseFileSystem, FFileName, e.Errno(), e.SystemText())
             .WithCause(e.Cause(), e.Errno());
     }
 }
@@ -117,8 +113,7 @@ void TFVDDatabaseFile::DeleteFile(const std::string& FileName) {
     try {
         platform::Env::Default().DeleteFile(FileName);
     } catch (const EnvError& e) {
-        throw EFVDException(30362, "Cannot delete file: '%s' Error code: %d. ErrorMessage: %s", FileName, e.Errno(),
-                            e.SystemText())
+        throw EFVDException(native::CannotDeleteFileSystem, FileName, e.Errno(), e.SystemText())
             .WithCause(e.Cause(), e.Errno());
     }
 }
@@ -127,8 +122,7 @@ void TFVDDatabaseFile::RenameFile(const std::string& OldName, const std::string&
     try {
         platform::Env::Default().RenameFile(OldName, NewName);
     } catch (const EnvError& e) {
-        throw EFVDException(30378, "Cannot rename file '%s' to '%s' ErrorCode:%d. ErrorMessage: %s", OldName, NewName,
-                            e.Errno(), e.SystemText())
+        throw EFVDException(native::CannotRenameFile, OldName, NewName, e.Errno(), e.SystemText())
             .WithCause(e.Cause(), e.Errno());
     }
     if (FFileName == OldName) FFileName = NewName;
@@ -178,10 +172,8 @@ int64_t TFVDDatabaseFile::ReadBuffer(void* Buffer, int64_t Count, int64_t Positi
     int64_t n = TryReadBuffer(Buffer, Count, Position);
     if (n < 0) {
         int err = errno;
-        throw EFVDException(ErrorCode,
-                            "Cannot Read from file: '%s' Position = %d, Count = %d, FilePosition = %d, FileSize = %d, "
-                            "ErrorCode:%d. ErrorMessage: %s",
-                            FFileName, Position, Count, FPosition, Size(), err, ErrorText(err))
+        throw EFVDException(ErrorCode, native::CannotReadFile, FFileName, Position, Count, FPosition, Size(), err,
+                            ErrorText(err))
             .WithCause(platform::CauseOfErrno(err), err);
     }
     return n;
@@ -200,10 +192,8 @@ void TFVDDatabaseFile::WriteBuffer(const void* Buffer, int64_t Count, int64_t Po
             if (FFile) size = FFile->Size();
         } catch (const EnvError&) {
         }
-        throw EFVDException(ErrorCode,
-                            "Cannot Write to file: '%s' Position = %d, Count = %d, FilePosition = %d, FileSize = %d, "
-                            "ErrorCode:%d. ErrorMessage: %s",
-                            FFileName, Position, Count, FPosition, size, e.Errno(), e.SystemText())
+        throw EFVDException(ErrorCode, native::CannotWriteFile, FFileName, Position, Count, FPosition, size, e.Errno(),
+                            e.SystemText())
             .WithCause(e.Cause(), e.Errno());
     }
     FPosition = Position + Count;
@@ -217,8 +207,7 @@ void TFVDDatabaseFile::FlushFileBuffers() {
             FFile->Sync();
         });
     } catch (const EnvError& e) {
-        throw EFVDException(30379, "Cannot flush file buffers for file: '%s'. ErrorCode:%d. ErrorMessage: %s",
-                            FFileName, e.Errno(), e.SystemText())
+        throw EFVDException(native::CannotFlushFileBuffers, FFileName, e.Errno(), e.SystemText())
             .WithCause(e.Cause(), e.Errno());
     }
 }
@@ -231,8 +220,7 @@ int64_t TFVDDatabaseFile::Size() {
             return FFile->Size();
         });
     } catch (const EnvError& e) {
-        throw EFVDException(30371, "Cannot Get File Size for file: '%s'. ErrorCode:%d. ErrorMessage: %s", FFileName,
-                            e.Errno(), e.SystemText())
+        throw EFVDException(native::CannotGetFileSize, FFileName, e.Errno(), e.SystemText())
             .WithCause(e.Cause(), e.Errno());
     }
 }
@@ -247,8 +235,7 @@ void TFVDDatabaseFile::SetSize(int64_t NewSize) {
             FFile->Truncate(NewSize);
         });
     } catch (const EnvError& e) {
-        throw EFVDException(30370, "Cannot Truncate File '%s' to %d bytes. ErrorCode:%d. ErrorMessage: %s", FFileName,
-                            NewSize, e.Errno(), e.SystemText())
+        throw EFVDException(native::CannotTruncateFile, FFileName, NewSize, e.Errno(), e.SystemText())
             .WithCause(e.Cause(), e.Errno());
     }
     if (FPosition > NewSize) FPosition = NewSize;
@@ -262,8 +249,7 @@ int64_t TFVDDatabaseFile::Position() {
 void TFVDDatabaseFile::SetPosition(int64_t NewPosition, int ErrorCode) {
     CheckOpened("SetPosition");
     if (NewPosition < 0)
-        throw EFVDException(ErrorCode, "Cannot Set File Position to %d. FileName='%s'. FilePosition = %d, FileSize = %d",
-                            NewPosition, FFileName, FPosition, Size());
+        throw EFVDException(ErrorCode, native::CannotSetFilePosition, NewPosition, FFileName, FPosition, Size());
     FPosition = NewPosition;
 }
 

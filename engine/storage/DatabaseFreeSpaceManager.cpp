@@ -59,8 +59,7 @@ bool TFVDDatabaseFreeSpaceManager::IsSystemPage(int32_t n) const {
 }
 
 void TFVDDatabaseFreeSpaceManager::CheckPageNoForSystemPages(int32_t PageNo) const {
-    if (PageNo >= 0 && IsSystemPage(PageNo))
-        throw EFVDException(30434, "Cannot delete PFS or EAM page. PageNo=%d", PageNo);
+    if (PageNo >= 0 && IsSystemPage(PageNo)) throw EFVDException(native::CannotDeletePFSEAM, PageNo);
 }
 
 int32_t TFVDDatabaseFreeSpaceManager::AddPagesStep() const {
@@ -82,8 +81,7 @@ void TFVDDatabaseFreeSpaceManager::ReadSystemPage(TFVDPage& Page, int32_t PageNo
     Page.FPageNo = PageNo;
     LPageManager->InternalReadPage(&Page);
     if (Page.PageType() != Type)
-        throw EFVDException(errorCode, "Wrong page type. Found '%s', but expecting: '%s'", PageTypeName(Page.PageType()),
-                            PageTypeName(Type));
+        throw EFVDException(errorCode, native::WrongPageType, PageTypeName(Page.PageType()), PageTypeName(Type));
 }
 
 void TFVDDatabaseFreeSpaceManager::WriteNewSystemPage(int32_t PageNo, uint16_t Type) {
@@ -177,7 +175,7 @@ int32_t TFVDDatabaseFreeSpaceManager::ExtendAndAllocate() {
 
 void TFVDDatabaseFreeSpaceManager::MarkPage(int32_t PageNo, bool InUse) {
     if (PageNo < 0 || PageNo >= FTotalPageCount)
-        throw EFVDException(30431, "Page: %d cannot be addressed. TotalPageCount=%d", PageNo, FTotalPageCount);
+        throw EFVDException(native::PageCannotAddressedTotalPageCount_30431, PageNo, FTotalPageCount);
     const int32_t p = FPFSPage_PagesAddressed;
     TFVDPage pfs(LPageManager, LPageManager->PageSize(), kDiskPageHeaderSize);
     ReadSystemPage(pfs, (PageNo / p) * p, ptPFS, 30424);
@@ -185,8 +183,8 @@ void TFVDDatabaseFreeSpaceManager::MarkPage(int32_t PageNo, bool InUse) {
     uint8_t& byte = pfs.Data()[r / 8];
     const uint8_t mask = uint8_t(1u << (r % 8));
     const bool set = byte & mask;
-    if (set && InUse) throw EFVDException(30425, "Page: %d already used", PageNo);
-    if (!set && !InUse) throw EFVDException(30427, "Page: %d already free", PageNo);
+    if (set && InUse) throw EFVDException(native::PageAlreadyUsed, PageNo);
+    if (!set && !InUse) throw EFVDException(native::PageAlreadyFree, PageNo);
     byte = InUse ? uint8_t(byte | mask) : uint8_t(byte & ~mask);
     LPageManager->InternalWritePage(&pfs);
     UpdateEAMEntry(PageNo / FPageCountInExtent);
@@ -271,7 +269,7 @@ int32_t TFVDDatabaseFreeSpaceManager::FindLastUsedPage() {
 bool TFVDDatabaseFreeSpaceManager::GetPageUsageFromPFS(int32_t PageNo) {
     HeaderFrame frame(*this);
     if (PageNo < 0 || PageNo >= FTotalPageCount)
-        throw EFVDException(30430, "Page: %d cannot be addressed. TotalPageCount=%d", PageNo, FTotalPageCount);
+        throw EFVDException(native::PageCannotAddressedTotalPageCount_30430, PageNo, FTotalPageCount);
     return PFSBit(PageNo, 30430);
 }
 

@@ -83,7 +83,7 @@ TFVDDiskPageManager::~TFVDDiskPageManager() {
 }
 
 void TFVDDiskPageManager::CheckOpened(int ErrorCode) const {
-    if (!FDatabaseFile.IsOpened()) throw EFVDException(ErrorCode, "Error - database file is not opened.");
+    if (!FDatabaseFile.IsOpened()) throw EFVDException(ErrorCode, native::DatabaseFileNotOpened);
 }
 
 void TFVDDiskPageManager::SetOffsets(int64_t Base) {
@@ -96,17 +96,16 @@ void TFVDDiskPageManager::SetOffsets(int64_t Base) {
 
 void TFVDDiskPageManager::CreateAndOpenDatabase(const std::string& DatabaseFileName, const std::string& Password,
                                                 uint16_t PageSize, uint16_t ExtentPageCount) {
-    if (FDatabaseFile.IsOpened())
-        throw EFVDException(10461, "Error - database file %s is in use.", FDatabaseFile.FileName());
+    if (FDatabaseFile.IsOpened()) throw EFVDException(native::DatabaseFileInUse_10461, FDatabaseFile.FileName());
     // Enciphered dossiers are never written by this system; refuse rather than store in clear.
-    if (!Password.empty()) throw EFVDException(30040, "Not implemented yet");
+    if (!Password.empty()) throw EFVDException(native::NotImplementedYet_30040);
     if (PageSize <= kDiskPageHeaderSize + 18 || !IsSoundExtentSize(PageSize, ExtentPageCount))
-        throw EFVDException(20237, "Invalid database format");
+        throw EFVDException(native::InvalidDatabaseFormat);
     FreeAllPages();
     SetPageSizes(PageSize, kDiskPageHeaderSize);
 
     if (DatabaseFileName.find_first_not_of(" \t") == std::string::npos)
-        throw EFVDException(30374, "Cannot create file with blank FileName");
+        throw EFVDException(native::CannotCreateFileBlank);
     if (FileExists(DatabaseFileName)) FDatabaseFile.DeleteFile(DatabaseFileName);
     FDatabaseFile.CreateAndOpenFile(DatabaseFileName);
     FExclusive = false;
@@ -140,8 +139,7 @@ void TFVDDiskPageManager::CreateAndOpenDatabase(const std::string& DatabaseFileN
 
 void TFVDDiskPageManager::OpenDatabase(const std::string& DatabaseFileName, const std::string& Password,
                                        bool& ReadOnly, bool& RepairNeeded, bool Exclusive, bool& aMultiUser) {
-    if (FDatabaseFile.IsOpened())
-        throw EFVDException(10462, "Error - database file %s is in use.", FDatabaseFile.FileName());
+    if (FDatabaseFile.IsOpened()) throw EFVDException(native::DatabaseFileInUse_10462, FDatabaseFile.FileName());
     FreeAllPages();
     if (Exclusive) aMultiUser = false;
     if (FileExists(DatabaseFileName) && !CanWriteFile(DatabaseFileName)) {
@@ -170,13 +168,12 @@ void TFVDDiskPageManager::OpenDatabase(const std::string& DatabaseFileName, cons
     FWindowOpen = false;
 
     if (std::memcmp(FDBHeader.Signature.data(), kDatabaseSignature, kSignatureSize) != 0)
-        throw EFVDException(10470, "Invalid file format. Found signature: '%s', expected: '%s'",
-                            FDBHeader.SignatureText(), std::string(kDatabaseSignature));
+        throw EFVDException(native::InvalidFileSignature, FDBHeader.SignatureText(), std::string(kDatabaseSignature));
     // Sizes that would make page arithmetic meaningless are a damaged header.
     if (FDBHeader.PageSize <= kDiskPageHeaderSize + 18 || !IsSoundExtentSize(FDBHeader.PageSize, FDBHeader.PageCountInExtent) ||
         FDBHeader.TotalPageCount < 0 || FDBHeader.LastUsedPageNo < -1 ||
         FDBHeader.LastUsedPageNo >= FDBHeader.TotalPageCount)
-        throw EFVDException(20237, "Invalid database format");
+        throw EFVDException(native::InvalidDatabaseFormat);
     SetPageSizes(FDBHeader.PageSize, kDiskPageHeaderSize);
 
     uint8_t crypto[TFVDCryptoHeader::kSize] = {};
@@ -184,15 +181,15 @@ void TFVDDiskPageManager::OpenDatabase(const std::string& DatabaseFileName, cons
     FDatabaseFile.ReadBuffer(crypto, sizeof crypto, cryptoPos);
     FCryptoHeader = TFVDCryptoHeader::Decode(crypto);
     if (cryptoPos + FCryptoHeader.CryptoHeaderSize != FOffsetToDBHeader + 356)
-        throw EFVDException(20237, "Invalid database format");
+        throw EFVDException(native::InvalidDatabaseFormat);
     // Enciphered dossiers are not supported: refuse them instead of reading garbage.
-    if (FDBHeader.Encrypted) throw EFVDException(30040, "Not implemented yet");
+    if (FDBHeader.Encrypted) throw EFVDException(native::NotImplementedYet_30040);
     FPassword = TFVDPassword{Password, craRijndael_128};
 
     uint8_t locked[2] = {};
     FDatabaseFile.ReadBuffer(locked, 2, FOffsetToLockedBytes);
     FLockedBytes.LockedByteSize = GetLE<int16_t>(locked);
-    if (FLockedBytes.LockedByteSize < 5) throw EFVDException(20237, "Invalid database format");
+    if (FLockedBytes.LockedByteSize < 5) throw EFVDException(native::InvalidDatabaseFormat);
     FOffsetToLastObjectID = FOffsetToLockedBytes + FLockedBytes.LockedByteSize;
     FOffsetToFirstPage = FOffsetToLastObjectID + 4;
 
@@ -224,12 +221,12 @@ void TFVDDiskPageManager::CloseDatabase() {
             // a failing close still leaves the file closed
         }
     }
-    if (uncommitted) throw EFVDException(20097, "Cannot free non-commited pages");
+    if (uncommitted) throw EFVDException(native::CannotFreeNonCommited);
     if (sealFailure) std::rethrow_exception(sealFailure);
 }
 
 int64_t TFVDDiskPageManager::PagePosition(int32_t PageNo) const {
-    if (PageNo < 0) throw EFVDException(10471, "Invalid PageNo = %d", PageNo);
+    if (PageNo < 0) throw EFVDException(native::InvalidPageNo, PageNo);
     return FOffsetToFirstPage + int64_t(PageNo) * FPageSize;
 }
 
@@ -318,7 +315,7 @@ void TFVDDiskPageManager::Flush() {
     SyncFile();
 }
 
-void TFVDDiskPageManager::LockFileByte(int64_t Offset, int ErrorCode, const char* Message,
+void TFVDDiskPageManager::LockFileByte(int64_t Offset, int ErrorCode, const NativeMessage& Message,
                                        const LockRetryPolicy& Policy) {
     CheckOpened(30399);
     if (!Policy.Run([&] { return FDatabaseFile.LockByte(Offset); })) throw EFVDException(ErrorCode, Message);
@@ -330,7 +327,8 @@ void TFVDDiskPageManager::UnlockFileByte(int64_t Offset) {
 
 void TFVDDiskPageManager::LockDBHeader(int ErrorCode) {
     if (FLockDBHeaderCount == 0)
-        LockFileByte(FOffsetToLockedBytes + TFVDLockedBytes::kDBHeaderByte, ErrorCode, "Database is locked", FLockRetry);
+        LockFileByte(FOffsetToLockedBytes + TFVDLockedBytes::kDBHeaderByte, ErrorCode, native::DatabaseIsLocked,
+                     FLockRetry);
     ++FLockDBHeaderCount;
 }
 
@@ -340,7 +338,7 @@ void TFVDDiskPageManager::UnlockDBHeader() {
 }
 
 void TFVDDiskPageManager::LockFreeSpaceManager(int ErrorCode) {
-    LockFileByte(FOffsetToLockedBytes + TFVDLockedBytes::kFSMByte, ErrorCode, "Database is locked", FLockRetry);
+    LockFileByte(FOffsetToLockedBytes + TFVDLockedBytes::kFSMByte, ErrorCode, native::DatabaseIsLocked, FLockRetry);
 }
 
 void TFVDDiskPageManager::UnlockFreeSpaceManager() {
@@ -348,13 +346,13 @@ void TFVDDiskPageManager::UnlockFreeSpaceManager() {
 }
 
 void TFVDDiskPageManager::LockTables(int ErrorCode, const LockRetryPolicy& Policy) {
-    LockFileByte(FOffsetToLockedBytes + TFVDLockedBytes::kTablesByte, ErrorCode, "Database is locked", Policy);
+    LockFileByte(FOffsetToLockedBytes + TFVDLockedBytes::kTablesByte, ErrorCode, native::DatabaseIsLocked, Policy);
 }
 
 void TFVDDiskPageManager::UnlockTables() { UnlockFileByte(FOffsetToLockedBytes + TFVDLockedBytes::kTablesByte); }
 
 void TFVDDiskPageManager::LockLastObjectID() {
-    LockFileByte(FOffsetToLastObjectID, 20214, "Cannot get NextObjectID. File area is Locked.", FLockRetry);
+    LockFileByte(FOffsetToLastObjectID, 20214, native::ObjectIdAreaLocked, FLockRetry);
 }
 
 void TFVDDiskPageManager::UnlockLastObjectID() { UnlockFileByte(FOffsetToLastObjectID); }
@@ -380,7 +378,7 @@ int32_t TFVDDiskPageManager::GetNextObjectID(int32_t, int32_t) {
 
 void TFVDDiskPageManager::CheckRegion(int32_t Offset, int32_t Count, int ErrorCode) const {
     if (Offset < 0 || Count < 0 || int64_t(Offset) + Count > FPageSize)
-        throw EFVDException(ErrorCode, "Error - invalid page offset = %d, page size = %d", Offset, int(FPageSize));
+        throw EFVDException(ErrorCode, native::InvalidPageOffset, Offset, int(FPageSize));
 }
 
 void TFVDDiskPageManager::ReadPageRegion(void* Buffer, int32_t PageNo, int32_t Offset, int32_t Count) {
@@ -432,8 +430,7 @@ void TFVDDiskPageManager::InternalReadPage(TFVDPage* Page) {
     int64_t n = FDatabaseFile.TryReadBuffer(Page->Buffer(), FPageSize, pos);
     if (n < 0) {
         Page->SetState(kReleasedPageState);
-        throw EFVDException(20299, "Error reading database file page. Page No: %d, type %d", Page->PageNo(),
-                            int(Page->PageType()));
+        throw EFVDException(native::DatabaseFilePageUnreadable, Page->PageNo(), int(Page->PageType()));
     }
     // Past the end of the file a page reads as zeros.
     std::memset(Page->Buffer() + n, 0, size_t(FPageSize - n));

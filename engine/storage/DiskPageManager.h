@@ -18,6 +18,7 @@
 #include "engine/storage/DBHeader.h"
 #include "engine/storage/DatabaseFile.h"
 #include "engine/storage/LockRetryPolicy.h"
+#include "engine/storage/NativeErrors.h"
 #include "engine/storage/PageManager.h"
 
 namespace fvd {
@@ -114,7 +115,7 @@ protected:
 private:
     void CheckOpened(int ErrorCode) const;
     void SetOffsets(int64_t Base);
-    void LockFileByte(int64_t Offset, int ErrorCode, const char* Message, const LockRetryPolicy& Policy);
+    void LockFileByte(int64_t Offset, int ErrorCode, const NativeMessage& Message, const LockRetryPolicy& Policy);
     void UnlockFileByte(int64_t Offset);
     void CheckRegion(int32_t Offset, int32_t Count, int ErrorCode) const;
     // Every write of the file goes through these: a failure leaves the file flagged.

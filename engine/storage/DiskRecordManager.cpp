@@ -28,7 +28,7 @@ void TFVDDiskRecordManager::CreateRecordPageIndex(int32_t SessionID) {
 }
 
 void TFVDDiskRecordManager::RequireIndex() const {
-    if (!FRecordPageIndex) throw EFVDException(20144, "Record not found");
+    if (!FRecordPageIndex) throw EFVDException(native::RecordNotFound_20144);
 }
 
 int TFVDDiskRecordManager::CompareRecordID(const TFVDPageItemID& a, const TFVDPageItemID& b) {
@@ -108,7 +108,8 @@ TFVDPage* TFVDDiskRecordManager::GetValidPage(int32_t SessionID, int32_t PageNo)
 void TFVDDiskRecordManager::Deliver(int32_t, TFVDNavigationInfo& Nav, TFVDPage* Page, int32_t Slot) {
     TFVDSmallRecordPage view(Page, FMaxRecordsOnPage, FDiskRecordBufferSize);
     if (Nav.RecordBuffer) {
-        if (!view.GetRecordBuffer(Slot, FTempDiskRecordBuffer.data())) throw EFVDException(20145, "Record not found");
+        if (!view.GetRecordBuffer(Slot, FTempDiskRecordBuffer.data()))
+            throw EFVDException(native::RecordNotFound_20145);
         LFieldManager->DiskToMemory(FTempDiskRecordBuffer.data(), Nav.RecordBuffer);
     }
     Nav.RecordID = {Page->PageNo(), uint16_t(Slot)};
@@ -126,8 +127,7 @@ void TFVDDiskRecordManager::FirstOfPage(int32_t SessionID, TFVDNavigationInfo& N
     }
     TFVDSmallRecordPage view(page.get(), FMaxRecordsOnPage, FDiskRecordBufferSize);
     int32_t slot = Lowest ? view.GetFirstRecordID() : view.GetLastRecordID();
-    if (slot < 0)
-        throw EFVDException(20143, "Record not found. PageNo=%d, PageRecordCount=%d", PageNo, view.GetRecordCount());
+    if (slot < 0) throw EFVDException(native::RecordNotFoundOnPage, PageNo, view.GetRecordCount());
     Deliver(SessionID, Nav, page.get(), slot);
 }
 
@@ -214,12 +214,12 @@ TFVDPageItemID TFVDDiskRecordManager::SetRecNo(int32_t SessionID, int64_t RecNo)
             PinnedPage page(LPageManager->GetPage(SessionID, e.PageNo, false, ptTableRecord));
             TFVDSmallRecordPage view(page.get(), FMaxRecordsOnPage, FDiskRecordBufferSize);
             int32_t slot = view.GetRecordID(int32_t(RecNo - 1 - total));
-            if (slot < 0) throw EFVDException(20146, "Record not found");
+            if (slot < 0) throw EFVDException(native::RecordNotFound_20146);
             return {e.PageNo, uint16_t(slot)};
         }
         total += e.RecordCount;
     }
-    throw EFVDException(20113, "Cannot set RecNo greater than RecordCount");
+    throw EFVDException(native::CannotSetRecNoGreater_20113);
 }
 
 int64_t TFVDDiskRecordManager::GetRecNo(int32_t SessionID, const TFVDPageItemID& RecordID) {
@@ -273,7 +273,7 @@ void TFVDDiskRecordManager::LoadMetadata(const uint8_t* Stream) {
 
 void TFVDDiskRecordManager::RebuildRecordPageIndex(int32_t SessionID, const std::string& TableName) {
     if (FDiskRecordBufferSize >= LPageManager->PageDataSize())
-        throw EFVDException(10512, "Cannot repair page index for large table. Table name: \"%s\"", TableName);
+        throw EFVDException(native::CannotRepairPageIndex, TableName);
     // The old index cannot be trusted: a new one is built beside it.
     FRecordPageIndex = FFactory.Create(SessionID, FMaxRecordsOnPage);
     FRecordCount = 0;
@@ -303,11 +303,7 @@ void TFVDDiskRecordManager::ValidateRecordPageIndex(int32_t SessionID) {
     for (bool ok = FRecordPageIndex->FirstPage(SessionID, e); ok;
          ok = FRecordPageIndex->NextPage(SessionID, e.PageNo, e))
         sum += e.RecordCount;
-    if (sum != FRecordCount)
-        throw EFVDException(20292,
-                            "Invalid table RecordPageIndex or MostUpdated. RecordPageIndex.RecordCount=%d, "
-                            "MostUpdated.RecordCount=%d",
-                            sum, FRecordCount);
+    if (sum != FRecordCount) throw EFVDException(native::InvalidRecordPageIndex, sum, FRecordCount);
 }
 
 }  // namespace fvd

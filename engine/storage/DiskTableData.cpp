@@ -217,7 +217,7 @@ TFVDBTreeRecordIndex& TFVDDiskTableData::Index(int32_t IndexID) {
     TFVDBTreeRecordIndex* index = IndexID >= 0 && size_t(IndexID) < FIndexDefs.size()
                                       ? FIndexes->FindIndex(FIndexDefs[size_t(IndexID)].Name)
                                       : nullptr;
-    if (!index) throw EFVDException(20078, "Index error: invalid params");
+    if (!index) throw EFVDException(native::IndexInvalidParams);
     return *index;
 }
 
@@ -225,7 +225,7 @@ bool TFVDDiskTableData::InsertRecord(uint8_t* MemoryRecord, TFVDPageItemID& Reco
     std::lock_guard lock(FLock);
     // A primary or unique index never takes a second equal key, whoever calls.
     if (std::string refusing = IndexRefusing(MemoryRecord, nullptr); !refusing.empty())
-        throw EFVDException(20114, "Key violation. Index '%s' already holds this key", refusing);
+        throw EFVDException(native::KeyViolationIndexHoldsKey, refusing);
     return FWriter->InsertRecord(kSession, MemoryRecord, RecordID, FBatchUpdate);
 }
 
@@ -234,7 +234,7 @@ bool TFVDDiskTableData::UpdateRecord(uint8_t* MemoryRecord, const TFVDPageItemID
     std::vector<uint8_t> stored(size_t(FMemoryRecordSize), 0);
     if (!ReadRecord(RecordID, stored.data())) return false;
     if (std::string refusing = IndexRefusing(MemoryRecord, stored.data()); !refusing.empty())
-        throw EFVDException(20114, "Key violation. Index '%s' already holds this key", refusing);
+        throw EFVDException(native::KeyViolationIndexHoldsKey, refusing);
     FUpdateNew.assign(MemoryRecord, MemoryRecord + FMemoryRecordSize);
     return FWriter->UpdateRecord(kSession, MemoryRecord, RecordID, FBatchUpdate);
 }
@@ -349,7 +349,7 @@ void TFVDDiskTableData::AddIndex(const TFVDIndexDef& Def) {
              FRecords->GetRecordBuffer(kSession, nav)) {
             TFVDIndexKey key = index.MakeKeyFromRecord(buffer.data());
             if (index.IsUniqueKey() && !index.CanInsertRecord(kSession, key))
-                throw EFVDException(20114, "Key violation. Index '%s' already holds this key", def.Name);
+                throw EFVDException(native::KeyViolationIndexHoldsKey, def.Name);
             index.InsertRecord(kSession, key, nav.RecordID);
         }
         def.RootPageNo = index.RootPageNo();
@@ -363,7 +363,7 @@ void TFVDDiskTableData::AddIndex(const TFVDIndexDef& Def) {
 void TFVDDiskTableData::DeleteIndex(const std::string& IndexName) {
     std::lock_guard lock(FLock);
     const int32_t id = FindIndexID(IndexName);
-    if (id < 0) throw EFVDException(20045, "Cannot delete index '%s'. Index not found", IndexName);
+    if (id < 0) throw EFVDException(native::DeleteIndexNotFound, IndexName);
     TFVDDiskPageManager& pm = LDatabase.PageManager();
     const bool stored = !FIndexDefs[size_t(id)].Temporary;
     {

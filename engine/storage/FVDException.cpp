@@ -68,9 +68,9 @@ bool FormatMessage(const std::string& format, const std::vector<FormatArg>& args
     return next == args.size();
 }
 
-EFVDException::EFVDException(int nativeCode, const std::string& format, const std::vector<FormatArg>& args)
-    : Error(ErrorKind::Internal, "", nativeCode) {
-    if (!FormatMessage(format, args, FMessage)) FMessage = format + " Arguments are invalid!";
+EFVDException::EFVDException(int nativeCode, ErrorKind kind, const char* format, const std::vector<FormatArg>& args)
+    : Error(kind, "", nativeCode) {
+    if (!FormatMessage(format, args, FMessage)) FMessage = std::string(format) + " Arguments are invalid!";
     char code[16];
     std::snprintf(code, sizeof code, "%05d", nativeCode);
     SetWhat(FMessage + " - Native error: " + code);

@@ -11,6 +11,7 @@
 #include <variant>
 #include <vector>
 
+#include "engine/storage/NativeErrors.h"
 #include "platform/EnvError.h"
 #include "platform/Error.h"
 
@@ -33,17 +34,20 @@ inline FormatArg ToFormatArg(T v) { return int64_t(v); }
 
 class EFVDException : public Error {
 public:
+    // A failure with a code of its own, from the table of native errors.
     template <typename... Args>
-    EFVDException(int nativeCode, const std::string& format, const Args&... args)
-        : EFVDException(nativeCode, format, std::vector<FormatArg>{ToFormatArg(args)...}) {}
+    explicit EFVDException(const NativeError& error, const Args&... args)
+        : EFVDException(error.code, error.kind, error.format, std::vector<FormatArg>{ToFormatArg(args)...}) {}
 
-    EFVDException(int nativeCode, const std::string& format, const std::vector<FormatArg>& args);
+    // A message served to several callers, each giving its own code.
+    template <typename... Args>
+    EFVDException(int nativeCode, const NativeMessage& message, const Args&... args)
+        : EFVDException(nativeCode, message.kind, message.format, std::vector<FormatArg>{ToFormatArg(args)...}) {}
 
-    int NativeError() const { return NativeCode(); }
     // The message without the " - Native error: nnnnn" suffix.
     const std::string& Message() const { return FMessage; }
 
-    // The operating system's failure behind this one: ErrorKind::None when there is none.
+    // The operating system's failure behind this one: SystemCause::None when there is none.
     platform::SystemCause Cause() const { return FCause; }
     int SystemError() const { return FSystemError; }
     EFVDException& WithCause(platform::SystemCause cause, int systemError) {
@@ -54,6 +58,8 @@ public:
     }
 
 private:
+    EFVDException(int nativeCode, ErrorKind kind, const char* format, const std::vector<FormatArg>& args);
+
     std::string FMessage;
     platform::SystemCause FCause = platform::SystemCause::None;
     int FSystemError = 0;

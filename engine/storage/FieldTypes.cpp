@@ -21,7 +21,8 @@ int32_t DataSize(TFVDBaseFieldType Type, int32_t N, bool memory) {
     case bftSignedInt64: case bftDouble: case bftDateTime: case bftCurrency: return 8;
     case bftExtended: return 10;
     case bftBlob: case bftClob: case bftWideClob: return memory ? 10 : 6;
-    default: throw EFVDException(30050, "Unknown DataType: '%s'", std::to_string(int(Type)));
+    default:
+        throw EFVDException(native::UnknownDataType_30050, std::to_string(int(Type)));
     }
 }
 

@@ -14,8 +14,7 @@ void TFVDIndexScan::First() {
 
 bool TFVDIndexScan::LoadLeaf(int32_t pageNo) {
     if (pageNo < 0) return false;
-    if (!FSeen.insert(pageNo).second)
-        throw EFVDException(20028, "Index integrity error. PageNo=%d EntryNo=%d", pageNo, -1);
+    if (!FSeen.insert(pageNo).second) throw EFVDException(native::IndexIntegrityError, pageNo, -1);
     FIndex.Tree().CopyLeaf(FSessionID, pageNo, FLeaf);
     FEntry = 0;
     return true;

@@ -104,7 +104,7 @@ std::string BaseFieldTypeName(int dataType) {
 int TFVDBinaryKeyComparer::CompareValues(const TFVDKeyPart& part, const uint8_t* a, const uint8_t* b,
                                          size_t size) const {
     auto need = [&](size_t n) {
-        if (size < n) throw EFVDException(30047, "Unknown DataType: '%s'", BaseFieldTypeName(part.DataType));
+        if (size < n) throw EFVDException(native::UnknownDataType_30047, BaseFieldTypeName(part.DataType));
     };
     switch (part.DataType) {
     case kChar: case kVarchar: case kBytes:
@@ -128,7 +128,7 @@ int TFVDBinaryKeyComparer::CompareValues(const TFVDKeyPart& part, const uint8_t*
     }
     case kLogical: need(2); return Sign(Load<uint16_t>(a) != 0, Load<uint16_t>(b) != 0);
     default:
-        throw EFVDException(30047, "Unknown DataType: '%s'", BaseFieldTypeName(part.DataType));
+        throw EFVDException(native::UnknownDataType_30047, BaseFieldTypeName(part.DataType));
     }
 }
 

@@ -49,18 +49,17 @@ bool TFVDPageManager::IsPageCurrent(TFVDPage*, int32_t) { return true; }
 void TFVDPageManager::SetPageTableState(TFVDPage*, int32_t, int32_t) {}
 
 void TFVDPageManager::CheckPageNo(int32_t PageNo) {
-    if (PageNo < 0) throw EFVDException(10471, "Invalid PageNo = %d", PageNo);
+    if (PageNo < 0) throw EFVDException(native::InvalidPageNo, PageNo);
 }
 
 void TFVDPageManager::CheckReadPage(TFVDPage* Page, uint16_t PageType) {
     if (FIgnoreCRCErrors || PageType == kAnyPageType || FPageHeaderSize < kDiskPageHeaderSize) return;
     if (Page->PageType() != PageType)
-        throw EFVDException(20153, "Invalid page type. Possible data corruption. Expecting type %d, but found %d",
-                            int(PageType), int(Page->PageType()));
+        throw EFVDException(native::InvalidPageTypeCorruption, int(PageType), int(Page->PageType()));
 }
 
 TFVDSessionPageInfo& TFVDPageManager::Session(int32_t SessionID) {
-    if (SessionID == kInvalidSessionID) throw EFVDException(20186, "Invalid Session ID");
+    if (SessionID == kInvalidSessionID) throw EFVDException(native::InvalidSessionId);
     auto it = FSessions.find(SessionID);
     if (it == FSessions.end()) {
         it = FSessions.emplace(SessionID, TFVDSessionPageInfo{}).first;
@@ -106,8 +105,7 @@ TFVDPage* TFVDPageManager::GetPage(int32_t SessionID, int32_t PageNo, bool Synch
         CheckReadPage(fresh.get(), PageType);
         page = FSharedPages.Add(std::move(fresh), ++FLRUCounter);
     }
-    if (page->UseCount() > 0 && page->SessionID() != SessionID)
-        throw EFVDException(20090, "Page is used by other session");
+    if (page->UseCount() > 0 && page->SessionID() != SessionID) throw EFVDException(native::PageUsedOtherSession);
     page->FSessionID = SessionID;
     if (page->FUseCount++ == 0) ++FPinnedPageCount;
     return page;
@@ -134,7 +132,7 @@ TFVDPage* TFVDPageManager::AddPage(int32_t SessionID, uint16_t PageType) {
     TFVDSessionPageInfo& s = Session(SessionID);
     auto fresh = NewPage();
     InternalAddPage(fresh.get());
-    if (fresh->PageNo() < 0) throw EFVDException(20064, "Invalid page number");
+    if (fresh->PageNo() < 0) throw EFVDException(native::InvalidPageNumber_20064);
     // A stale clean copy of a page number that was released and handed out again.
     DropFromCache(fresh->PageNo());
     if (FPageHeaderSize >= kDiskPageHeaderSize) {
@@ -202,7 +200,7 @@ void TFVDPageManager::CommitSessionPages(int32_t SessionID) {
     if (FPinnedPageCount > 0)
         for (const auto& [no, e] : FSharedPages.Items())
             if (e.Page->SessionID() == SessionID && e.Page->UseCount() > 0)
-                throw EFVDException(20152, "Some session pages not released");
+                throw EFVDException(native::SessionPagesNotReleased);
 
     std::vector<int32_t> removed;
     removed.swap(s.RemovedPageNumbers);
@@ -214,8 +212,8 @@ void TFVDPageManager::CommitSessionPages(int32_t SessionID) {
     }
 
     for (TFVDPage* page : s.DirtyPages.PagesInOrder()) {
-        if (page->UseCount() > 0) throw EFVDException(20086, "Cannot write used page");
-        if (!page->IsDirty()) throw EFVDException(20085, "Invalid page");
+        if (page->UseCount() > 0) throw EFVDException(native::CannotWriteUsedPage);
+        if (!page->IsDirty()) throw EFVDException(native::InvalidPage);
         InternalWritePage(page);
         page->FIsDirty = false;
         std::unique_ptr<TFVDPage> written = s.DirtyPages.Remove(page);
@@ -233,8 +231,8 @@ void TFVDPageManager::CancelChanges(int32_t SessionID) {
     std::lock_guard lock(FCSect);
     TFVDSessionPageInfo& s = Session(SessionID);
     for (TFVDPage* page : s.DirtyPages.PagesInOrder()) {
-        if (page->UseCount() > 0) throw EFVDException(20088, "Cannot remove used page");
-        if (!page->IsDirty()) throw EFVDException(20087, "Invalid index page");
+        if (page->UseCount() > 0) throw EFVDException(native::CannotRemoveUsedPage);
+        if (!page->IsDirty()) throw EFVDException(native::InvalidIndexPage);
         FreePage(page);
     }
     std::vector<int32_t> added;

@@ -9,7 +9,7 @@ std::string PageTypeName(int pageType) {
         "Unknown Page", "Empty Page", "EAM Page", "PFS Page", "FileSystemDirectory Page",
         "ActiveSessionList Page", "TableList Page", "TableLocks Page", "TableMetaData Page",
         "TableMostUpdated Page", "TableRecord Page", "TableBlob Page", "TableIndex Page"};
-    if (pageType < 0 || pageType > ptTableIndex) throw EFVDException(30382, "Unknown Page Type: (%d)", pageType);
+    if (pageType < 0 || pageType > ptTableIndex) throw EFVDException(native::UnknownPageType, pageType);
     return names[pageType];
 }
 

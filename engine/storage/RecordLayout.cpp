@@ -7,7 +7,7 @@
 namespace fvd {
 
 RecordLayout::RecordLayout(const std::vector<FieldDecl>& Fields) {
-    if (Fields.empty()) throw EFVDException(20142, "Error creating table - no fields were specified");
+    if (Fields.empty()) throw EFVDException(native::CreateTableNoFields_20142);
     FNullBitmapSize = (int32_t(Fields.size()) + 7) / 8;
     int32_t disk = FNullBitmapSize, memory = FNullBitmapSize;
     for (const FieldDecl& d : Fields) {

@@ -10,10 +10,7 @@ namespace fvd {
 
 int32_t TFVDSmallRecordPage::MaxRecordsOnPage(int32_t PageDataSize, int32_t RecordSize) {
     int32_t m = RecordSize <= 0 ? 0 : int32_t(std::trunc(double(PageDataSize - 1) / (double(RecordSize) + 0.125)));
-    if (m <= 0)
-        throw EFVDException(20174,
-                            "Cannot create table. Record is too large to fit in current database page. Please increase "
-                            "page size of database file or decrease record size");
+    if (m <= 0) throw EFVDException(native::RecordTooLargeForPage);
     return m;
 }
 
@@ -22,7 +19,7 @@ TFVDSmallRecordPage::TFVDSmallRecordPage(TFVDPage* Page, int32_t MaxRecordsOnPag
       FRecordDataOffset((MaxRecordsOnPage + 7) / 8) {
     if (MaxRecordsOnPage <= 0 || RecordBufferSize <= 0 ||
         int64_t(FRecordDataOffset) + int64_t(MaxRecordsOnPage) * RecordBufferSize > Page->DataSize())
-        throw EFVDException(20140, "Invalid number of records on page");
+        throw EFVDException(native::InvalidNumberRecordsPage);
 }
 
 bool TFVDSmallRecordPage::IsSlotUsed(int32_t k) const {
@@ -40,7 +37,7 @@ int32_t TFVDSmallRecordPage::AddRecord(const uint8_t* DiskRecord) {
         LPage->SetDirty();
         return k;
     }
-    throw EFVDException(20141, "Cannot add record to page. Page is full");
+    throw EFVDException(native::CannotAddRecordPage);
 }
 
 bool TFVDSmallRecordPage::UpdateRecord(int32_t k, const uint8_t* DiskRecord) {

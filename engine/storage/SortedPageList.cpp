@@ -14,7 +14,7 @@ TFVDPage* TFVDSortedPageList::Find(int32_t PageNo) const {
 
 TFVDPage* TFVDSortedPageList::Add(std::unique_ptr<TFVDPage> Page, int64_t LRUCount) {
     TFVDPage* page = Page.get();
-    if (FItems.count(page->PageNo())) throw EFVDException(20085, "Invalid page");
+    if (FItems.count(page->PageNo())) throw EFVDException(native::InvalidPage);
     auto place = FByLRU.emplace(PlaceOf(LRUCount), LRUCount, page);
     FItems.emplace(page->PageNo(), TFVDPageElement{std::move(Page), place});
     page->FParentList = this;

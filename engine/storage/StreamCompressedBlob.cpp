@@ -34,14 +34,14 @@ TFVDCompressedBLOBStream::TFVDCompressedBLOBStream(TFVDStream& compressedStream,
         int64_t available = FCompressedStream.Size() - FStartPosition;
         if (FUncompressedSize < 0 || FUncompressedSize > available) {
             if (!FRepair)
-                throw EFVDException(10081, "Stream size = %d too small. Should be at least = %d",
-                                    FCompressedStream.Size(), FStartPosition + FUncompressedSize);
+                throw EFVDException(native::StreamSizeTooSmall_10081, FCompressedStream.Size(),
+                                    FStartPosition + FUncompressedSize);
             FUncompressedSize = std::clamp<int64_t>(FUncompressedSize, 0, available);
         }
         FCompressedSize = FUncompressedSize;
     } else {
         if (isNew && FBlockSize == 0) FBlockSize = DefaultBlockSize(FCompressionMode);
-        if (FBlockSize <= 0) throw EFVDException(20149, "Stream block size = 0 is not allowed");
+        if (FBlockSize <= 0) throw EFVDException(native::StreamBlockSizeZero);
         if (!isNew) OpenBlocks(descriptor.NumBlocks);
     }
     FPosition = 0;
@@ -56,11 +56,11 @@ void TFVDCompressedBLOBStream::OpenBlocks(int64_t numBlocks) {
         int64_t size = FCompressedStream.Size();
         if (size - position < kHeaderSize) {
             if (FRepair) break;
-            throw EFVDException(10082, "Stream size = %d too small. Should be at least = %d", size, position + kHeaderSize);
+            throw EFVDException(native::StreamSizeTooSmall_10082, size, position + kHeaderSize);
         }
         SeekUnderlying(position, 10082);
         if (FCompressedStream.Read(raw, kHeaderSize) != kHeaderSize)
-            throw EFVDException(10082, "Stream size = %d too small. Should be at least = %d", size, position + kHeaderSize);
+            throw EFVDException(native::StreamSizeTooSmall_10082, size, position + kHeaderSize);
         auto header = TFVDCompressedStreamBlockHeader::Decode(raw);
         int64_t next = position + header.OffsetToNextHeader;
         // A header that cannot lead to a following one (sizes below 0, an offset shorter
@@ -68,7 +68,7 @@ void TFVDCompressedBLOBStream::OpenBlocks(int64_t numBlocks) {
         if (header.CompressedSize < 0 || header.UncompressedSize < 0 ||
             header.OffsetToNextHeader < kHeaderSize || header.OffsetToNextHeader > size) {
             if (FRepair) break;
-            throw EFVDException(10083, "Cannot set stream position to %d. Position = %d, Size = %d", next, position, size);
+            throw EFVDException(native::CannotSetStreamPosition, next, position, size);
         }
         FHeaders.Append(header, position);
         FUncompressedSize += header.UncompressedSize;
@@ -79,8 +79,8 @@ void TFVDCompressedBLOBStream::OpenBlocks(int64_t numBlocks) {
 
 void TFVDCompressedBLOBStream::SeekUnderlying(int64_t position, int code) {
     if (position < 0 || FCompressedStream.SetPosition(position) != position)
-        throw EFVDException(code, "Cannot set stream position to %d. Position = %d, Size = %d",
-                            position, FCompressedStream.Position(), FCompressedStream.Size());
+        throw EFVDException(code, native::CannotSetStreamPositionAt, position, FCompressedStream.Position(),
+                            FCompressedStream.Size());
 }
 
 void TFVDCompressedBLOBStream::SyncDescriptor() {
@@ -99,22 +99,20 @@ std::vector<uint8_t> TFVDCompressedBLOBStream::LoadBlock(int32_t index) {
     int64_t position = FHeaders.Position(index) + kHeaderSize;
     int64_t size = FCompressedStream.Size();
     if (header.CompressedSize > size - position)
-        throw EFVDException(10086, "Cannot read from stream. Position = %d, Stream size = %d, Block size = %d, Bytes Read = %d",
-                            position, size, header.CompressedSize, std::max<int64_t>(size - position, 0));
+        throw EFVDException(native::CannotReadStreamPosition_10086, position, size, header.CompressedSize,
+                            std::max<int64_t>(size - position, 0));
     SeekUnderlying(position, 10086);
     std::vector<uint8_t> packed(size_t(header.CompressedSize));
     int64_t got = packed.empty() ? 0 : FCompressedStream.Read(packed.data(), header.CompressedSize);
     if (got != header.CompressedSize)
-        throw EFVDException(10086, "Cannot read from stream. Position = %d, Stream size = %d, Block size = %d, Bytes Read = %d",
-                            position, size, header.CompressedSize, got);
+        throw EFVDException(native::CannotReadStreamPosition_10086, position, size, header.CompressedSize, got);
     // A block never holds more than B bytes; a larger claim is damage, not an allocation to make.
     if (header.UncompressedSize > FBlockSize)
-        throw EFVDException(10087, "Decompress buffer failed. CompAlg = %d, InSize = %d, OutSize = %d",
-                            int(FCompressionAlgorithm), header.CompressedSize, header.UncompressedSize);
+        throw EFVDException(native::DecompressBufferFailed, int(FCompressionAlgorithm), header.CompressedSize,
+                            header.UncompressedSize);
     auto data = DecompressBuffer(FCompressionAlgorithm, packed.data(), packed.size(), size_t(header.UncompressedSize));
     uint32_t crc = BlockCrc32(data.data(), data.size());
-    if (crc != header.Crc32)
-        throw EFVDException(10089, "Decompress buffer failed. CheckSum = %d, Header.Crc32 = %d", crc, header.Crc32);
+    if (crc != header.Crc32) throw EFVDException(native::DecompressBufferFailedCheckSum, crc, header.Crc32);
     return data;
 }
 
@@ -130,9 +128,9 @@ TFVDCompressedStreamBlockHeader TFVDCompressedBLOBStream::StoreBlock(const std::
     header.Encode(raw);
     SeekUnderlying(position, seekCode);
     auto shortWrite = [&](int code, int64_t asked, int64_t written) {
-        if (code == 10095 || code == 10096) throw EFVDException(code, "Error writing to stream");
-        throw EFVDException(code, "Cannot write to stream. Position = %d, Stream size = %d, Block size = %d, Bytes Write = %d",
-                            FCompressedStream.Position(), FCompressedStream.Size(), asked, written);
+        if (code == 10095 || code == 10096) throw EFVDException(code, native::StreamWriteError);
+        throw EFVDException(code, native::CannotWriteStreamAt, FCompressedStream.Position(), FCompressedStream.Size(),
+                            asked, written);
     };
     int64_t n = FCompressedStream.Write(raw, kHeaderSize);
     if (n != kHeaderSize) shortWrite(headerCode, kHeaderSize, n);
@@ -153,12 +151,12 @@ int64_t TFVDCompressedBLOBStream::Read(void* buffer, int64_t count) {
     int64_t done = 0;
     int64_t block = FPosition / FBlockSize;
     while (done < count && FPosition < FUncompressedSize) {
-        if (block >= FHeaders.ItemCount()) throw EFVDException(10090, "Cannot read from stream. ReadSize = %d", 0);
+        if (block >= FHeaders.ItemCount()) throw EFVDException(native::CannotReadStream, 0);
         FCurrentHeader = int32_t(block);
         auto data = LoadBlock(int32_t(block));
         int64_t offset = FPosition - block * FBlockSize;
         int64_t n = std::min({int64_t(data.size()) - offset, count - done, FUncompressedSize - FPosition});
-        if (n <= 0) throw EFVDException(10090, "Cannot read from stream. ReadSize = %d", std::max<int64_t>(n, 0));
+        if (n <= 0) throw EFVDException(native::CannotReadStream, std::max<int64_t>(n, 0));
         std::memcpy(out + done, data.data() + offset, size_t(n));
         done += n;
         FPosition += n;
@@ -185,7 +183,7 @@ int64_t TFVDCompressedBLOBStream::Write(const void* buffer, int64_t count) {
         SetSize(target);
         if (FPosition != target) SeekUnderlying(target, 10091);
         if (FUncompressedSize != target)
-            throw EFVDException(10092, "Invalid stream size = %d. Should be = %d", FUncompressedSize, target);
+            throw EFVDException(native::InvalidStreamSize_10092, FUncompressedSize, target);
     }
     const auto* in = static_cast<const uint8_t*>(buffer);
     int64_t remaining = count;
@@ -251,9 +249,7 @@ void TFVDCompressedBLOBStream::SetSize(int64_t newSize) {
 
 void TFVDCompressedBLOBStream::ExtendWithZeros(int64_t newSize) {
     int64_t extension = newSize - FUncompressedSize;
-    if (extension <= 0)
-        throw EFVDException(10098, "Invalid extension size. NewSize = %d, UncompressedSize = %d, ExtensionSize = %d",
-                            newSize, FUncompressedSize, extension);
+    if (extension <= 0) throw EFVDException(native::InvalidExtensionSize, newSize, FUncompressedSize, extension);
     int64_t saved = FPosition;
     std::vector<uint8_t> zeros(size_t(std::min<int64_t>(extension, FBlockSize)), 0);
     while (FUncompressedSize < newSize) {
@@ -261,8 +257,8 @@ void TFVDCompressedBLOBStream::ExtendWithZeros(int64_t newSize) {
         int64_t chunk = std::min<int64_t>(newSize - FUncompressedSize, int64_t(zeros.size()));
         int64_t written = Write(zeros.data(), chunk);
         if (written != chunk)
-            throw EFVDException(10097, "Cannot write to stream. Position = %d, Stream size = %d, Block size = %d, Bytes Write = %d",
-                                FPosition, FUncompressedSize, FBlockSize, written);
+            throw EFVDException(native::CannotWriteStreamPosition_10097, FPosition, FUncompressedSize, FBlockSize,
+                                written);
     }
     FPosition = saved;
 }
@@ -271,7 +267,7 @@ void TFVDCompressedBLOBStream::Truncate(int64_t newSize) {
     int32_t keep = int32_t((newSize + FBlockSize - 1) / FBlockSize);
     int64_t inLastBlock = newSize % FBlockSize;
     // Headers that claim other sizes than B may leave fewer blocks than the size implies.
-    if (keep > FHeaders.ItemCount()) throw EFVDException(10090, "Cannot read from stream. ReadSize = %d", 0);
+    if (keep > FHeaders.ItemCount()) throw EFVDException(native::CannotReadStream, 0);
     if (inLastBlock > 0) {
         int32_t last = keep - 1;
         auto data = LoadBlock(last);
@@ -279,7 +275,7 @@ void TFVDCompressedBLOBStream::Truncate(int64_t newSize) {
         int64_t headerPosition = FHeaders.Position(last);
         FCompressedStream.SetSize(headerPosition);
         if (FCompressedStream.Size() != headerPosition)
-            throw EFVDException(10093, "Invalid stream size = %d. Should be = %d", FCompressedStream.Size(), headerPosition);
+            throw EFVDException(native::InvalidStreamSize_10093, FCompressedStream.Size(), headerPosition);
         FHeaders.Item(last) = StoreBlock(data, headerPosition, 10094, 10095, 10096);
     }
     FHeaders.Resize(keep);

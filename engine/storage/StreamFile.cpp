@@ -14,7 +14,7 @@ TFVDFileStream::TFVDFileStream(const std::string& fileName, uint16_t mode)
     try {
         FFile = platform::Env::Default().OpenFile(fileName, openMode, platform::ShareMode::None);
     } catch (const EnvError& e) {
-        throw EFVDException(10104, "Cannot create file. FileName = %s", fileName).WithCause(e.Cause(), e.Errno());
+        throw EFVDException(native::CannotCreateFile, fileName).WithCause(e.Cause(), e.Errno());
     }
 }
 
@@ -28,7 +28,7 @@ std::unique_ptr<TFVDFileStream> TFVDFileStream::CreateTemporary(const std::strin
     try {
         stream->FFile = platform::Env::Default().NewTemporaryFile(prefix, folder);
     } catch (const EnvError& e) {
-        throw EFVDException(10104, "Cannot create file. FileName = %s", e.Path()).WithCause(e.Cause(), e.Errno());
+        throw EFVDException(native::CannotCreateFile, e.Path()).WithCause(e.Cause(), e.Errno());
     }
     stream->FFileName = stream->FFile->Path();
     stream->FMode = fmCreate;

@@ -17,7 +17,7 @@ void TFVDTemporaryStream::SpillIfNeeded(int64_t newEnd) {
     auto file = TFVDFileStream::CreateTemporary("FVD", FFolder);
     const auto& bytes = FMemoryStream.Bytes();
     if (!bytes.empty() && file->Write(bytes.data(), int64_t(bytes.size())) != int64_t(bytes.size()))
-        throw EFVDException(10104, "Cannot create file. FileName = %s", file->FileName());
+        throw EFVDException(native::CannotCreateFile, file->FileName());
     file->SetPosition(FMemoryStream.Position());
     FFileName = file->FileName();
     FFileStream = std::move(file);

@@ -15,8 +15,7 @@ TFVDSystemDirectory::TFVDSystemDirectory(TFVDPageManager& PageManager)
 void TFVDSystemDirectory::CreateDirectory() {
     FHandle.CreateFile(kSystemSessionID);
     if (FHandle.StartPageNo() != kSystemDirectoryPageNo)
-        throw EFVDException(30392, "Error Creating SystemDirectory. SystemDirectoryPageNo=%d. Real PageNo=%d.",
-                            kSystemDirectoryPageNo, FHandle.StartPageNo());
+        throw EFVDException(native::SystemDirectoryPageMismatch, kSystemDirectoryPageNo, FHandle.StartPageNo());
     FFileList.clear();
 }
 

@@ -63,8 +63,7 @@ std::vector<TFVDIndexKeyColumn> ResolveIndexColumns(const std::vector<TFVDFieldD
     std::vector<TFVDIndexKeyColumn> columns;
     for (const auto& c : Index.Columns) {
         const int no = FindFieldDef(Fields, c.FieldName);
-        if (no < 0)
-            throw EFVDException(20076, "Cannot create index '%s'. Field '%s' not found", Index.Name, c.FieldName);
+        if (no < 0) throw EFVDException(native::CreateIndexFieldNotFound, Index.Name, c.FieldName);
         const TFVDFieldDef& f = Fields[size_t(no)];
         TFVDIndexKeyColumn k;
         k.FieldName = f.Name;

@@ -20,7 +20,7 @@ TFVDTableData& TFVDDatabaseData::OpenTableData(const std::string& TableName) {
     TFVDTableData* table = FindOpenTableData(TableName);
     if (!table) {
         std::unique_ptr<TFVDTableData> loaded = LoadTableData(TableName);
-        if (!loaded) throw EFVDException(10028, "Table not found, table name = %s", TableName);
+        if (!loaded) throw EFVDException(native::TableNotFoundByName, TableName);
         table = loaded.get();
         FOpenTables[NameKey(TableName)] = std::move(loaded);
     }
@@ -45,7 +45,7 @@ bool TFVDDatabaseData::HasOpenCursors() const {
 
 void TFVDDatabaseData::EmptyTable(const std::string& TableName) {
     std::lock_guard lock(FLock);
-    if (!TableExists(TableName)) throw EFVDException(20133, "Table '%s' not found", TableName);
+    if (!TableExists(TableName)) throw EFVDException(native::TableNotFound, TableName);
     TableHandle table(*this, TableName);
     std::lock_guard tableLock(table->Lock());
     table->Empty();

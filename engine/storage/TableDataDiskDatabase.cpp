@@ -46,7 +46,7 @@ void TFVDDiskDatabaseData::CloseDatabase() {
     std::lock_guard lock(FLock);
     if (!FPageManager) return;
     // Cursors point into the table data: they are closed first.
-    if (HasOpenCursors()) throw EFVDException(10050, "Cannot close database '%s'. Tables are in use", FDatabaseName);
+    if (HasOpenCursors()) throw EFVDException(native::CloseDatabaseTablesInUse, FDatabaseName);
     ForceClose();
 }
 
@@ -64,7 +64,7 @@ void TFVDDiskDatabaseData::ForceClose() {
 bool TFVDDiskDatabaseData::IsOpened() const { return FPageManager && FPageManager->IsOpened(); }
 
 void TFVDDiskDatabaseData::RequireOpened() const {
-    if (!IsOpened()) throw EFVDException(30436, "Database is not opened");
+    if (!IsOpened()) throw EFVDException(native::DatabaseNotOpened);
 }
 
 void TFVDDiskDatabaseData::CreateTable(const std::string& TableName, const std::vector<TFVDFieldDef>& Fields,
@@ -72,7 +72,7 @@ void TFVDDiskDatabaseData::CreateTable(const std::string& TableName, const std::
                                        const std::vector<TFVDConstraintDef>& Constraints) {
     std::lock_guard lock(FLock);
     RequireOpened();
-    if (TableExists(TableName)) throw EFVDException(30395, "Cannot create table. Table '%s' already exists", TableName);
+    if (TableExists(TableName)) throw EFVDException(native::CreateTableAlreadyExists, TableName);
     TFVDTableMetadata md;
     md.Fields = Fields;
     md.Indexes = Indexes;
@@ -115,10 +115,9 @@ std::vector<std::string> TFVDDiskDatabaseData::TableNames() {
 void TFVDDiskDatabaseData::RenameTable(const std::string& TableName, const std::string& NewTableName) {
     std::lock_guard lock(FLock);
     RequireOpened();
-    if (!TableExists(TableName)) throw EFVDException(10028, "Table not found, table name = %s", TableName);
-    if (NameKey(TableName) == NameKey(NewTableName))
-        throw EFVDException(10047, "Cannot rename table '%s' into itself", TableName);
-    if (TableExists(NewTableName)) throw EFVDException(10046, "Table %s already exists", NewTableName);
+    if (!TableExists(TableName)) throw EFVDException(native::TableNotFoundByName, TableName);
+    if (NameKey(TableName) == NameKey(NewTableName)) throw EFVDException(native::CannotRenameTableItself, TableName);
+    if (TableExists(NewTableName)) throw EFVDException(native::TableAlreadyExists, NewTableName);
     FCatalog->RenameTable(TableName, NewTableName);
     auto it = FOpenTables.find(NameKey(TableName));
     if (it != FOpenTables.end()) {
@@ -132,9 +131,9 @@ void TFVDDiskDatabaseData::RenameTable(const std::string& TableName, const std::
 void TFVDDiskDatabaseData::DeleteTable(const std::string& TableName) {
     std::lock_guard lock(FLock);
     RequireOpened();
-    if (!TableExists(TableName)) throw EFVDException(10028, "Table not found, table name = %s", TableName);
+    if (!TableExists(TableName)) throw EFVDException(native::TableNotFoundByName, TableName);
     if (TFVDTableData* open = FindOpenTableData(TableName); open && open->CursorCount() > 0)
-        throw EFVDException(10049, "Cannot delete table '%s'. Table is in use", TableName);
+        throw EFVDException(native::DeleteTableInUse, TableName);
     ForgetTableData(TableName);
     TFVDDiskTableData::DropStoredParts(*this, FCatalog->TableList().OpenTable(TableName));
     FCatalog->DeleteTableFiles(TableName);

@@ -24,14 +24,15 @@ const TFVDBaseFieldType kBaseOfAdvanced[] = {
 }  // namespace
 
 TFVDBaseFieldType StoredBaseTypeOf(TFVDAdvancedFieldType type) {
-    if (type < aftChar || type > aftGuid) throw EFVDException(30007, "Unsupported data type '%s'", std::to_string(int(type)));
+    if (type < aftChar || type > aftGuid)
+        throw EFVDException(native::UnsupportedDataType_30007, std::to_string(int(type)));
     return kBaseOfAdvanced[type];
 }
 
 TFVDAdvancedFieldType AdvancedTypeOf(TFVDBaseFieldType type) {
     for (int a = aftChar; a <= aftGuid; ++a)
         if (kBaseOfAdvanced[a] == type) return TFVDAdvancedFieldType(a);
-    throw EFVDException(30008, "Unsupported data type '%s'", BaseFieldTypeName(type));
+    throw EFVDException(native::UnsupportedDataType_30008, BaseFieldTypeName(type));
 }
 
 void TFVDStoredValue::Write(TableMetaWriter& w) const {
@@ -80,7 +81,7 @@ TFVDFieldDef TFVDFieldDef::Read(TableMetaReader& r) {
     f.AdvancedFieldType = TFVDAdvancedFieldType(r.Get<uint8_t>(kFieldReadCode));
     f.FieldSize = r.Get<int32_t>(kFieldReadCode);
     if (f.BaseFieldType < bftChar || f.BaseFieldType > bftVarBytes)
-        throw EFVDException(30008, "Unsupported data type '%s'", BaseFieldTypeName(f.BaseFieldType));
+        throw EFVDException(native::UnsupportedDataType_30008, BaseFieldTypeName(f.BaseFieldType));
     StoredBaseTypeOf(f.AdvancedFieldType);  // refuses an unknown advanced type
     if (f.IsBlob()) {
         f.BLOBCompressionAlgorithm = r.Get<uint8_t>(kFieldReadCode);
@@ -100,7 +101,7 @@ void RecalcFieldOffsets(std::vector<TFVDFieldDef>& fields) {
     int32_t disk = int32_t((fields.size() + 7) / 8);
     int32_t memory = disk;
     for (auto& f : fields) {
-        if (f.FieldSize < 0) throw EFVDException(30008, "Unsupported data type '%s'", BaseFieldTypeName(f.BaseFieldType));
+        if (f.FieldSize < 0) throw EFVDException(native::UnsupportedDataType_30008, BaseFieldTypeName(f.BaseFieldType));
         f.DiskDataSize = DiskDataSize(f.BaseFieldType, f.FieldSize);
         f.MemoryDataSize = MemoryDataSize(f.BaseFieldType, f.FieldSize);
         f.DiskOffset = disk;

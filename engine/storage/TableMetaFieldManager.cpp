@@ -15,7 +15,7 @@ TFVDBaseFieldManager::TFVDBaseFieldManager(std::vector<TFVDFieldDef> FieldDefs) 
 }
 
 const TFVDFieldDef& TFVDBaseFieldManager::FieldDef(int32_t FieldNo) const {
-    if (FieldNo < 0 || FieldNo >= FieldCount()) throw EFVDException(30402, "Field #%d not found", FieldNo);
+    if (FieldNo < 0 || FieldNo >= FieldCount()) throw EFVDException(native::FieldNotFound_30402, FieldNo);
     return FFieldDefs[size_t(FieldNo)];
 }
 
@@ -38,7 +38,7 @@ void TFVDBaseFieldManager::InitLastAutoIncValues() {
 }
 
 void TFVDBaseFieldManager::LoadMostUpdated(const TFVDTableCounters& Counters) {
-    if (Counters.LastAutoIncValues.size() != FFieldDefs.size()) throw EFVDException(20164, "Invalid table header data");
+    if (Counters.LastAutoIncValues.size() != FFieldDefs.size()) throw EFVDException(native::InvalidTableHeaderData);
     FLastAutoIncValues = Counters.LastAutoIncValues;
 }
 
@@ -58,7 +58,8 @@ int64_t TFVDBaseFieldManager::ReadInteger(const TFVDFieldDef& Field, const uint8
     case bftUnsignedInt8: return GetLE<uint8_t>(p);
     case bftUnsignedInt16: return GetLE<uint16_t>(p);
     case bftUnsignedInt32: return GetLE<uint32_t>(p);
-    default: throw EFVDException(30008, "Unsupported data type '%s'", std::to_string(int(Field.BaseFieldType)));
+    default:
+        throw EFVDException(native::UnsupportedDataType_30008, std::to_string(int(Field.BaseFieldType)));
     }
 }
 
@@ -76,7 +77,7 @@ int64_t TFVDBaseFieldManager::GetNextAutoinc(int32_t FieldNo) {
     int64_t next = 0;
     bool overflow = __builtin_add_overflow(last, step, &next);
     if (overflow || (f.AutoincMaxValue != 0 && next > f.AutoincMaxValue)) {
-        if (!f.AutoincCycled) throw EFVDException(20160, "Autoinc max value exceeded for field '%s'", f.Name);
+        if (!f.AutoincCycled) throw EFVDException(native::AutoincMaxValueExceeded, f.Name);
         next = f.AutoincMinValue;
     }
     FLastAutoIncValues[size_t(FieldNo)] = next;
@@ -92,8 +93,7 @@ void TFVDBaseFieldManager::UpdateLastAutoinc(int32_t FieldNo, int64_t Value) {
 
 int64_t TFVDBaseFieldManager::LastAutoincValue(int32_t FieldNo) const {
     const TFVDFieldDef& f = FieldDef(FieldNo);
-    if (!FHasGenerated[size_t(FieldNo)])
-        throw EFVDException(30012, "No SequenceLastValue in session for sequence '%s'. Call GetNextVal first", f.Name);
+    if (!FHasGenerated[size_t(FieldNo)]) throw EFVDException(native::NoSequenceLastValue, f.Name);
     return FGeneratedAutoIncValues[size_t(FieldNo)];
 }
 

@@ -70,7 +70,7 @@ TFVDIndexDef TFVDIndexDef::Read(TableMetaReader& r) {
 
 void TFVDConstraintDef::Write(TableMetaWriter& w) const {
     if (Type != ctPK && Type != ctUnique && Type != ctNotNull && Type != ctCheck)
-        throw EFVDException(30040, "Not implemented yet");
+        throw EFVDException(native::NotImplementedYet_30040);
     w.Put<uint8_t>(Type);
     w.PutShortString(Name);
     w.Put<int32_t>(ObjectID);
@@ -101,7 +101,7 @@ TFVDConstraintDef TFVDConstraintDef::Read(TableMetaReader& r) {
     TFVDConstraintDef d;
     uint8_t type = r.Get<uint8_t>(kConstraintReadCode);
     if (type != ctPK && type != ctUnique && type != ctNotNull && type != ctCheck)
-        throw EFVDException(30316, "Unknown Constraint Type: '%d'", type);
+        throw EFVDException(native::UnknownConstraintType, type);
     d.Type = TFVDConstraintType(type);
     d.Name = r.GetShortString(kConstraintReadCode);
     d.ObjectID = r.Get<int32_t>(kConstraintReadCode);

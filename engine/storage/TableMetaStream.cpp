@@ -22,9 +22,7 @@ void TableMetaWriter::PutShortString(const std::string& s) {
 }
 
 void TableMetaReader::Need(size_t n, int code) const {
-    if (n > FSize - FPos)
-        throw EFVDException(code, "Cannot read from stream. Position = %d, Stream size = %d, Block size = %d, Bytes Read = %d",
-                            FPos, FSize, n, FSize - FPos);
+    if (n > FSize - FPos) throw EFVDException(code, native::CannotReadStreamAt, FPos, FSize, n, FSize - FPos);
 }
 
 std::string TableMetaReader::GetShortString(int code) {

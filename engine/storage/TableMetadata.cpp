@@ -52,14 +52,12 @@ bool TFVDTableMetadata::HasBlobFields() const {
 }
 
 void TFVDTableMetadata::Validate(const std::string& TableName) const {
-    if (Fields.empty()) throw EFVDException(20142, "Error creating table - no fields were specified");
+    if (Fields.empty()) throw EFVDException(native::CreateTableNoFields_20142);
     std::set<std::string> names;
     for (const auto& f : Fields) {
-        if (!names.insert(Cp1252UpperName(f.Name)).second) throw EFVDException(10424, "Duplicate field name %s", f.Name);
+        if (!names.insert(Cp1252UpperName(f.Name)).second) throw EFVDException(native::DuplicateFieldName, f.Name);
         if (f.IsBlob() && f.BLOBCompressionAlgorithm != acaNone && (f.BLOBCompressionMode < 1 || f.BLOBCompressionMode > 9))
-            throw EFVDException(20257,
-                                "Invalid BlobCompressionMode (must be in 1..9 range) for blob field '%s'. Cannot create table '%s'",
-                                f.Name, TableName);
+            throw EFVDException(native::InvalidBlobCompressionMode, f.Name, TableName);
     }
 }
 

@@ -21,24 +21,31 @@ TEST(CauseFrancaise, EachErrorKindNamesItsCause) {
         CauseEchec cause;
     };
     const Cas cas[] = {
-        {"ENOSPC", [] { throw std::system_error(ENOSPC, std::generic_category(), "écriture"); }, CauseEchec::DisquePlein},
+        {"ENOSPC", [] { throw std::system_error(ENOSPC, std::generic_category(), "écriture"); },
+         CauseEchec::DisquePlein},
         {"EDQUOT", [] { throw std::system_error(EDQUOT, std::generic_category()); }, CauseEchec::DisquePlein},
         {"EROFS", [] { throw std::system_error(EROFS, std::generic_category()); }, CauseEchec::LectureSeule},
         {"EACCES", [] { throw std::system_error(EACCES, std::generic_category()); }, CauseEchec::LectureSeule},
-        {"EWOULDBLOCK", [] { throw std::system_error(EWOULDBLOCK, std::generic_category()); }, CauseEchec::DossierUtilise},
-        {"header lock", [] { throw EFVDException(20213, "Database is locked"); }, CauseEchec::DossierUtilise},
-        {"other lock", [] { throw EFVDException(20999, "Database is locked"); }, CauseEchec::DossierUtilise},
-        {"open elsewhere", [] { throw EFVDException(10462, "Error - database file %s is in use.", "/d.fvd"); },
+        {"EWOULDBLOCK", [] { throw std::system_error(EWOULDBLOCK, std::generic_category()); },
          CauseEchec::DossierUtilise},
-        {"bad page", [] { throw EFVDException(20153, "Invalid page type. Possible data corruption. Expecting type %d, but found %d", 3, 7); },
-         CauseEchec::Endommage},
+        {"header lock", [] { throw EFVDException(20213, native::DatabaseIsLocked); }, CauseEchec::DossierUtilise},
+        {"other lock", [] { throw EFVDException(20999, native::DatabaseIsLocked); }, CauseEchec::DossierUtilise},
+        {"open elsewhere", [] { throw EFVDException(native::DatabaseFileInUse_10462, "/d.fvd"); },
+         CauseEchec::DossierUtilise},
+        {"bad page", [] { throw EFVDException(native::InvalidPageTypeCorruption, 3, 7); }, CauseEchec::Endommage},
         {"engine open refused",
-         [] { throw EFVDException(30364, "Cannot open file").WithCause(platform::SystemCause::ReadOnly, EACCES); },
+         [] {
+             throw EFVDException(NativeError{30364, ErrorKind::Internal, "Cannot open file"})
+                 .WithCause(platform::SystemCause::ReadOnly, EACCES);
+         },
          CauseEchec::LectureSeule},
         {"platform disk full", [] { platform::ThrowErrno(ENOSPC, "write", "/d.fvd"); }, CauseEchec::DisquePlein},
         {"platform read-only", [] { platform::ThrowErrno(EROFS, "open", "/d.fvd"); }, CauseEchec::LectureSeule},
         {"engine error over a full disk",
-         [] { throw EFVDException(30360, "Cannot write").WithCause(platform::SystemCause::DiskFull, ENOSPC); },
+         [] {
+             throw EFVDException(NativeError{30360, ErrorKind::Internal, "Cannot write"})
+                 .WithCause(platform::SystemCause::DiskFull, ENOSPC);
+         },
          CauseEchec::DisquePlein},
         {"engine result code", [] { throw EFVDEngineError(-1); }, CauseEchec::Inconnue},
         {"plain error", [] { throw std::runtime_error("autre"); }, CauseEchec::Inconnue},

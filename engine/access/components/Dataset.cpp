@@ -123,7 +123,7 @@ void TFVDDataSet::Open() {
         }
     } opening{*this};
     FCursor = CreateCursor();
-    if (!FCursor) throw EFVDException(20001, "Error creating table handle");
+    if (!FCursor) throw EFVDException(native::TableHandleCreationFailed);
     FFieldDefs = FCursor->FieldDefs();
     if (FCursor->ReadOnly()) FReadOnly = true;
     BindFields();
@@ -224,7 +224,7 @@ void TFVDDataSet::Step(DatasetGetMode mode) {
         FBuffer = std::move(rec);
         FBof = FEof = false;
     } else if (r == DatasetGetResult::Error) {
-        throw EFVDException(10026, "Cannot retrieve record");
+        throw EFVDException(native::CannotRetrieveRecord);
     } else {
         atEnd = true;
         KeepCursorOnBuffer();
@@ -239,7 +239,7 @@ int64_t TFVDDataSet::RecordCount() {
 void TFVDDataSet::ResyncFromCursor() {
     DatasetRecord rec = FEmptyRecord;
     if (FCursor->GetRecord(DatasetGetMode::Current, rec) != DatasetGetResult::OK)
-        throw EFVDException(10026, "Cannot retrieve record");
+        throw EFVDException(native::CannotRetrieveRecord);
     FBuffer = std::move(rec);
     FEmpty = FBof = FEof = false;
 }
@@ -276,11 +276,11 @@ void TFVDDataSet::SetFieldValue(int fieldNo, const TFVDVariant& value) {
             return;
         case TDataSetState::dsSetKey:
             if (!IsKeyField(fieldNo))
-                throw EFVDException(20019, "Field %s is not in the current index", FFieldDefs.at(size_t(fieldNo)).Name);
+                throw EFVDException(native::FieldNotCurrentIndex, FFieldDefs.at(size_t(fieldNo)).Name);
             FKeyBuffer.Values.at(size_t(fieldNo)) = value;
             return;
         default:
-            throw EFVDException(10007, "Dataset not in edit or insert mode");
+            throw EFVDException(native::DatasetNotEditInsert);
     }
 }
 
@@ -339,8 +339,8 @@ void TFVDDataSet::Post() {
     }
     if (!IsEditing(FState)) return;
     CheckRequiredFields();
-    if (!FCursor) throw EFVDException(10029, "Dataset is not opened");
-    if (FReadOnly) throw EFVDException(10032, "Dataset is in read only mode");
+    if (!FCursor) throw EFVDException(native::DatasetNotOpened);
+    if (FReadOnly) throw EFVDException(native::DatasetReadOnlyMode_10032);
     bool insert = FState == TDataSetState::dsInsert;
     std::string message;
     int code = FCursor->Post(FBuffer, insert, insert ? nullptr : &FPreEdit, message);
@@ -386,7 +386,7 @@ void TFVDDataSet::Delete() {
     }
     CheckBrowseMode();
     if (FEmpty) DatabaseError("Cannot perform this operation on an empty dataset");
-    if (FReadOnly) throw EFVDException(10069, "Dataset is in read only mode");
+    if (FReadOnly) throw EFVDException(native::DatasetReadOnlyMode_10069);
     // The record shown next: the following one, else the preceding one.
     DatasetRecord neighbour = FEmptyRecord;
     bool hasNeighbour = FCursor->GetRecord(DatasetGetMode::Next, neighbour) == DatasetGetResult::OK;
@@ -463,7 +463,7 @@ void TFVDDataSet::SetFiltered(bool filtered) {
 
 bool TFVDDataSet::Locate(const std::string& fieldNames, const std::vector<TFVDVariant>& values, bool caseInsensitive,
                          bool partialKey) {
-    if (!FCursor) throw EFVDException(10271, "Cannot perform LOCATE on a closed dataset");
+    if (!FCursor) throw EFVDException(native::LocateOnClosedDataset);
     CheckBrowseMode();
     std::vector<std::string> names = SplitFieldNames(fieldNames);
     for (const auto& n : names) FieldByName(n);

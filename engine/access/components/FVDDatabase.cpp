@@ -203,15 +203,13 @@ void TFVDDatabase::StartTransaction() {
 }
 
 void TFVDDatabase::Commit(bool forceFlush) {
-    if (!FHandle || !FInTransaction)
-        throw EFVDException(20229, "Database is not within a transaction. Cannot perform operation");
+    if (!FHandle || !FInTransaction) throw EFVDException(native::DatabaseNotWithinTransaction);
     FHandle->Commit(forceFlush);
     FInTransaction = false;
 }
 
 void TFVDDatabase::Rollback() {
-    if (!FHandle || !FInTransaction)
-        throw EFVDException(20229, "Database is not within a transaction. Cannot perform operation");
+    if (!FHandle || !FInTransaction) throw EFVDException(native::DatabaseNotWithinTransaction);
     FHandle->Rollback();
     FInTransaction = false;
 }

@@ -67,7 +67,7 @@ bool FVDDatabaseDisk::TableExists(const std::string& tableName) { return FData->
 std::vector<std::string> FVDDatabaseDisk::TableNames() { return FData->TableNames(); }
 
 void FVDDatabaseDisk::EmptyTable(const std::string& tableName) {
-    if (!FData->TableExists(tableName)) throw EFVDException(20133, "Table '%s' not found", tableName);
+    if (!FData->TableExists(tableName)) throw EFVDException(native::TableNotFound, tableName);
     FData->EmptyTable(tableName);
 }
 
@@ -77,6 +77,6 @@ std::unique_ptr<DatasetStatement> FVDDatabaseDisk::Prepare(const std::string& sq
     return std::make_unique<FVDQueryStatement>(*FData, sqlText);
 }
 
-void FVDDatabaseDisk::StartTransaction() { throw EFVDException(30036, "Not implemented yet"); }
+void FVDDatabaseDisk::StartTransaction() { throw EFVDException(native::NotImplementedYet_30036); }
 
 }  // namespace fvd

@@ -61,10 +61,10 @@ TFVDSQLParams TFVDQuery::EngineParams() const {
 
 void TFVDQuery::Prepare() {
     if (Prepared()) return;
-    if (Cursor()) throw EFVDException(30141, "Cannot perform this operation on an open dataset");
+    if (Cursor()) throw EFVDException(native::CannotPerformOperationOpen);
     HeldOpenReason reason(*this, TFVDOpenReason::orPrepared);  // a failed prepare leaves no statement
     std::string text = SQLText();
-    if (text.size() < 2) throw EFVDException(30142, "No SQL statement available");
+    if (text.size() < 2) throw EFVDException(native::NoSQLStatementAvailable_30142);
     FStatement = Database()->Handle()->Prepare(Cp1252::FromUtf8(text));
     FRowsAffected = -1;
     reason.Keep();
@@ -78,10 +78,10 @@ void TFVDQuery::UnPrepare() {
 void TFVDQuery::AfterLastOpenReason() { FStatement.reset(); }
 
 void TFVDQuery::EnsurePrepared() {
-    if (FSQL.empty()) throw EFVDException(20034, "No SQL statement available");
+    if (FSQL.empty()) throw EFVDException(native::NoSQLStatementAvailable_20034);
     if (FStatement) return;
     std::string text = SQLText();
-    if (text.size() < 2) throw EFVDException(30142, "No SQL statement available");
+    if (text.size() < 2) throw EFVDException(native::NoSQLStatementAvailable_30142);
     FStatement = Database()->Handle()->Prepare(Cp1252::FromUtf8(text));
     FRowsAffected = -1;
 }
@@ -103,7 +103,7 @@ std::unique_ptr<DatasetCursor> TFVDQuery::CreateCursor() {
         ScopedValue silent(db->SilentMode, true);
         cursor = FStatement->Open(EngineParams(), readOnly);
     }
-    if (!cursor) throw EFVDException(20001, "Error creating table handle");
+    if (!cursor) throw EFVDException(native::TableHandleCreationFailed);
     if (readOnly || db->ReadOnly) MarkReadOnly();
     return cursor;
 }

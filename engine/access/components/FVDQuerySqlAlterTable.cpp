@@ -28,14 +28,14 @@ struct Definitions {
 
 int FieldOrFail(const std::vector<TFVDFieldDef>& fields, const std::string& name) {
     const int field = FindFieldDef(fields, name);
-    if (field < 0) throw EFVDException(30115, "Field '%s' not found", name);
+    if (field < 0) throw EFVDException(native::FieldNotFound, name);
     return field;
 }
 
 Definitions ChangedDefinitions(const TFVDTableData& table, const std::string& name, const TFVDSQLTableChange& change) {
     std::vector<std::string> required;
     for (const TFVDConstraintDef& c : table.ConstraintDefs()) {
-        if (c.Type != ctNotNull) throw EFVDException(30040, "Not implemented yet");
+        if (c.Type != ctNotNull) throw EFVDException(native::NotImplementedYet_30040);
         required.push_back(c.TargetName);
     }
     auto setRequired = [&](const std::string& field, bool on) {
@@ -58,7 +58,7 @@ Definitions ChangedDefinitions(const TFVDTableData& table, const std::string& na
         setRequired(modify.Name, modify.Required);
     }
     for (const TFVDSQLColumnDef& add : change.Add) {
-        if (FindFieldDef(d.Fields, add.Name) >= 0) throw EFVDException(30256, "Field '%s' already exists", add.Name);
+        if (FindFieldDef(d.Fields, add.Name) >= 0) throw EFVDException(native::FieldAlreadyExists, add.Name);
         d.Fields.push_back(StoredField(add));
         setRequired(add.Name, add.Required);
     }
@@ -114,7 +114,8 @@ void CopyRows(TFVDDatabaseData& data, const std::string& from, const std::string
             source.GetFieldValue(in.data(), sourceField[j], value);
             target.SetFieldValue(out.data(), int(j), value);
         }
-        if (target.InternalPost(out.data(), true) != crOK) throw EFVDException(30255, "%s", target.LastErrorMessage());
+        if (target.InternalPost(out.data(), true) != crOK)
+            throw EFVDException(native::AlterTableRowRefused, target.LastErrorMessage());
     }
     batch.Commit();
 }
@@ -126,7 +127,7 @@ void FVDQuerySqlDatabase::AlterTable(const std::string& name, const TFVDSQLTable
     {
         TableHandle table(FData, name);
         // This statement's own opening counts as one.
-        if (table->CursorCount() > 1) throw EFVDException(10049, "Cannot alter table '%s'. Table is in use", name);
+        if (table->CursorCount() > 1) throw EFVDException(native::AlterTableInUse, name);
         definitions = ChangedDefinitions(*table, name, change);
     }
 

@@ -39,7 +39,7 @@ void FVDQuerySqlDatabase::DropIndex(const std::string& table, const std::string&
     TableHandle t(FData, table);
     // Open cursors know their index by its place among the table's indexes (this
     // statement's own opening counts as one).
-    if (t->CursorCount() > 1) throw EFVDException(10049, "Cannot delete index '%s'. Table is in use", index);
+    if (t->CursorCount() > 1) throw EFVDException(native::DeleteIndexTableInUse, index);
     t->DeleteIndex(index);
 }
 

@@ -65,7 +65,7 @@ void FVDQuerySqlTable::GotoBookmark(int64_t bookmark) {
     TFVDPageItemID id = UnpackRecordID(bookmark);
     TFVDTableData& table = FCursor->TableData();
     std::lock_guard<std::recursive_mutex> lock(table.Lock());
-    if (!table.ReadRecord(id, FCurrent.data())) throw EFVDException(10026, "Cannot retrieve record");
+    if (!table.ReadRecord(id, FCurrent.data())) throw EFVDException(native::CannotRetrieveRecord);
     id.Store(FCurrent.data() + FCursor->BookmarkOffset());
     FCurrent[size_t(FCursor->BookmarkOffset()) + 6] = TFVDLocalCursor::bfCurrent;
 }
@@ -121,14 +121,14 @@ void FVDQuerySqlTable::Delete() {
 }
 
 std::unique_ptr<TFVDSQLTable> FVDQuerySqlDatabase::OpenTable(const std::string& name, bool inMemory) {
-    if (inMemory) throw EFVDException(10028, "Table not found, table name = %s", name);
+    if (inMemory) throw EFVDException(native::TableNotFoundByName, name);
     auto cursor = std::make_unique<TFVDLocalCursor>(FData, name);
     cursor->OpenTable();
     return std::make_unique<FVDQuerySqlTable>(std::move(cursor));
 }
 
-void FVDQuerySqlDatabase::StartTransaction() { throw EFVDException(30036, "Not implemented yet"); }
-void FVDQuerySqlDatabase::Commit() { throw EFVDException(30036, "Not implemented yet"); }
-void FVDQuerySqlDatabase::Rollback() { throw EFVDException(30036, "Not implemented yet"); }
+void FVDQuerySqlDatabase::StartTransaction() { throw EFVDException(native::NotImplementedYet_30036); }
+void FVDQuerySqlDatabase::Commit() { throw EFVDException(native::NotImplementedYet_30036); }
+void FVDQuerySqlDatabase::Rollback() { throw EFVDException(native::NotImplementedYet_30036); }
 
 }  // namespace fvd

@@ -72,7 +72,7 @@ TFVDSession* TFVDSession::Find(const std::string& sessionName) {
 
 TFVDSession& TFVDSession::Named(const std::string& sessionName) {
     if (TFVDSession* s = Find(sessionName)) return *s;
-    throw EFVDException(20002, "Invalid session name '%s'", sessionName);
+    throw EFVDException(native::InvalidSessionName, sessionName);
 }
 
 void TFVDSession::SetSessionName(const std::string& name) {

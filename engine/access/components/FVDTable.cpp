@@ -42,7 +42,7 @@ void TFVDTable::SetExclusive(bool exclusive) {
 std::unique_ptr<DatasetCursor> TFVDTable::CreateCursor() {
     if (Trimmed(FTableName).empty()) DatabaseError("Missing TableName property");
     DatasetDatabaseHandle* handle = Database() ? Database()->Handle() : nullptr;
-    if (!handle) throw EFVDException(20001, "Error creating table handle");
+    if (!handle) throw EFVDException(native::TableHandleCreationFailed);
     return handle->OpenTable(FTableName, FExclusive, ReadOnly() || Database()->ReadOnly);
 }
 
@@ -65,7 +65,7 @@ void TFVDTable::AfterCursorOpen() {
     FIndexDefs = Cursor()->IndexDefs();
     FResolvedIndexName = ResolveIndexName();
     if (!FResolvedIndexName.empty() && !Cursor()->SetIndexName(FResolvedIndexName))
-        throw EFVDException(10325, "Cannot find index %s", FResolvedIndexName);
+        throw EFVDException(native::CannotFindIndex, FResolvedIndexName);
     ApplyIndex();
 }
 

@@ -31,7 +31,7 @@ TFVDLocalCursor::~TFVDLocalCursor() {
 }
 
 TFVDTableData& TFVDLocalCursor::TableData() const {
-    if (!FTable) throw EFVDException(10031, "Cursor is not opened. Table name = %s", FTableName);
+    if (!FTable) throw EFVDException(native::CursorNotOpened, FTableName);
     return *FTable;
 }
 
@@ -265,8 +265,7 @@ void TFVDLocalCursor::ReduceToDistinct(std::vector<TFVDPageItemID>& Records) {
 
 void TFVDLocalCursor::ApplyDistinct(int FieldCount) {
     TableData();
-    if (FieldCount > 0 && FIndexID < 0)
-        throw EFVDException(20258, "No active index is set for Key search. Set Table.IndexName to the index on search fields.");
+    if (FieldCount > 0 && FIndexID < 0) throw EFVDException(native::NoActiveIndexSet);
     FDistinctFieldCount = std::max(FieldCount, 0);
     FBitmap.Clear();
 }
@@ -483,13 +482,12 @@ int TFVDLocalCursor::CompareRecordsOrder(const TFVDPageItemID& A, const TFVDPage
 std::vector<uint8_t> TFVDLocalCursor::KeyRecordFromValues(const std::vector<TFVDVariant>& Values, int32_t IndexID) {
     const TFVDIndexDef& def = FTable->IndexDefs()[size_t(IndexID < 0 ? FIndexID : IndexID)];
     if (Values.size() > def.Columns.size())
-        throw EFVDException(10382, "Invalid condition number = %d, count = %d", int(Values.size()),
-                            int(def.Columns.size()));
+        throw EFVDException(native::InvalidConditionNumberCount, int(Values.size()), int(def.Columns.size()));
     std::vector<uint8_t> key = AllocateRecordBuffer();
     InternalInitRecord(key.data(), false);
     for (size_t i = 0; i < Values.size(); ++i) {
         const int field = FieldNoOf(def.Columns[i].FieldName);
-        if (field < 0) throw EFVDException(10006, "Cannot find field %s", def.Columns[i].FieldName);
+        if (field < 0) throw EFVDException(native::CannotFindField, def.Columns[i].FieldName);
         SetFieldValue(key.data(), field, Values[i]);
     }
     return key;
@@ -497,8 +495,7 @@ std::vector<uint8_t> TFVDLocalCursor::KeyRecordFromValues(const std::vector<TFVD
 
 bool TFVDLocalCursor::FindKey(const std::vector<TFVDVariant>& Values, int Condition) {
     TableData();
-    if (FIndexID < 0)
-        throw EFVDException(20258, "No active index is set for Key search. Set Table.IndexName to the index on search fields.");
+    if (FIndexID < 0) throw EFVDException(native::NoActiveIndexSet);
     std::lock_guard lock(FTable->Lock());
     if (FTable->RecordCount() == 0) return false;
     TFVDBTreeRecordIndex& index = FTable->Index(FIndexID);
@@ -578,8 +575,7 @@ bool TFVDLocalCursor::IsAnyRecordMatchCondition(const std::string& FieldName, TF
 void TFVDLocalCursor::ApplyRange(const std::vector<TFVDVariant>& Start, bool StartExclusive,
                                  const std::vector<TFVDVariant>& End, bool EndExclusive) {
     TableData();
-    if (FIndexID < 0)
-        throw EFVDException(20258, "No active index is set for Key search. Set Table.IndexName to the index on search fields.");
+    if (FIndexID < 0) throw EFVDException(native::NoActiveIndexSet);
     auto range = std::make_unique<Range>();
     TFVDBTreeRecordIndex& index = FTable->Index(FIndexID);
     if (!Start.empty()) {

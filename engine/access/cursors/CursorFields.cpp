@@ -11,7 +11,7 @@ namespace {
 
 void CheckFieldNo(int FieldNo, int FieldCount, int Code) {
     if (FieldNo < 0 || FieldNo >= FieldCount)
-        throw EFVDException(Code, "Invalid field number - FieldNo = %d, FieldCount = %d", FieldNo, FieldCount);
+        throw EFVDException(Code, native::InvalidFieldNumber, FieldNo, FieldCount);
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ void TFVDLocalCursor::SetFieldValue(uint8_t* RecordBuffer, int FieldNo, const TF
     TFVDVariant converted = Value;
     if (!converted.IsNull() && converted.DataType() != f.BaseFieldType) {
         if (!ConvertValue(Value, f.BaseFieldType, converted))
-            throw EFVDException(30077, "Cannot convert value for field '%s'", f.Name);
+            throw EFVDException(native::CannotConvertValueField, f.Name);
     }
     std::memset(target, 0, size_t(f.MemoryDataSize));
     if (converted.IsNull()) {

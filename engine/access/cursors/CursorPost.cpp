@@ -176,7 +176,7 @@ void TFVDLocalCursor::CheckConstraints(const uint8_t* RecordBuffer, bool Insert,
     };
     auto fieldNo = [&](const std::string& name, int code) {
         const int no = FieldNoOf(name);
-        if (no < 0) throw EFVDException(code, "Field #%d not found", -1);
+        if (no < 0) throw EFVDException(code, native::FieldNumberNotFound, -1);
         return no;
     };
     std::vector<std::string> coveredIndexes;
@@ -190,21 +190,19 @@ void TFVDLocalCursor::CheckConstraints(const uint8_t* RecordBuffer, bool Insert,
                 if (!IsFieldNull(RecordBuffer, fieldNo(col.ColumnName, 30329))) allNull = false;
                 names += (names.empty() ? "" : ",") + col.ColumnName;
             }
-            if (allNull && !c.Columns.empty())
-                throw EFVDException(30330, "Constraint '%s' violated. Value in field '%s' cannot be null", c.Name, names);
+            if (allNull && !c.Columns.empty()) throw EFVDException(native::ConstraintValueNull_30330, c.Name, names);
             if (uniqueChecks && Cp1252UpperName(indexRefusing()) == Cp1252UpperName(c.TargetName))
-                throw EFVDException(30319, "Primary Key constraint '%s' violated. Duplicate found.", c.Name);
+                throw EFVDException(native::PrimaryKeyViolated, c.Name);
             break;
         }
         case ctUnique:
             coveredIndexes.push_back(Cp1252UpperName(c.TargetName));
             if (uniqueChecks && Cp1252UpperName(indexRefusing()) == Cp1252UpperName(c.TargetName))
-                throw EFVDException(30320, "Constraint unique '%s' violated. Duplicate found.", c.Name);
+                throw EFVDException(native::UniqueConstraintViolated, c.Name);
             break;
         case ctNotNull:
             if (IsFieldNull(RecordBuffer, fieldNo(c.TargetName, 30024)))
-                throw EFVDException(30026, "Constraint '%s' violated. Value in field '%s' cannot be null", c.Name,
-                                    c.TargetName);
+                throw EFVDException(native::ConstraintValueNull_30026, c.Name, c.TargetName);
             break;
         case ctCheck: {
             const int no = fieldNo(c.TargetName, 30028);
@@ -214,20 +212,17 @@ void TFVDLocalCursor::CheckConstraints(const uint8_t* RecordBuffer, bool Insert,
             if (!c.MinValue.IsNull) {
                 TFVDVariant min = ValueOf(c.MinValue);
                 if (min.Compare(value, false, false, false) == cmprGreater)
-                    throw EFVDException(30029, "Constraint '%s' violated. Value in field '%s' cannot be lower than '%s'",
-                                        c.Name, c.TargetName, min.AsAnsiString());
+                    throw EFVDException(native::ConstraintValueTooLow, c.Name, c.TargetName, min.AsAnsiString());
             }
             if (!c.MaxValue.IsNull) {
                 TFVDVariant max = ValueOf(c.MaxValue);
                 if (max.Compare(value, false, false, false) == cmprLower)
-                    throw EFVDException(30030,
-                                        "Constraint '%s' violated. Value in field '%s' cannot be greater than '%s'",
-                                        c.Name, c.TargetName, max.AsAnsiString());
+                    throw EFVDException(native::ConstraintValueTooHigh, c.Name, c.TargetName, max.AsAnsiString());
             }
             break;
         }
         default:
-            throw EFVDException(30036, "Not implemented yet");
+            throw EFVDException(native::NotImplementedYet_30036);
         }
     }
     // Primary and unique indexes refuse duplicates even without a constraint naming them, so a
@@ -237,8 +232,8 @@ void TFVDLocalCursor::CheckConstraints(const uint8_t* RecordBuffer, bool Insert,
         if (std::find(coveredIndexes.begin(), coveredIndexes.end(), Cp1252UpperName(name)) == coveredIndexes.end()) {
             const int id = FTable->FindIndexID(name);
             if (id >= 0 && FTable->IndexDefs()[size_t(id)].Primary)
-                throw EFVDException(30319, "Primary Key constraint '%s' violated. Duplicate found.", name);
-            throw EFVDException(30320, "Constraint unique '%s' violated. Duplicate found.", name);
+                throw EFVDException(native::PrimaryKeyViolated, name);
+            throw EFVDException(native::UniqueConstraintViolated, name);
         }
     }
 }

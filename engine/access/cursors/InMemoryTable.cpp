@@ -25,9 +25,9 @@ TFVDPageItemID IDOfSlot(int64_t slot) { return TFVDTemporaryRecordManager::IDOf(
 TFVDMemoryTableData::TFVDMemoryTableData(const std::string& TableName, const std::vector<TFVDFieldDef>& Fields,
                                          const std::vector<TFVDIndexDef>& Indexes,
                                          const std::vector<TFVDConstraintDef>& Constraints) {
-    if (Fields.empty()) throw EFVDException(10132, "Error creating table - no fields were specified");
+    if (Fields.empty()) throw EFVDException(native::CreateTableNoFields_10132);
     for (const auto& c : Constraints)
-        if (c.Type == ctFK || c.Type > ctCheck) throw EFVDException(30040, "Not implemented yet");
+        if (c.Type == ctFK || c.Type > ctCheck) throw EFVDException(native::NotImplementedYet_30040);
     SetDefinitions(TableName, Fields, Indexes, Constraints);
     FFieldManager = TFVDBaseFieldManager(FFieldDefs);
     FFieldManager.InitLastAutoIncValues();
@@ -81,7 +81,7 @@ TFVDBTreeRecordIndex& TFVDMemoryTableData::Index(int32_t IndexID) {
     TFVDBTreeRecordIndex* index = IndexID >= 0 && size_t(IndexID) < FIndexDefs.size()
                                       ? FIndexes->FindIndex(FIndexDefs[size_t(IndexID)].Name)
                                       : nullptr;
-    if (!index) throw EFVDException(20078, "Index error: invalid params");
+    if (!index) throw EFVDException(native::IndexInvalidParams);
     return *index;
 }
 
@@ -123,7 +123,7 @@ void TFVDMemoryTableData::ForgetBlobs(const uint8_t* StoredRecord) {
 bool TFVDMemoryTableData::InsertRecord(uint8_t* MemoryRecord, TFVDPageItemID& RecordID) {
     std::lock_guard lock(FLock);
     if (std::string refusing = IndexRefusing(MemoryRecord, nullptr); !refusing.empty())
-        throw EFVDException(20114, "Key violation. Index '%s' already holds this key", refusing);
+        throw EFVDException(native::KeyViolationIndexHoldsKey, refusing);
     const int64_t slot = FRecords.UsedSlots;
     if (int64_t(FRecords.Slots.size()) < (slot + 1) * FMemoryRecordSize) {
         FRecords.Slots.resize(size_t((slot + kGrowBy) * FMemoryRecordSize));
@@ -146,7 +146,7 @@ bool TFVDMemoryTableData::UpdateRecord(uint8_t* MemoryRecord, const TFVDPageItem
     if (!IsLive(slot)) return false;
     std::vector<uint8_t> old(SlotData(slot), SlotData(slot) + FMemoryRecordSize);
     if (std::string refusing = IndexRefusing(MemoryRecord, old.data()); !refusing.empty())
-        throw EFVDException(20114, "Key violation. Index '%s' already holds this key", refusing);
+        throw EFVDException(native::KeyViolationIndexHoldsKey, refusing);
     FIndexes->UpdateRecord(kSession, old.data(), MemoryRecord, RecordID, true);
     StoreBlobs(MemoryRecord, old.data());
     std::memcpy(SlotData(slot), MemoryRecord, size_t(FMemoryRecordSize));
@@ -173,7 +173,7 @@ std::vector<uint8_t> TFVDMemoryTableData::ReadBlob(uint8_t* MemoryRecord, int32_
     if (pending != FPendingBlobs.end()) return pending->second;
     if (RecordLayout::IsNull(MemoryRecord, FieldNo)) return {};
     auto it = FRecords.Blobs.find(GetLE<int64_t>(MemoryRecord + FFieldDefs[size_t(FieldNo)].MemoryOffset));
-    if (it == FRecords.Blobs.end()) throw EFVDException(20291, "Cannot read BLOB field value");
+    if (it == FRecords.Blobs.end()) throw EFVDException(native::CannotReadBLOBField_20291);
     return it->second;
 }
 
@@ -234,7 +234,7 @@ void TFVDMemoryTableData::AddIndex(const TFVDIndexDef& Def) {
         if (!IsLive(slot)) continue;
         TFVDIndexKey key = index.MakeKeyFromRecord(SlotData(slot));
         if (index.IsUniqueKey() && !index.CanInsertRecord(kSession, key))
-            throw EFVDException(20114, "Key violation. Index '%s' already holds this key", Def.Name);
+            throw EFVDException(native::KeyViolationIndexHoldsKey, Def.Name);
         index.InsertRecord(kSession, key, IDOfSlot(slot));
     }
     build.Keep();
@@ -244,7 +244,7 @@ void TFVDMemoryTableData::AddIndex(const TFVDIndexDef& Def) {
 void TFVDMemoryTableData::DeleteIndex(const std::string& IndexName) {
     std::lock_guard lock(FLock);
     const int32_t id = FindIndexID(IndexName);
-    if (id < 0) throw EFVDException(20045, "Cannot delete index '%s'. Index not found", IndexName);
+    if (id < 0) throw EFVDException(native::DeleteIndexNotFound, IndexName);
     FIndexes->DropIndex(kSession, FIndexDefs[size_t(id)].Name);
     FIndexDefs.erase(FIndexDefs.begin() + id);
 }

@@ -14,13 +14,13 @@ TFVDTemporaryDatabaseData& TFVDTemporaryDatabaseData::Instance() {
 void TFVDTemporaryDatabaseData::CreateTable(const std::string& TableName, const std::vector<TFVDFieldDef>& Fields,
                                             const std::vector<TFVDIndexDef>& Indexes,
                                             const std::vector<TFVDConstraintDef>& Constraints) {
-    if (!Constraints.empty()) throw EFVDException(30040, "Not implemented yet");
+    if (!Constraints.empty()) throw EFVDException(native::NotImplementedYet_30040);
     CreateTemporaryTable(TableName, Fields, Indexes, false);
 }
 
 void TFVDTemporaryDatabaseData::AddTable(std::unique_ptr<TFVDTableData> Table) {
     std::lock_guard lock(FLock);
-    if (FindOpenTableData(Table->TableName())) throw EFVDException(10046, "Table %s already exists", Table->TableName());
+    if (FindOpenTableData(Table->TableName())) throw EFVDException(native::TableAlreadyExists, Table->TableName());
     FOpenTables[NameKey(Table->TableName())] = std::move(Table);
 }
 
@@ -29,7 +29,7 @@ void TFVDTemporaryDatabaseData::CreateTemporaryTable(const std::string& TableNam
                                                      const std::vector<TFVDIndexDef>& Indexes, bool DisableTempFiles,
                                                      int64_t MaxCachedRecordCount, int64_t MaxMemoryPageCount) {
     std::lock_guard lock(FLock);
-    if (FindOpenTableData(TableName)) throw EFVDException(10046, "Table %s already exists", TableName);
+    if (FindOpenTableData(TableName)) throw EFVDException(native::TableAlreadyExists, TableName);
     AddTable(std::make_unique<TFVDTemporaryTableData>(TableName, Fields, Indexes, DisableTempFiles,
                                                       MaxCachedRecordCount, MaxMemoryPageCount));
 }
@@ -48,10 +48,9 @@ std::vector<std::string> TFVDTemporaryDatabaseData::TableNames() {
 
 void TFVDTemporaryDatabaseData::RenameTable(const std::string& TableName, const std::string& NewTableName) {
     std::lock_guard lock(FLock);
-    if (!FindOpenTableData(TableName)) throw EFVDException(10028, "Table not found, table name = %s", TableName);
-    if (NameKey(TableName) == NameKey(NewTableName))
-        throw EFVDException(10047, "Cannot rename table '%s' into itself", TableName);
-    if (FindOpenTableData(NewTableName)) throw EFVDException(10046, "Table %s already exists", NewTableName);
+    if (!FindOpenTableData(TableName)) throw EFVDException(native::TableNotFoundByName, TableName);
+    if (NameKey(TableName) == NameKey(NewTableName)) throw EFVDException(native::CannotRenameTableItself, TableName);
+    if (FindOpenTableData(NewTableName)) throw EFVDException(native::TableAlreadyExists, NewTableName);
     auto it = FOpenTables.find(NameKey(TableName));
     auto table = std::move(it->second);
     FOpenTables.erase(it);
@@ -62,8 +61,8 @@ void TFVDTemporaryDatabaseData::RenameTable(const std::string& TableName, const 
 void TFVDTemporaryDatabaseData::DeleteTable(const std::string& TableName) {
     std::lock_guard lock(FLock);
     TFVDTableData* table = FindOpenTableData(TableName);
-    if (!table) throw EFVDException(10028, "Table not found, table name = %s", TableName);
-    if (table->CursorCount() > 0) throw EFVDException(10049, "Cannot delete table '%s'. Table is in use", TableName);
+    if (!table) throw EFVDException(native::TableNotFoundByName, TableName);
+    if (table->CursorCount() > 0) throw EFVDException(native::DeleteTableInUse, TableName);
     ForgetTableData(TableName);
 }
 

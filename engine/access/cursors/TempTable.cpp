@@ -23,7 +23,7 @@ TFVDTemporaryTableData::TFVDTemporaryTableData(const std::string& TableName, con
                                                const std::vector<TFVDIndexDef>& Indexes, bool DisableTempFiles,
                                                int64_t MaxCachedRecordCount, int64_t MaxMemoryPageCount)
     : FDisableTempFiles(DisableTempFiles) {
-    if (Fields.empty()) throw EFVDException(10132, "Error creating table - no fields were specified");
+    if (Fields.empty()) throw EFVDException(native::CreateTableNoFields_10132);
     SetDefinitions(TableName, Fields, Indexes, {});
     FFieldManager = TFVDBaseFieldManager(FFieldDefs);
     FFieldManager.InitLastAutoIncValues();
@@ -72,14 +72,14 @@ TFVDBTreeRecordIndex& TFVDTemporaryTableData::Index(int32_t IndexID) {
     TFVDBTreeRecordIndex* index = IndexID >= 0 && size_t(IndexID) < FIndexDefs.size()
                                       ? FIndexes->FindIndex(FIndexDefs[size_t(IndexID)].Name)
                                       : nullptr;
-    if (!index) throw EFVDException(20078, "Index error: invalid params");
+    if (!index) throw EFVDException(native::IndexInvalidParams);
     return *index;
 }
 
 bool TFVDTemporaryTableData::InsertRecord(uint8_t* MemoryRecord, TFVDPageItemID& RecordID) {
     std::lock_guard lock(FLock);
     if (std::string refusing = IndexRefusing(MemoryRecord, nullptr); !refusing.empty())
-        throw EFVDException(20114, "Key violation. Index '%s' already holds this key", refusing);
+        throw EFVDException(native::KeyViolationIndexHoldsKey, refusing);
     // Pending BLOB values go to the append-only BLOB file; the record keeps their position.
     for (size_t i = 0; i < FFieldDefs.size(); ++i) {
         const TFVDFieldDef& f = FFieldDefs[i];
@@ -94,8 +94,8 @@ bool TFVDTemporaryTableData::InsertRecord(uint8_t* MemoryRecord, TFVDPageItemID&
             uint8_t size[8];
             PutLE<int64_t>(size, int64_t(value.size()));
             if (FBlobFile->Write(size, 8) != 8 || FBlobFile->Write(value.data(), int64_t(value.size())) != int64_t(value.size()))
-                throw EFVDException(10145, "Cannot write to stream. Position = %d, Stream size = %d, Block size = %d, Bytes Write = %d",
-                                    position, FBlobFile->Size(), int64_t(value.size()), 0);
+                throw EFVDException(native::CannotWriteStreamPosition_10145, position, FBlobFile->Size(),
+                                    int64_t(value.size()), 0);
             PutLE<int64_t>(MemoryRecord + f.MemoryOffset, position);
             RecordLayout::SetNull(MemoryRecord, int32_t(i), false);
         }
@@ -122,12 +122,11 @@ std::vector<uint8_t> TFVDTemporaryTableData::ReadBlob(uint8_t* MemoryRecord, int
     const int64_t position = BlobPosition(MemoryRecord, FFieldDefs[size_t(FieldNo)]);
     uint8_t size[8];
     if (FBlobFile->Seek(position, TFVDSeekOrigin::soBeginning) != position || FBlobFile->Read(size, 8) != 8)
-        throw EFVDException(10142, "Cannot read from stream. Position = %d, Stream size = %d, Block size = %d, Bytes Read = %d",
-                            position, FBlobFile->Size(), 8, 0);
+        throw EFVDException(native::CannotReadStreamPosition_10142, position, FBlobFile->Size(), 8, 0);
     std::vector<uint8_t> value(size_t(GetLE<int64_t>(size)));
     if (FBlobFile->Read(value.data(), int64_t(value.size())) != int64_t(value.size()))
-        throw EFVDException(10142, "Cannot read from stream. Position = %d, Stream size = %d, Block size = %d, Bytes Read = %d",
-                            position, FBlobFile->Size(), int64_t(value.size()), 0);
+        throw EFVDException(native::CannotReadStreamPosition_10142, position, FBlobFile->Size(), int64_t(value.size()),
+                            0);
     return value;
 }
 
@@ -155,7 +154,7 @@ void TFVDTemporaryTableData::Empty() {
 void TFVDTemporaryTableData::DeleteIndex(const std::string& IndexName) {
     std::lock_guard lock(FLock);
     const int32_t id = FindIndexID(IndexName);
-    if (id < 0) throw EFVDException(20045, "Cannot delete index '%s'. Index not found", IndexName);
+    if (id < 0) throw EFVDException(native::DeleteIndexNotFound, IndexName);
     FIndexes->DropIndex(kSession, FIndexDefs[size_t(id)].Name);
     FIndexDefs.erase(FIndexDefs.begin() + id);
 }

@@ -29,7 +29,7 @@ TFVDBTreePageSource::Page TFVDTemporaryPageManager::AddPage(int32_t) {
     if (frame->InFile) {
         if (!FTempPageFile) FTempPageFile = std::make_unique<TFVDSpillFile>();
         if (!FTempPageFile->WriteAt(int64_t(pageNo) * kPageSize, frame->Data.data(), kPageSize))
-            throw EFVDException(10125, "Error writing to stream");
+            throw EFVDException(native::StreamWriteFailed);
     }
     FAllocatedPageMap[size_t(pageNo)] = true;
     ++FPageCount;
@@ -40,7 +40,7 @@ TFVDBTreePageSource::Page TFVDTemporaryPageManager::AddPage(int32_t) {
 
 TFVDTemporaryPageManager::Frame& TFVDTemporaryPageManager::Pin(int32_t pageNo) {
     if (pageNo < 0 || pageNo >= FAllocatedPageCount || !FAllocatedPageMap[size_t(pageNo)])
-        throw EFVDException(10397, "Page allocation not released");
+        throw EFVDException(native::PageAllocationNotReleased);
     auto it = FFrames.find(pageNo);
     if (it == FFrames.end()) {
         // A file page that nobody holds: read it in for the length of the pin.
@@ -49,7 +49,7 @@ TFVDTemporaryPageManager::Frame& TFVDTemporaryPageManager::Pin(int32_t pageNo) {
         frame->Data.resize(kPageSize);
         frame->InFile = true;
         if (!FTempPageFile || !FTempPageFile->ReadAt(int64_t(pageNo) * kPageSize, frame->Data.data(), kPageSize))
-            throw EFVDException(30482, "Invalid pointer");
+            throw EFVDException(native::InvalidPointer);
         it = FFrames.emplace(pageNo, std::move(frame)).first;
     }
     it->second->Pins++;
@@ -65,16 +65,16 @@ void TFVDTemporaryPageManager::PutPage(const Page& page, bool dirty) {
     auto* frame = static_cast<Frame*>(page.Handle);
     if (frame->InFile && dirty &&
         !FTempPageFile->WriteAt(int64_t(frame->PageNo) * kPageSize, frame->Data.data(), kPageSize))
-        throw EFVDException(10125, "Error writing to stream");
+        throw EFVDException(native::StreamWriteFailed);
     if (--frame->Pins == 0 && frame->InFile) FFrames.erase(frame->PageNo);
 }
 
 void TFVDTemporaryPageManager::RemovePage(int32_t, int32_t pageNo) {
     if (pageNo < 0 || pageNo >= FAllocatedPageCount || !FAllocatedPageMap[size_t(pageNo)])
-        throw EFVDException(10397, "Page allocation not released");
+        throw EFVDException(native::PageAllocationNotReleased);
     auto it = FFrames.find(pageNo);
     if (it != FFrames.end()) {
-        if (it->second->Pins != 0) throw EFVDException(20088, "Cannot remove used page");
+        if (it->second->Pins != 0) throw EFVDException(native::CannotRemoveUsedPage);
         FFrames.erase(it);
     }
     FAllocatedPageMap[size_t(pageNo)] = false;

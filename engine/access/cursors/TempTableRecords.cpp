@@ -22,7 +22,7 @@ TFVDSpillFile::TFVDSpillFile() {
     try {
         FFile = platform::Env::Default().NewTemporaryFile("FVD", "");
     } catch (const platform::EnvError& e) {
-        throw EFVDException(10104, "Cannot create file. FileName = %s", e.Path()).WithCause(e.Cause(), e.Errno());
+        throw EFVDException(native::CannotCreateFile, e.Path()).WithCause(e.Cause(), e.Errno());
     }
 }
 
@@ -72,7 +72,7 @@ void TFVDTemporaryRecordManager::FlushWriteBuffer() {
     const int64_t first = FRecordCount - FTempPageRecordCount;
     const int64_t position = (first - FMaxCachedRecordCount) * FRecordSize;
     if (!FTempPageFile->WriteAt(position, FTempPage.data(), int64_t(FTempPageRecordCount) * FRecordSize))
-        throw EFVDException(10125, "Error writing to stream");
+        throw EFVDException(native::StreamWriteFailed);
     FTempPageRecordCount = 0;
 }
 
@@ -106,7 +106,7 @@ bool TFVDTemporaryRecordManager::AddRecord(const uint8_t* Record, TFVDPageItemID
 }
 
 void TFVDTemporaryRecordManager::ReadRecord(int64_t n, uint8_t* Record) {
-    if (n < 0 || n >= FRecordCount) throw EFVDException(10127, "Error retrieving record");
+    if (n < 0 || n >= FRecordCount) throw EFVDException(native::RecordRetrievalFailed);
     if (n < FCachedRecordCount) {
         std::memcpy(Record, FCache.data() + n * FRecordSize, size_t(FRecordSize));
         return;
@@ -118,8 +118,7 @@ void TFVDTemporaryRecordManager::ReadRecord(int64_t n, uint8_t* Record) {
     }
     const int64_t position = (n - FMaxCachedRecordCount) * FRecordSize;
     if (!FTempPageFile->ReadAt(position, Record, FRecordSize))
-        throw EFVDException(10130, "Cannot read from stream. Position = %d, Stream size = %d, Block size = %d, Bytes Read = %d",
-                            position, FTempPageFile->Size(), FRecordSize, 0);
+        throw EFVDException(native::CannotReadStreamPosition_10130, position, FTempPageFile->Size(), FRecordSize, 0);
 }
 
 void TFVDTemporaryRecordManager::GetRecordBuffer(TFVDNavigationInfo& Nav) {

@@ -41,14 +41,12 @@ void TFVDExprNodeAggregated::Accumulate() {
     switch (Operator) {
         case doCOUNT: ++FCount; break;
         case doSUM:
-            if (!v.IsNumericDataType())
-                throw EFVDException(30132, "Not numeric argument in numeric operator '%s'", "SUM");
+            if (!v.IsNumericDataType()) throw EFVDException(native::NotNumericArgumentNumeric_30132, "SUM");
             if (Value.IsNull()) Value = v;
             else Value.Add(v);
             break;
         case doAVG:
-            if (!v.IsNumericDataType())
-                throw EFVDException(30133, "Not numeric argument in numeric operator '%s'", "AVG");
+            if (!v.IsNumericDataType()) throw EFVDException(native::NotNumericArgumentNumeric_30133, "AVG");
             FAvgSum += v.AsExtended();
             ++FCount;
             break;
@@ -62,7 +60,7 @@ void TFVDExprNodeAggregated::Accumulate() {
             break;
         }
         default:
-            throw EFVDException(30131, "Unknown operator: '%s'", OperatorName(Operator));
+            throw EFVDException(native::UnknownOperator_30131, OperatorName(Operator));
     }
 }
 

@@ -20,7 +20,7 @@ bool IsWideText(TFVDBaseFieldType t) { return IsWideStringType(t) || t == bftWid
 
 [[noreturn]] void BadArgument(TFVDDataOperator op, const char* name) {
     (void)op;
-    throw EFVDException(30137, "Invalid argument for function '%s'", name);
+    throw EFVDException(native::InvalidArgumentFunction, name);
 }
 
 const char* FunctionName(TFVDDataOperator op) {
@@ -152,7 +152,7 @@ const TFVDVariant& TFVDExprNodeArithmetic::GetDataValue() {
             break;
         }
         default:
-            throw EFVDException(30131, "Unknown operator: '%s'", OperatorName(Operator));
+            throw EFVDException(native::UnknownOperator_30131, OperatorName(Operator));
     }
     // A result outside the function's domain is an error, not a NaN stored in a dossier.
     if (std::isnan(r) || (std::isinf(r) && std::isfinite(x))) BadArgument(Operator, FunctionName(Operator));
@@ -250,7 +250,7 @@ const TFVDVariant& TFVDExprNodeStringFunction::GetDataValue() {
             break;
         }
         default:
-            throw EFVDException(30131, "Unknown operator: '%s'", OperatorName(Operator));
+            throw EFVDException(native::UnknownOperator_30131, OperatorName(Operator));
     }
     return Value;
 }
@@ -301,7 +301,7 @@ const TFVDVariant& TFVDExprNodeDateFunction::GetDataValue() {
             break;
         }
         default:
-            throw EFVDException(30134, "Unknown operator: '%s'", OperatorName(Operator));
+            throw EFVDException(native::UnknownOperator_30134, OperatorName(Operator));
     }
     return Value;
 }
@@ -342,7 +342,7 @@ const TFVDVariant& TFVDExprNodeSystem::GetDataValue() {
             break;
         }
         default:
-            throw EFVDException(30131, "Unknown operator: '%s'", OperatorName(Operator));
+            throw EFVDException(native::UnknownOperator_30131, OperatorName(Operator));
     }
     return Value;
 }

@@ -23,7 +23,8 @@ bool Holds(TFVDDataOperator op, TFVDCompareResult r) {
         case doLT: return r == cmprLower;
         case doGE: return r == cmprEqual || r == cmprGreater;
         case doLE: return r == cmprEqual || r == cmprLower;
-        default: throw EFVDException(30117, "Unknown operator: '%s'", OperatorName(op));
+        default:
+            throw EFVDException(native::UnknownOperator_30117, OperatorName(op));
     }
 }
 
@@ -135,12 +136,11 @@ const TFVDVariant& TFVDExprNodeBoolean::GetDataValue() {
             }
             const TFVDVariant& v = Child(0)->GetDataValue();
             if ((!v.IsNull() && !IsText(v.DataType())) || !IsText(pattern.DataType()))
-                throw EFVDException(30120, "Not string argument in function '%s'", "LIKE");
+                throw EFVDException(native::NotStringArgumentFunction, "LIKE");
             char16_t escape = 0;
             if (Children.size() > 2) {
                 std::u16string e = WideText(Child(2)->GetDataValue());
-                if (e.size() != 1)
-                    throw EFVDException(20294, "Invalid escape character length (should be a single character)");
+                if (e.size() != 1) throw EFVDException(native::InvalidEscapeCharacterLength);
                 escape = e[0];
             }
             bool match = LikeMatch(WideText(v), WideText(pattern), escape, FCaseInsensitive);
@@ -153,7 +153,7 @@ const TFVDVariant& TFVDExprNodeBoolean::GetDataValue() {
             break;
         }
         default:
-            throw EFVDException(30116, "Unknown operator: '%s'", OperatorName(Operator));
+            throw EFVDException(native::UnknownOperator_30116, OperatorName(Operator));
     }
     return Value;
 }

@@ -63,15 +63,14 @@ void TFVDExprNodeField::AssignCursor(const TFVDFieldSource* source) {
     if (!source) return;
     int no = source->FindField(FTableName, FFieldName);
     std::string shown = FTableName.empty() ? FFieldName : FTableName + "." + FFieldName;
-    if (no == TFVDFieldSource::kFieldAmbiguous)
-        throw EFVDException(30115, "Ambiguous field reference to '%s'", shown);
-    if (no < 0) throw EFVDException(30115, "Field '%s' not found", shown);
+    if (no == TFVDFieldSource::kFieldAmbiguous) throw EFVDException(native::AmbiguousFieldReference, shown);
+    if (no < 0) throw EFVDException(native::FieldNotFound, shown);
     FFieldNo = no;
     Value.SetNull(source->FieldType(no));
 }
 
 const TFVDVariant& TFVDExprNodeField::GetDataValue() {
-    if (!FSource || FFieldNo < 0) throw EFVDException(30196, "Dataset and AO not assigned");
+    if (!FSource || FFieldNo < 0) throw EFVDException(native::DatasetNotAssigned);
     FSource->GetFieldValue(FFieldNo, Value);
     return Value;
 }

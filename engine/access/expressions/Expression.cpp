@@ -21,9 +21,9 @@ void TFVDExpression::ParseForFilter(const TFVDFieldSource* cursor, const std::st
     FRoot.reset();
     FPartialKey = partialKey;
     FCaseInsensitive = caseInsensitive;
-    if (IsBlank(text)) throw EFVDException(30119, "Blank SQL command");
+    if (IsBlank(text)) throw EFVDException(native::BlankSQLCommand_30119);
     TFVDLexer lexer(text, nullptr, true);
-    if (!lexer.NextCommand()) throw EFVDException(30119, "Blank SQL command");
+    if (!lexer.NextCommand()) throw EFVDException(native::BlankSQLCommand_30119);
     TSQLCommand& command = lexer.CurrentCommand();
     ExpressionParser parser(command, {cursor, F3ValueLogic, caseInsensitive, partialKey});
     TFVDExprNodePtr root = parser.ParseCondition();
@@ -80,7 +80,7 @@ void TFVDExpression::ParseForLocate(const TFVDFieldSource* cursor, const std::ve
                                     const std::vector<TFVDVariant>& values, bool caseInsensitive, bool partialKey) {
     FRoot.reset();
     if (fieldNames.size() != values.size() || fieldNames.empty())
-        throw EFVDException(30115, "Field '%s' not found", fieldNames.empty() ? std::string() : fieldNames.back());
+        throw EFVDException(native::FieldNotFound, fieldNames.empty() ? std::string() : fieldNames.back());
     auto root = std::make_unique<TFVDExprNodeBoolean>(doAND);
     for (size_t i = 0; i < fieldNames.size(); ++i) {
         auto field = std::make_unique<TFVDExprNodeField>("", fieldNames[i]);
@@ -107,7 +107,7 @@ void TFVDExpression::ParseForLocate(const TFVDFieldSource* cursor, const std::ve
 void TFVDExpression::ParseForIsAnyRecordMatchCondition(const TFVDFieldSource* cursor, const std::string& fieldName,
                                                        TFVDDataOperator op, const TFVDVariant& value) {
     FRoot.reset();
-    if (op < doEQ || op > doLE) throw EFVDException(30117, "Unknown operator: '%s'", OperatorName(op));
+    if (op < doEQ || op > doLE) throw EFVDException(native::UnknownOperator_30117, OperatorName(op));
     auto field = std::make_unique<TFVDExprNodeField>("", fieldName);
     field->AssignCursor(cursor);
     FRoot = std::make_unique<TFVDExprNodeComparison>(op, std::move(field), std::make_unique<TFVDExprNodeConst>(value),
@@ -115,7 +115,7 @@ void TFVDExpression::ParseForIsAnyRecordMatchCondition(const TFVDFieldSource* cu
 }
 
 const TFVDVariant& TFVDExpression::GetValue() {
-    if (!FRoot) throw EFVDException(30135, "Cannot determine expression type");
+    if (!FRoot) throw EFVDException(native::CannotDetermineExpressionType);
     return FRoot->GetDataValue();
 }
 
@@ -139,7 +139,7 @@ void TFVDExpression::AssignCursor(const TFVDFieldSource* source) {
 }
 
 TFVDBaseFieldType TFVDExpression::GetDataType() const {
-    if (!FRoot) throw EFVDException(30135, "Cannot determine expression type");
+    if (!FRoot) throw EFVDException(native::CannotDetermineExpressionType);
     return FRoot->GetDataType();
 }
 
@@ -147,7 +147,7 @@ bool TFVDExpression::IsField() const { return dynamic_cast<TFVDExprNodeField*>(F
 
 const TFVDExprNodeField& TFVDExpression::GetFieldInfo() const {
     auto* field = dynamic_cast<const TFVDExprNodeField*>(FRoot.get());
-    if (!field) throw EFVDException(30136, "Node is not a field");
+    if (!field) throw EFVDException(native::NodeNotField);
     return *field;
 }
 

@@ -56,7 +56,7 @@ ExpressionParser::NestingGuard::NestingGuard(ExpressionParser& parser) : FParser
     if (++FParser.FDepth > kMaxDepth) {
         --FParser.FDepth;
         const TToken* t = FParser.Current();
-        throw EFVDException(30074, "Expression is too deeply nested at line %d, column %d", t ? t->LineNum : FParser.FCommand.EndLine,
+        throw EFVDException(native::ExpressionTooDeeplyNested, t ? t->LineNum : FParser.FCommand.EndLine,
                             t ? t->ColumnNum : FParser.FCommand.EndColumn);
     }
 }
@@ -95,26 +95,23 @@ bool ExpressionParser::IsType(TTokenType type, size_t ahead) const {
 }
 
 void ExpressionParser::UnexpectedEnd() const {
-    throw EFVDException(30063, "Unexpected end of SQL command found at line %d, column %d", FCommand.EndLine,
-                        FCommand.EndColumn);
+    throw EFVDException(native::UnexpectedEndSQLCommand_30063, FCommand.EndLine, FCommand.EndColumn);
 }
 
 void ExpressionParser::UnexpectedToken(const TToken& t) const {
-    throw EFVDException(30064, "Unexpected token '%s' found at line %d, column %d", t.Text, t.LineNum, t.ColumnNum);
+    throw EFVDException(native::UnexpectedToken, t.Text, t.LineNum, t.ColumnNum);
 }
 
 void ExpressionParser::BooleanExpected() const {
     const TToken* t = Current();
     if (!t) UnexpectedEnd();
-    throw EFVDException(30066, "Boolean expression expected, but '%s' found at line %d, column %d", t->Text,
-                        t->LineNum, t->ColumnNum);
+    throw EFVDException(native::BooleanExpressionExpectedFound, t->Text, t->LineNum, t->ColumnNum);
 }
 
 void ExpressionParser::Expected(const std::string& what) const {
     const TToken* t = Current();
     if (!t) UnexpectedEnd();
-    throw EFVDException(30065, "Token '%s' expected, but '%s' found at line %d, column %d", what, t->Text,
-                        t->LineNum, t->ColumnNum);
+    throw EFVDException(native::TokenExpected, what, t->Text, t->LineNum, t->ColumnNum);
 }
 
 void ExpressionParser::ExpectWord(TReservedWord w) {
@@ -132,8 +129,7 @@ void ExpressionParser::OpenArguments(const char* function) {
     if (AtEnd() || IsType(tktRightParenthesis)) {
         const TToken* t = Current();
         if (!t) UnexpectedEnd();
-        throw EFVDException(30069, "Argument expected for function '%s' at line %d, column %d", function, t->LineNum,
-                            t->ColumnNum);
+        throw EFVDException(native::FunctionArgumentExpected, function, t->LineNum, t->ColumnNum);
     }
 }
 
@@ -141,9 +137,7 @@ TFVDExprNodePtr ExpressionParser::RequiredArgument(const char* function) {
     const TToken* t = Current();
     if (!t) UnexpectedEnd();
     TFVDExprNodePtr v = ParseValue();
-    if (!v)
-        throw EFVDException(30069, "Argument expected for function '%s' at line %d, column %d", function, t->LineNum,
-                            t->ColumnNum);
+    if (!v) throw EFVDException(native::FunctionArgumentExpected, function, t->LineNum, t->ColumnNum);
     return v;
 }
 
@@ -277,9 +271,7 @@ TFVDExprNodePtr ExpressionParser::Predicate() {
             escape = ParseValue();
             if (!escape) UnexpectedToken(e);
             if (const TFVDExprNodeConst* k = AsConst(escape.get()); k && k->Value.StrLen() != 1)
-                throw EFVDException(20294,
-                                    "Invalid escape character length (should be a single character) at line %d, column %d",
-                                    e.LineNum, e.ColumnNum);
+                throw EFVDException(native::InvalidEscapeCharacterLengthSingle, e.LineNum, e.ColumnNum);
         }
         return MakeLike(negated, std::move(left), std::move(pattern), std::move(escape));
     }
@@ -520,8 +512,7 @@ TFVDExprNodePtr ExpressionParser::Literal() {
             double v = 0;
             auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
             if (ec != std::errc() || p != text.data() + text.size())
-                throw EFVDException(30062, "Invalid numeric symbol '%s' at line %d, column %d", t.Text, t.LineNum,
-                                    t.ColumnNum);
+                throw EFVDException(native::InvalidNumericSymbol, t.Text, t.LineNum, t.ColumnNum);
             return std::make_unique<TFVDExprNodeConst>(TFVDVariant::Double(v));
         }
         case tktQuotedString:
@@ -550,14 +541,12 @@ TFVDExprNodePtr ExpressionParser::Literal() {
         int32_t day = 0, ms = 0;
         bool dateOk = t.Is(rwTIME) || ReadIsoDate(s.Text, 0, day);
         if (!dateOk || (t.Is(rwDATE) && s.Text.size() != 10))
-            throw EFVDException(30067, "Date string expected \"YYYY-MM-DD\", but found \"%s\" at line %d, column %d",
-                                s.Text, s.LineNum, s.ColumnNum);
+            throw EFVDException(native::DateStringExpectedYYYY, s.Text, s.LineNum, s.ColumnNum);
         if (t.Is(rwTIME) && !ReadIsoTime(s.Text, 0, ms))
-            throw EFVDException(30068, "Time string expected \"HH:MM:SS\", but found \"%s\" at line %d, column %d",
-                                s.Text, s.LineNum, s.ColumnNum);
+            throw EFVDException(native::TimeStringExpectedHH, s.Text, s.LineNum, s.ColumnNum);
         if (t.Is(rwTIMESTAMP) && (s.Text.size() != 19 || s.Text[10] != ' ' || !ReadIsoTime(s.Text, 11, ms)))
-            throw EFVDException(30068, "Time string expected \"HH:MM:SS\", but found \"%s\" at line %d, column %d",
-                                s.Text.size() > 11 ? s.Text.substr(11) : std::string(), s.LineNum, s.ColumnNum);
+            throw EFVDException(native::TimeStringExpectedHH, s.Text.size() > 11 ? s.Text.substr(11) : std::string(),
+                                s.LineNum, s.ColumnNum);
         if (t.Is(rwDATE)) v.SetAsFVDDate(day);
         else if (t.Is(rwTIME)) v.SetAsFVDTime(ms);
         else v.SetAsFVDDateTime({day, ms});

@@ -107,7 +107,7 @@ TFVDExprNodePtr ExpressionParser::Coalesce() {
     const TToken& word = Take();
     ExpectType(tktLeftParenthesis, "(");
     if (IsType(tktRightParenthesis))
-        throw EFVDException(30071, "COALESCE arguments are missing at line %d, column %d", word.LineNum, word.ColumnNum);
+        throw EFVDException(native::CoalesceArgumentsMissing, word.LineNum, word.ColumnNum);
     auto node = std::make_unique<TFVDExprNodeCase>(TFVDExprNodeCase::Kind::Coalesce, false);
     while (true) {
         node->Add(RequiredArgument("COALESCE"));
@@ -128,8 +128,7 @@ TFVDExprNodePtr ExpressionParser::Cast() {
     if (AtEnd()) UnexpectedEnd();
     const TToken& typeToken = Take();
     TFVDBaseFieldType type = BaseTypeOf(AdvancedTypeFromName(typeToken.Text));
-    if (type == bftUnknown)
-        throw EFVDException(30073, "Cannot convert an expression to specified type: '%s'", typeToken.Text);
+    if (type == bftUnknown) throw EFVDException(native::CannotConvertExpression, typeToken.Text);
     if (IsType(tktLeftParenthesis)) {  // a size, as in VARCHAR(20), has no effect on the value
         Take();
         ExpectType(tktInt, "size");
@@ -187,8 +186,7 @@ TFVDExprNodePtr ExpressionParser::Function() {
             if (!IsType(tktComma)) {
                 const TToken* t = Current();
                 if (!t) UnexpectedEnd();
-                throw EFVDException(30070, "comma (\",\") expected but not found at line %d, column %d", t->LineNum,
-                                    t->ColumnNum);
+                throw EFVDException(native::CommaExpectedNotFound, t->LineNum, t->ColumnNum);
             }
             Take();
             node->Add(RequiredArgument("POWER"));
@@ -264,8 +262,8 @@ TFVDExprNodePtr ExpressionParser::Function() {
                 if (!IsType(tktQuotedString)) {
                     const TToken* t = Current();
                     if (!t) UnexpectedEnd();
-                    throw EFVDException(30072, "String argument expected for function '%s', but '%s' found at line %d, column %d",
-                                        name, t->Text, t->LineNum, t->ColumnNum);
+                    throw EFVDException(native::FunctionStringArgumentExpected, name, t->Text, t->LineNum,
+                                        t->ColumnNum);
                 }
                 node->FFormat.emplace(Take().Text);
             } else if (w == rwTODATE) {
@@ -299,8 +297,8 @@ TFVDExprNodePtr ExpressionParser::Function() {
             OpenArguments("MIMETOBIN");
             const TToken& arg = *Current();
             if (arg.TokenType != tktQuotedString)
-                throw EFVDException(30072, "String argument expected for function '%s', but '%s' found at line %d, column %d",
-                                    "MIMETOBIN", arg.Text, arg.LineNum, arg.ColumnNum);
+                throw EFVDException(native::FunctionStringArgumentExpected, "MIMETOBIN", arg.Text, arg.LineNum,
+                                    arg.ColumnNum);
             Take();
             ExpectType(tktRightParenthesis, ")");
             return std::make_unique<TFVDExprNodeBlob>(std::make_unique<TFVDExprNodeConst>(TFVDVariant::Ansi(arg.Text)));

@@ -71,7 +71,7 @@ void TFVDLexer::Tokenize() {
 
     auto endCommand = [&]() {
         if (!openParens.empty())
-            throw EFVDException(30059, "Missing symbol ')' at line %d, column %d", openParens.back().first,
+            throw EFVDException(native::MissingSymbolLineColumn_30059, openParens.back().first,
                                 openParens.back().second);
         command.EndLine = cur.Line();
         command.EndColumn = cur.Column();
@@ -81,7 +81,7 @@ void TFVDLexer::Tokenize() {
 
     auto bindParameter = [&](TToken& tok, const std::string& name) {
         const TFVDSQLParam* p = FParams ? FParams->GetParamByName(name) : nullptr;
-        if (!p) throw EFVDException(30358, "Value for parameter '%s' not found", name);
+        if (!p) throw EFVDException(native::ParameterValueNotFound, name);
         tok.TokenType = tktParameter;
         tok.Text = name;
         tok.ParamValue = p->Value;
@@ -91,7 +91,7 @@ void TFVDLexer::Tokenize() {
     auto quoted = [&](char close, int line, int col) {
         std::string text;
         while (true) {
-            if (cur.AtEnd()) throw EFVDException(30061, "Unterminated string at line %d, column %d", line, col);
+            if (cur.AtEnd()) throw EFVDException(native::UnterminatedString, line, col);
             char c = cur.Next();
             if (c == close) {
                 if (close != ']' && cur.Peek() == close) {
@@ -148,7 +148,7 @@ void TFVDLexer::Tokenize() {
             // operator: it is kept with the bracketed names.
             tok.TokenType = tktBracketedString;
             while (true) {
-                if (cur.AtEnd()) throw EFVDException(30061, "Unterminated string at line %d, column %d", tok.LineNum, tok.ColumnNum);
+                if (cur.AtEnd()) throw EFVDException(native::UnterminatedString, tok.LineNum, tok.ColumnNum);
                 char d = cur.Next();
                 if (d == '`') break;
                 if (d == '\\' && !cur.AtEnd()) d = cur.Next();
@@ -168,8 +168,7 @@ void TFVDLexer::Tokenize() {
                     tok.Text += cur.Next();
                     if (cur.Peek() == '+' || cur.Peek() == '-') tok.Text += cur.Next();
                 } else if (IsLetter(d) || d == '_') {
-                    throw EFVDException(30062, "Invalid numeric symbol '%s' at line %d, column %d", std::string(1, d),
-                                        cur.Line(), cur.Column());
+                    throw EFVDException(native::InvalidNumericSymbol, std::string(1, d), cur.Line(), cur.Column());
                 } else {
                     break;
                 }
@@ -207,7 +206,7 @@ void TFVDLexer::Tokenize() {
                     break;
                 case ')':
                     if (openParens.empty())
-                        throw EFVDException(30060, "Unexpected symbol ')' found at line %d, column %d", tok.LineNum, tok.ColumnNum);
+                        throw EFVDException(native::UnexpectedSymbolFoundLine, tok.LineNum, tok.ColumnNum);
                     openParens.pop_back();
                     tok.TokenType = tktRightParenthesis;
                     break;

@@ -106,7 +106,7 @@ void FVDQueryResultCursor::DeactivateFilter() {
 int64_t FVDQueryResultCursor::LastAutoincValue(int fieldNo) {
     const auto& fields = FResult.Fields();
     std::string name = fieldNo >= 0 && size_t(fieldNo) < fields.size() ? fields[size_t(fieldNo)].Name : std::string();
-    throw EFVDException(30012, "No SequenceLastValue in session for sequence '%s'. Call GetNextVal first", name);
+    throw EFVDException(native::NoSequenceLastValue, name);
 }
 
 int FVDQueryResultCursor::FindField(const std::string&, const std::string& fieldName) const {

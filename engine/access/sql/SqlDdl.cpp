@@ -10,14 +10,13 @@ namespace fvd {
 namespace {
 
 constexpr int kSyntaxError = 30251;
-const char* const kNameExpected = "Table or field name expected, but '%s' found at line %d, column %d";
 
 void Expect(TFVDSQLTokenReader& tokens, TTokenType type, const char* text) {
     if (!tokens.SkipType(type)) tokens.FailExpected(kSyntaxError, text);
 }
 
 void ExpectEnd(TFVDSQLTokenReader& tokens) {
-    if (!tokens.AtEnd()) tokens.Fail(kSyntaxError, "End of SQL command expected, but '%s' found at line %d, column %d");
+    if (!tokens.AtEnd()) tokens.Fail(kSyntaxError, native::EndOfCommandExpected);
 }
 
 // "( field [ASC | DESC] [CASE | NOCASE], ... )"
@@ -26,7 +25,7 @@ std::vector<TFVDSQLIndexColumn> ParseIndexColumns(TFVDSQLTokenReader& tokens) {
     Expect(tokens, tktLeftParenthesis, "(");
     do {
         TFVDSQLIndexColumn c;
-        c.FieldName = tokens.TakeName(kSyntaxError, kNameExpected);
+        c.FieldName = tokens.TakeName(kSyntaxError, native::TableOrFieldNameExpected);
         if (tokens.Skip(rwDESC)) c.Descending = true;
         else tokens.Skip(rwASC);
         if (tokens.Skip(rwNOCASE)) c.CaseInsensitive = true;
@@ -40,11 +39,11 @@ std::vector<TFVDSQLIndexColumn> ParseIndexColumns(TFVDSQLTokenReader& tokens) {
 // "name type [size] [DEFAULT constant] [NOT NULL]"
 TFVDSQLColumnDef ParseColumn(TFVDSQLTokenReader& tokens) {
     TFVDSQLColumnDef c;
-    c.Name = tokens.TakeName(kSyntaxError, kNameExpected);
+    c.Name = tokens.TakeName(kSyntaxError, native::TableOrFieldNameExpected);
     const TToken* type = tokens.Peek();
-    if (!type) tokens.Fail(kSyntaxError, kNameExpected);
+    if (!type) tokens.Fail(kSyntaxError, native::TableOrFieldNameExpected);
     c.Type = AdvancedTypeFromName(type->Text);
-    if (c.Type == aftUnknown) tokens.Fail(30250, "Unknown field type '%s' at line %d, column %d");
+    if (c.Type == aftUnknown) tokens.Fail(30250, native::UnknownFieldType);
     tokens.Take();
     // A size, bare or in parentheses.
     const bool parenthesised = tokens.SkipType(tktLeftParenthesis);
@@ -54,25 +53,24 @@ TFVDSQLColumnDef ParseColumn(TFVDSQLTokenReader& tokens) {
         if (parenthesised) Expect(tokens, tktRightParenthesis, ")");
     }
     const TFVDBaseFieldType base = BaseTypeOf(c.Type);
-    if ((IsStringType(base) || IsBytesType(base)) && c.Size <= 0)
-        tokens.Fail(kSyntaxError, "Field size expected, but '%s' found at line %d, column %d");
+    if ((IsStringType(base) || IsBytesType(base)) && c.Size <= 0) tokens.Fail(kSyntaxError, native::FieldSizeExpected);
     for (;;) {
         if (tokens.Skip(rwNOT)) {
             tokens.ExpectWord(rwNULL, kSyntaxError);
             c.Required = true;
         } else if (tokens.Skip(rwDEFAULT)) {
-            if (tokens.AtEnd()) tokens.Fail(kSyntaxError, "");
+            if (tokens.AtEnd()) tokens.Fail(kSyntaxError, native::UnexpectedEndOfCommand);
             const TToken start = *tokens.Peek();
             ExpressionParser parser(tokens.Command(), {nullptr, true, false, false});
             TFVDExprNodePtr value = parser.ParseValue();
             if (!value || HasFields(value.get()))
-                throw EFVDException(kSyntaxError, "Constant value expected, but '%s' found at line %d, column %d",
-                                    start.Text, start.LineNum, start.ColumnNum);
+                throw EFVDException(kSyntaxError, native::ConstantValueExpected, start.Text, start.LineNum,
+                                    start.ColumnNum);
             c.Default = value->GetDataValue();
         } else if (tokens.IsWord(rwMINVALUE) || tokens.IsWord(rwMAXVALUE) ||
                    tokens.IsWord(rwBLOBBLOCKSIZE) || tokens.IsWord(rwBLOBCOMPRESSIONMODE) ||
                    tokens.IsWord(rwBLOBCOMPRESSIONALGORITHM)) {
-            throw EFVDException(30040, "Not implemented yet");
+            throw EFVDException(native::NotImplementedYet_30040);
         } else {
             break;
         }
@@ -80,13 +78,14 @@ TFVDSQLColumnDef ParseColumn(TFVDSQLTokenReader& tokens) {
     return c;
 }
 
-// Runs a definition; a failure of the database is reported as the statement's error.
+// Runs a definition; a failure of the database is reported as the statement's error, of
+// the failure's own kind.
 template <typename F>
-void Define(int code, const char* format, const std::string& name, F&& define) {
+void Define(int code, const NativeMessage& message, const std::string& name, F&& define) {
     try {
         define();
     } catch (const EFVDException& e) {
-        throw EFVDException(code, format, name + ": " + e.Message());
+        throw EFVDException(code, NativeMessage{e.Kind(), message.format}, name + ": " + e.Message());
     }
 }
 
@@ -101,7 +100,7 @@ void TFVDDDLCreateTable::Parse() {
         for (int i = 0; i < 3; ++i) FTokens.Take();
         FIfNotExists = true;
     }
-    FName = FTokens.TakeName(kSyntaxError, kNameExpected);
+    FName = FTokens.TakeName(kSyntaxError, native::TableOrFieldNameExpected);
     Expect(FTokens, tktLeftParenthesis, "(");
     do {
         if (FTokens.Skip(rwPRIMARY)) {
@@ -111,7 +110,7 @@ void TFVDDDLCreateTable::Parse() {
             TFVDSQLIndexDef index;
             index.Unique = FTokens.Skip(rwUNIQUE);
             FTokens.Take();  // INDEX
-            index.Name = FTokens.TakeName(kSyntaxError, kNameExpected);
+            index.Name = FTokens.TakeName(kSyntaxError, native::TableOrFieldNameExpected);
             index.Columns = ParseIndexColumns(FTokens);
             FIndexes.push_back(index);
         } else {
@@ -120,7 +119,7 @@ void TFVDDDLCreateTable::Parse() {
     } while (FTokens.SkipType(tktComma));
     Expect(FTokens, tktRightParenthesis, ")");
     ExpectEnd(FTokens);
-    if (FColumns.empty()) FTokens.Fail(kSyntaxError, "Field definition expected, but '%s' found at line %d, column %d");
+    if (FColumns.empty()) FTokens.Fail(kSyntaxError, native::FieldDefinitionExpected);
 }
 
 void TFVDDDLCreateTable::ExecSQL(TFVDSQLContext& context) {
@@ -133,7 +132,7 @@ void TFVDDDLCreateTable::ExecSQL(TFVDSQLContext& context) {
 void TFVDDDLAlterTable::Parse() {
     FTokens.Take();  // ALTER
     FTokens.Take();  // TABLE
-    FName = FTokens.TakeName(kSyntaxError, kNameExpected);
+    FName = FTokens.TakeName(kSyntaxError, native::TableOrFieldNameExpected);
     do {
         if (FTokens.Skip(rwADD)) {
             FTokens.Skip(rwCOLUMN);
@@ -143,16 +142,16 @@ void TFVDDDLAlterTable::Parse() {
             FChange.Modify.push_back(ParseColumn(FTokens));
         } else if (FTokens.Skip(rwDROP)) {
             FTokens.Skip(rwCOLUMN);
-            FChange.Drop.push_back(FTokens.TakeName(kSyntaxError, kNameExpected));
+            FChange.Drop.push_back(FTokens.TakeName(kSyntaxError, native::TableOrFieldNameExpected));
         } else {
-            FTokens.Fail(30254, "ADD, DROP or MODIFY keyword expected, but '%s' found at line %d, column %d");
+            FTokens.Fail(30254, native::AlterActionExpected);
         }
     } while (FTokens.SkipType(tktComma));
     ExpectEnd(FTokens);
 }
 
 void TFVDDDLAlterTable::ExecSQL(TFVDSQLContext& context) {
-    Define(30255, "Error altering table: '%s'", FName, [&] { context.Database->AlterTable(FName, FChange); });
+    Define(30255, native::AlterTableFailed, FName, [&] { context.Database->AlterTable(FName, FChange); });
 }
 
 // ---- DROP TABLE [IF EXISTS] name
@@ -165,13 +164,13 @@ void TFVDDDLDropTable::Parse() {
         FTokens.Take();
         FIfExists = true;
     }
-    FName = FTokens.TakeName(kSyntaxError, kNameExpected);
+    FName = FTokens.TakeName(kSyntaxError, native::TableOrFieldNameExpected);
     ExpectEnd(FTokens);
 }
 
 void TFVDDDLDropTable::ExecSQL(TFVDSQLContext& context) {
     if (FIfExists && !context.Database->TableExists(FName)) return;
-    Define(30252, "Error dropping table: '%s'", FName, [&] { context.Database->DropTable(FName); });
+    Define(30252, native::DropTableFailed, FName, [&] { context.Database->DropTable(FName); });
 }
 
 // ---- TRUNCATE [TABLE] name
@@ -179,12 +178,12 @@ void TFVDDDLDropTable::ExecSQL(TFVDSQLContext& context) {
 void TFVDDDLTruncateTable::Parse() {
     FTokens.Take();  // TRUNCATE
     FTokens.Skip(rwTABLE);
-    FName = FTokens.TakeName(kSyntaxError, kNameExpected);
+    FName = FTokens.TakeName(kSyntaxError, native::TableOrFieldNameExpected);
     ExpectEnd(FTokens);
 }
 
 void TFVDDDLTruncateTable::ExecSQL(TFVDSQLContext& context) {
-    Define(30253, "Error truncating table: '%s'", FName, [&] { context.Database->EmptyTable(FName); });
+    Define(30253, native::TruncateTableFailed, FName, [&] { context.Database->EmptyTable(FName); });
 }
 
 // ---- RENAME [TABLE] name TO name
@@ -192,9 +191,9 @@ void TFVDDDLTruncateTable::ExecSQL(TFVDSQLContext& context) {
 void TFVDDDLRenameTable::Parse() {
     FTokens.Take();  // RENAME
     FTokens.Skip(rwTABLE);
-    FName = FTokens.TakeName(kSyntaxError, kNameExpected);
+    FName = FTokens.TakeName(kSyntaxError, native::TableOrFieldNameExpected);
     FTokens.ExpectWord(rwTO, kSyntaxError);
-    FNewName = FTokens.TakeName(kSyntaxError, kNameExpected);
+    FNewName = FTokens.TakeName(kSyntaxError, native::TableOrFieldNameExpected);
     ExpectEnd(FTokens);
 }
 
@@ -206,9 +205,9 @@ void TFVDDDLCreateIndex::Parse() {
     FTokens.Take();  // CREATE
     FIndex.Unique = FTokens.Skip(rwUNIQUE);
     FTokens.ExpectWord(rwINDEX, kSyntaxError);
-    FIndex.Name = FTokens.TakeName(kSyntaxError, kNameExpected);
+    FIndex.Name = FTokens.TakeName(kSyntaxError, native::TableOrFieldNameExpected);
     FTokens.ExpectWord(rwON, kSyntaxError);
-    FTable = FTokens.TakeName(kSyntaxError, kNameExpected);
+    FTable = FTokens.TakeName(kSyntaxError, native::TableOrFieldNameExpected);
     FIndex.Columns = ParseIndexColumns(FTokens);
     ExpectEnd(FTokens);
 }
@@ -220,9 +219,9 @@ void TFVDDDLCreateIndex::ExecSQL(TFVDSQLContext& context) { context.Database->Cr
 void TFVDDDLDropIndex::Parse() {
     FTokens.Take();  // DROP
     FTokens.Take();  // INDEX
-    FTable = FTokens.TakeName(kSyntaxError, kNameExpected);
+    FTable = FTokens.TakeName(kSyntaxError, native::TableOrFieldNameExpected);
     Expect(FTokens, tktDot, ".");
-    FIndex = FTokens.TakeName(kSyntaxError, kNameExpected);
+    FIndex = FTokens.TakeName(kSyntaxError, native::TableOrFieldNameExpected);
     ExpectEnd(FTokens);
 }
 

@@ -10,8 +10,7 @@ void TFVDSQLDelete::Parse() {
     TSQLCommand& command = FTokens.Command();
     size_t start = command.CurrentToken;  // the DELETE keyword
     if (start + 1 >= command.Count())
-        throw EFVDException(30224, "Unexpected end of SQL command found at line %d, column %d", command.EndLine,
-                            command.EndColumn);
+        throw EFVDException(native::UnexpectedEndSQLCommand_30224, command.EndLine, command.EndColumn);
     // DELETE FROM t WHERE c reads as SELECT * FROM t WHERE c.
     TToken& keyword = command.Tokens[start];
     keyword.ReservedWord = rwSELECT;

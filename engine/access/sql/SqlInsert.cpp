@@ -13,20 +13,18 @@ void TFVDSQLInsert::Parse() {
     FTokens.Take();  // INSERT
     FTokens.ExpectWord(rwINTO, 30350);
     FInMemory = FTokens.Skip(rwMEMORY);
-    const char* nameExpected = "Table name expected, but '%s' found at line %d, column %d";
-    FTableName = FTokens.TakeName(30351, nameExpected);
-    if (FTokens.SkipType(tktDot)) FTableName = FTokens.TakeName(30351, nameExpected);
+    FTableName = FTokens.TakeName(30351, native::TableNameExpectedAt);
+    if (FTokens.SkipType(tktDot)) FTableName = FTokens.TakeName(30351, native::TableNameExpectedAt);
     if (FTokens.Skip(rwPASSWORD)) {
-        if (!FTokens.IsType(tktQuotedString))
-            FTokens.Fail(30169, "Quoted password expected (for PASSWORD \"passwordData\"), but '%s' found at line %d, column %d");
+        if (!FTokens.IsType(tktQuotedString)) FTokens.Fail(30169, native::QuotedPasswordExpected);
         FTokens.Take();
     }
     if (FTokens.SkipType(tktLeftParenthesis)) {
         while (true) {
-            FFieldNames.push_back(FTokens.TakeName(30352, "Field name expected, but '%s' found at line %d, column %d"));
+            FFieldNames.push_back(FTokens.TakeName(30352, native::FieldNameExpected));
             if (FTokens.SkipType(tktComma)) continue;
             if (FTokens.SkipType(tktRightParenthesis)) break;
-            FTokens.Fail(30353, "')' or ',' symbol expected, but '%s' found at line %d, column %d");
+            FTokens.Fail(30353, native::ParenthesisOrCommaExpected);
         }
     }
     if (FTokens.IsWord(rwSELECT)) {
@@ -36,27 +34,24 @@ void TFVDSQLInsert::Parse() {
     }
     FTokens.ExpectWord(rwVALUES, 30354);
     do {
-        if (!FTokens.SkipType(tktLeftParenthesis))
-            FTokens.Fail(30355, "'(' symbol expected, but '%s' found at line %d, column %d");
+        if (!FTokens.SkipType(tktLeftParenthesis)) FTokens.Fail(30355, native::OpeningParenthesisExpected);
         std::vector<TFVDExprNodePtr> values;
         while (true) {
             ExpressionParser parser(FTokens.Command(), {nullptr, true, false, false});
             TFVDExprNodePtr value = parser.ParseValue();
-            if (!value) FTokens.Fail(30357, "Error parsing parameter '%s' at line %d, column %d");
+            if (!value) FTokens.Fail(30357, native::ParameterParseError);
             values.push_back(std::move(value));
             if (FTokens.SkipType(tktComma)) continue;
             if (FTokens.IsType(tktRightParenthesis)) break;
-            FTokens.Fail(30353, "')' or ',' symbol expected, but '%s' found at line %d, column %d");
+            FTokens.Fail(30353, native::ParenthesisOrCommaExpected);
         }
         const TToken& close = FTokens.Take();
         if (!FFieldNames.empty() && values.size() != FFieldNames.size())
-            throw EFVDException(30359,
-                                "Number of field names does not equal the number of field values: %d <> %d. Found at line %d, column %d",
-                                int(FFieldNames.size()), int(values.size()), close.LineNum, close.ColumnNum);
+            throw EFVDException(native::FieldNamesValuesCountDiffer, int(FFieldNames.size()), int(values.size()),
+                                close.LineNum, close.ColumnNum);
         FValueLists.push_back(std::move(values));
     } while (FTokens.SkipType(tktComma));
-    if (!FTokens.AtEnd())
-        FTokens.Fail(20260, "End of SQL command expected, but '%s' found at line %d, column %d");
+    if (!FTokens.AtEnd()) FTokens.Fail(20260, native::EndOfCommandExpected);
 }
 
 std::vector<int> TFVDSQLInsert::TargetFields(TFVDSQLTable& table, size_t valueCount) const {
@@ -64,14 +59,13 @@ std::vector<int> TFVDSQLInsert::TargetFields(TFVDSQLTable& table, size_t valueCo
     if (!FFieldNames.empty()) {
         for (const std::string& name : FFieldNames) {
             int field = table.FindField(name);
-            if (field < 0) throw EFVDException(30115, "Field '%s' not found", name);
+            if (field < 0) throw EFVDException(native::FieldNotFound, name);
             fields.push_back(field);
         }
         return fields;
     }
     if (valueCount > table.Fields().size())
-        throw EFVDException(30359, "Number of field names does not equal the number of field values: %d <> %d. Found at line %d, column %d",
-                            int(table.Fields().size()), int(valueCount), 0, 0);
+        throw EFVDException(native::FieldNamesValuesCountDiffer, int(table.Fields().size()), int(valueCount), 0, 0);
     for (size_t i = 0; i < valueCount; ++i) fields.push_back(int(i));
     return fields;
 }
@@ -86,8 +80,7 @@ void TFVDSQLInsert::InsertValues(TFVDSQLContext& context) {
             const TFVDVariant& value = values[i]->GetDataValue();
             const TFVDSQLFieldDef& def = table->Fields()[size_t(fields[i])];
             if (value.DataType() == bftUnknown)
-                throw EFVDException(30356, "Parameter Value undefined (FieldName='%s', Type='%s')", def.Name,
-                                    BaseTypeName(def.Type));
+                throw EFVDException(native::ParameterValueUndefined, def.Name, BaseTypeName(def.Type));
             table->SetFieldValue(fields[i], value);
         }
         row.Post();

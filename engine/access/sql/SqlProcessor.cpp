@@ -14,7 +14,7 @@ TFVDSQLProcessor::TFVDSQLProcessor(TFVDSQLDatabase& database) { FContext.Databas
 
 std::unique_ptr<TFVDSQLCommand> TFVDSQLProcessor::CreateCommand(TSQLCommand& command) {
     TFVDSQLTokenReader tokens(command);
-    if (tokens.AtEnd()) throw EFVDException(30146, "Blank SQL command");
+    if (tokens.AtEnd()) throw EFVDException(native::BlankSQLCommand_30146);
     const TToken& first = *tokens.Peek();
     if (first.Is(rwSELECT) || first.TokenType == tktLeftParenthesis) return std::make_unique<TFVDSQLUnion>(command);
     if (first.Is(rwINSERT)) return std::make_unique<TFVDSQLInsert>(command);
@@ -26,15 +26,14 @@ std::unique_ptr<TFVDSQLCommand> TFVDSQLProcessor::CreateCommand(TSQLCommand& com
 
     // Table and index definitions.
     auto objectType = [&](int code, std::initializer_list<TReservedWord> words) {
-        const char* format = "Object type keyword expected, but '%s' found at line %d, column %d";
         if (!tokens.Peek(1)) {
             tokens.Take();
-            tokens.Fail(code, format, code);
+            tokens.Fail(code, native::ObjectTypeExpected, code);
         }
         for (TReservedWord w : words)
             if (tokens.IsWord(w, 1)) return w;
         tokens.Take();
-        tokens.Fail(code, format);
+        tokens.Fail(code, native::ObjectTypeExpected);
     };
     if (first.Is(rwCREATE)) {
         if (objectType(30147, {rwTABLE, rwINDEX, rwUNIQUE}) == rwTABLE) return std::make_unique<TFVDDDLCreateTable>(command);
@@ -50,7 +49,7 @@ std::unique_ptr<TFVDSQLCommand> TFVDSQLProcessor::CreateCommand(TSQLCommand& com
     }
     if (first.Is(rwRENAME)) return std::make_unique<TFVDDDLRenameTable>(command);
     if (first.Is(rwTRUNCATE)) return std::make_unique<TFVDDDLTruncateTable>(command);
-    tokens.Fail(30153, "SQL token expected, but '%s' found at line %d, column %d");
+    tokens.Fail(30153, native::SqlTokenExpected);
 }
 
 TFVDSQLTable* TFVDSQLProcessor::OpenQuery() {
@@ -58,7 +57,7 @@ TFVDSQLTable* TFVDSQLProcessor::OpenQuery() {
     FCommand.reset();
     FLexer.reset();
     FLexer = std::make_unique<TFVDLexer>(FText, &FParams, false);
-    if (FLexer->Commands().empty()) throw EFVDException(30145, "Blank SQL command");
+    if (FLexer->Commands().empty()) throw EFVDException(native::BlankSQLCommand_30145);
     while (FLexer->NextCommand()) {
         FCommand.reset();
         FCommand = CreateCommand(FLexer->CurrentCommand());

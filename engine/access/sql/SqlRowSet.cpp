@@ -43,16 +43,16 @@ bool TFVDSQLRowSet::Next() {
 }
 
 void TFVDSQLRowSet::GetFieldValue(int field, TFVDVariant& value) const {
-    if (FCurrent < 0 || FCurrent >= int64_t(FRows.size())) throw EFVDException(10127, "Error retrieving record");
+    if (FCurrent < 0 || FCurrent >= int64_t(FRows.size())) throw EFVDException(native::RecordRetrievalFailed);
     value = FRows[size_t(FCurrent)].at(size_t(field));
 }
 
 void TFVDSQLRowSet::GotoBookmark(int64_t bookmark) {
-    if (bookmark < 0 || bookmark >= int64_t(FRows.size())) throw EFVDException(10127, "Error retrieving record");
+    if (bookmark < 0 || bookmark >= int64_t(FRows.size())) throw EFVDException(native::RecordRetrievalFailed);
     FCurrent = bookmark;
 }
 
-void TFVDSQLRowSet::ReadOnly() const { throw EFVDException(30218, "Cannot modify a read-only dataset"); }
+void TFVDSQLRowSet::ReadOnly() const { throw EFVDException(native::CannotModifyReadOnly); }
 void TFVDSQLRowSet::Insert() { ReadOnly(); }
 void TFVDSQLRowSet::Edit() { ReadOnly(); }
 void TFVDSQLRowSet::SetFieldValue(int, const TFVDVariant&) { ReadOnly(); }

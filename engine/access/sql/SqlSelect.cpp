@@ -27,8 +27,7 @@ ExpressionParseOptions Unbound() { return {nullptr, true, false, false}; }
 
 void TFVDSQLSelect::Parse() {
     ParseSelect();
-    if (!FTokens.AtEnd())
-        FTokens.Fail(20260, "End of SQL command expected, but '%s' found at line %d, column %d");
+    if (!FTokens.AtEnd()) FTokens.Fail(20260, native::EndOfCommandExpected);
 }
 
 void TFVDSQLSelect::ParseSelect() {
@@ -40,7 +39,7 @@ void TFVDSQLSelect::ParseSelect() {
             if (t && t->TokenType == tktInt) return std::stoll(FTokens.Take().Text);
             if (t && t->TokenType == tktParameter && !t->ParamValue.IsNull() && t->ParamValue.IsNumericDataType())
                 return FTokens.Take().ParamValue.AsInt64();
-            FTokens.Fail(30165, "Integer expected, but '%s' found at line %d, column %d");
+            FTokens.Fail(30165, native::IntegerExpected);
         };
         FTopRowCount = integer();
         if (FTokens.SkipType(tktComma)) FFirstRowNo = integer();
@@ -48,7 +47,7 @@ void TFVDSQLSelect::ParseSelect() {
     ParseSelectList();
     if (FTokens.Skip(rwINTO)) {
         FIntoMemory = FTokens.Skip(rwMEMORY);
-        FIntoTable = FTokens.TakeName(30166, "Table name expected, but '%s' found at line %d, column %d");
+        FIntoTable = FTokens.TakeName(30166, native::TableNameExpectedAt);
     }
     FTokens.ExpectWord(rwFROM, 30167);
     ParseReferences();
@@ -67,8 +66,7 @@ TFVDExprNodePtr TFVDSQLSelect::ParseCondition() {
 }
 
 void TFVDSQLSelect::ParseSelectList() {
-    if (FTokens.AtEnd() || FTokens.IsWord(rwFROM))
-        FTokens.Fail(30164, "Field list expected, but '%s' found at line %d, column %d");
+    if (FTokens.AtEnd() || FTokens.IsWord(rwFROM)) FTokens.Fail(30164, native::FieldListExpected);
     if (FTokens.IsOperator("*")) {
         FTokens.Take();
         FAllFields = true;
@@ -90,7 +88,7 @@ void TFVDSQLSelect::ParseSelectList() {
         ExpressionParser parser(FTokens.Command(), Unbound());
         if (parser.AtEnd()) parser.UnexpectedEnd();
         item.Expr = parser.ParseValue();
-        if (!item.Expr) FTokens.Fail(30160, "Expression expected, but '%s' found at line %d, column %d");
+        if (!item.Expr) FTokens.Fail(30160, native::ExpressionExpected);
         if (auto* field = dynamic_cast<TFVDExprNodeField*>(item.Expr.get())) {
             item.TableName = field->TableName();
             item.FieldName = field->FieldName();
@@ -98,7 +96,7 @@ void TFVDSQLSelect::ParseSelectList() {
             item.IsExpression = true;
         }
         if (FTokens.Skip(rwAS)) {
-            if (!FTokens.IsAlias()) FTokens.Fail(30162, "Field pseudonym expected, but '%s' found at line %d, column %d");
+            if (!FTokens.IsAlias()) FTokens.Fail(30162, native::FieldPseudonymExpected);
             item.Alias = FTokens.Take().Text;
         } else if (FTokens.IsAlias()) {
             item.Alias = FTokens.Take().Text;
@@ -117,27 +115,26 @@ TFVDTableReference TFVDSQLSelect::ParseTableReference() {
         subQuery->ParseNested();
         ref.SubQuery = std::move(subQuery);
         if (!FTokens.SkipType(tktRightParenthesis)) {
-            if (FTokens.AtEnd()) FTokens.Fail(30063, "");
-            throw EFVDException(30076, "Missing symbol ')' at line %d, column %d", FTokens.Peek()->LineNum,
+            if (FTokens.AtEnd()) FTokens.Fail(30063, native::UnexpectedEndOfCommand);
+            throw EFVDException(native::MissingSymbolLineColumn_30076, FTokens.Peek()->LineNum,
                                 FTokens.Peek()->ColumnNum);
         }
         FTokens.Skip(rwAS);
-        ref.Alias = FTokens.TakeName(30162, "Field pseudonym expected, but '%s' found at line %d, column %d");
+        ref.Alias = FTokens.TakeName(30162, native::FieldPseudonymExpected);
         return ref;
     }
     ref.InMemory = FTokens.Skip(rwMEMORY);
-    const char* nameExpected = "Table name expected, but '%s' found at line %d, column %d";
-    if (!FTokens.IsName() && !FTokens.IsType(tktQuotedString)) FTokens.Fail(30168, nameExpected);
+    if (!FTokens.IsName() && !FTokens.IsType(tktQuotedString)) FTokens.Fail(30168, native::TableNameExpectedAt);
     ref.TableName = FTokens.Take().Text;
     if (FTokens.SkipType(tktDot)) {
         ref.DatabaseFileName = ref.TableName;
-        ref.TableName = FTokens.TakeName(30168, nameExpected);
+        ref.TableName = FTokens.TakeName(30168, native::TableNameExpectedAt);
     }
-    if (FTokens.Skip(rwAS)) ref.Alias = FTokens.TakeName(30162, "Field pseudonym expected, but '%s' found at line %d, column %d");
+    if (FTokens.Skip(rwAS))
+        ref.Alias = FTokens.TakeName(30162, native::FieldPseudonymExpected);
     else if (FTokens.IsName()) ref.Alias = FTokens.Take().Text;
     if (FTokens.Skip(rwPASSWORD)) {
-        if (!FTokens.IsType(tktQuotedString))
-            FTokens.Fail(30169, "Quoted password expected (for PASSWORD \"passwordData\"), but '%s' found at line %d, column %d");
+        if (!FTokens.IsType(tktQuotedString)) FTokens.Fail(30169, native::QuotedPasswordExpected);
         ref.Password = FTokens.Take().Text;
     }
     return ref;
@@ -185,10 +182,10 @@ void TFVDSQLSelect::ParseGroupBy() {
     FTokens.Take();
     FTokens.ExpectWord(rwBY, 30172);
     do {
-        std::string table, field = FTokens.TakeName(30163, "Field name expected, but '%s' found at line %d, column %d");
+        std::string table, field = FTokens.TakeName(30163, native::FieldNameExpected);
         if (FTokens.SkipType(tktDot)) {
             table = field;
-            field = FTokens.TakeName(30163, "Field name expected, but '%s' found at line %d, column %d");
+            field = FTokens.TakeName(30163, native::FieldNameExpected);
         }
         FGroupBy.emplace_back(table, field);
     } while (FTokens.SkipType(tktComma));
@@ -205,10 +202,10 @@ void TFVDSQLSelect::ParseOrderBy() {
             sort.ColumnName = FTokens.Take().Text;
             if (FTokens.SkipType(tktDot)) {
                 sort.TableName = sort.ColumnName;
-                sort.ColumnName = FTokens.TakeName(30174, "Sort specification expected, but '%s' found at line %d, column %d");
+                sort.ColumnName = FTokens.TakeName(30174, native::SortSpecificationExpected);
             }
         } else {
-            FTokens.Fail(30174, "Sort specification expected, but '%s' found at line %d, column %d");
+            FTokens.Fail(30174, native::SortSpecificationExpected);
         }
         if (FTokens.Skip(rwDESC)) sort.Descending = true;
         else FTokens.Skip(rwASC);
@@ -227,12 +224,12 @@ void SortBySpecifications(TFVDSQLRowSet& result, const std::vector<TFVDSortSpeci
         int column = -1;
         if (sort.ColumnName.empty()) {
             if (sort.ColumnNo < 1 || sort.ColumnNo > int(fields.size()))
-                throw EFVDException(30175, "Invalid field number in ORDER BY clause: %d", sort.ColumnNo);
+                throw EFVDException(native::InvalidOrderByFieldNumber, sort.ColumnNo);
             column = sort.ColumnNo - 1;
         } else {
             for (size_t f = 0; f < fields.size() && column < 0; ++f)
                 if (SameName(fields[f].Name, sort.ColumnName)) column = int(f);
-            if (column < 0) throw EFVDException(30176, "Column '%s' from ORDER BY clause not found", sort.ColumnName);
+            if (column < 0) throw EFVDException(native::OrderByColumnNotFound, sort.ColumnName);
         }
         columns.push_back(column);
         descending.push_back(sort.Descending);
@@ -335,7 +332,7 @@ std::vector<TFVDSQLSelect::OutputColumn> TFVDSQLSelect::ExpandSelectList() {
                     columns.push_back(std::move(c));
                 }
             }
-            if (!any) throw EFVDException(30115, "Field '%s' not found", item.TableName + ".*");
+            if (!any) throw EFVDException(native::FieldNotFound, item.TableName + ".*");
             continue;
         }
         item.Expr->AssignCursor(&FSource);
@@ -438,15 +435,15 @@ void TFVDSQLSelect::CopyInto(TFVDSQLContext& context) {
         }
         batch.Commit();
     } catch (const EFVDException& e) {
-        throw EFVDException(30177, "Error importing table. Cannot copy data due to error: %s\n", e.Message());
+        throw EFVDException(native::TableImportCopyFailed, e.Message());
     } catch (const std::exception& e) {
-        throw EFVDException(30177, "Error importing table. Cannot copy data due to error: %s\n", std::string(e.what()));
+        throw EFVDException(native::TableImportCopyFailed, std::string(e.what()));
     }
 }
 
 std::unique_ptr<TFVDSQLTable> TFVDSQLSelect::OpenLiveTable(TFVDSQLContext& context, std::vector<int64_t>& bookmarks) {
     if (FReferences.size() != 1 || FReferences.front().SubQuery)
-        throw EFVDException(30168, "Table name expected, but '%s' found at line %d, column %d", std::string("("), 0, 0);
+        throw EFVDException(native::TableNameExpected, std::string("("), 0, 0);
     OpenSources(context);
     std::unique_ptr<TFVDSQLTable> table = std::move(FTables.front());
     FTables.front() = nullptr;

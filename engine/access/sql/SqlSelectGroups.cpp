@@ -39,8 +39,7 @@ void TFVDSQLSelect::RunGrouped(std::vector<OutputColumn>& columns) {
                 }
         }
         if (key.SourceField < 0 && !key.Expr)
-            throw EFVDException(20245, "Invalid field for 'GROUP BY.' Table name = '%s', FieldName = '%s', i = %d, FieldExists = %d",
-                                table.empty() ? firstTable : table, name, int(i), 0);
+            throw EFVDException(native::InvalidGroupByField, table.empty() ? firstTable : table, name, int(i), 0);
         keys.push_back(key);
     }
     // Every item that is no aggregate must be one of the group fields.
@@ -51,11 +50,9 @@ void TFVDSQLSelect::RunGrouped(std::vector<OutputColumn>& columns) {
             return (c.Expr ? k.Expr == c.Expr : k.SourceField == c.SourceField);
         });
         if (grouped) continue;
-        if (c.Expr)
-            throw EFVDException(20247, "Expression (Name=\"%s\", DisplayName=\"%s\") cannot be used with GROUP BY.",
-                                c.Def.Name, c.Def.Name);
-        throw EFVDException(20246, "Field is not included in GROUP BY list. Table name = '%s', Field name = '%s', FieldNo = %d, Found field name = '%s'",
-                            FSource.TableNameOf(c.SourceField), c.Def.Name, int(i), FSource.FieldDef(c.SourceField).Name);
+        if (c.Expr) throw EFVDException(native::ExpressionNotForGroupBy, c.Def.Name, c.Def.Name);
+        throw EFVDException(native::FieldNotInGroupBy, FSource.TableNameOf(c.SourceField), c.Def.Name, int(i),
+                            FSource.FieldDef(c.SourceField).Name);
     }
 
     // A grouped row holds only the source fields the expressions read, then the group

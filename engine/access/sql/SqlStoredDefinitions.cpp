@@ -11,10 +11,10 @@ namespace {
 
 // A default as the field stores it: its memory encoding, converted to the field's type.
 TFVDStoredValue StoredDefault(const TFVDFieldDef& field, const TFVDVariant& value) {
-    if (IsBlobType(field.BaseFieldType)) throw EFVDException(30040, "Not implemented yet");
+    if (IsBlobType(field.BaseFieldType)) throw EFVDException(native::NotImplementedYet_30040);
     TFVDVariant converted = value;
     if (converted.DataType() != field.BaseFieldType && !ConvertValue(value, field.BaseFieldType, converted))
-        throw EFVDException(30077, "Cannot convert value for field '%s'", field.Name);
+        throw EFVDException(native::CannotConvertValueField, field.Name);
     TFVDStoredValue stored;
     stored.DataType = uint8_t(field.BaseFieldType);
     stored.IsNull = false;

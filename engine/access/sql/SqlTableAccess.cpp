@@ -14,7 +14,7 @@ int TFVDSQLTable::FindField(const std::string& name) const {
 
 namespace {
 
-[[noreturn]] void NoDefinitions() { throw EFVDException(30040, "Not implemented yet"); }
+[[noreturn]] void NoDefinitions() { throw EFVDException(native::NotImplementedYet_30040); }
 
 }  // namespace
 

@@ -19,7 +19,7 @@ TFVDSQLTableLock::TFVDSQLTableLock(TFVDSQLContext& context, TFVDSQLTable& table,
         if (randomPause) pause = pause / 2 + int(generator() % unsigned(pause - pause / 2));
         std::this_thread::sleep_for(std::chrono::milliseconds(pause));
     }
-    if (!FRW) throw EFVDException(failCode, "Table is locked");
+    if (!FRW) throw EFVDException(failCode, native::TableIsLocked);
     FXIRW = FDatabase.LockTable(FTable, ltXIRW);
 }
 

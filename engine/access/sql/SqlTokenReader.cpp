@@ -12,7 +12,7 @@ const TToken* TFVDSQLTokenReader::Peek(size_t ahead) const {
 }
 
 const TToken& TFVDSQLTokenReader::Take() {
-    if (AtEnd()) Fail(30063, "Unexpected end of SQL command found at line %d, column %d");
+    if (AtEnd()) Fail(30063, native::UnexpectedEndOfCommand);
     return FCommand.Tokens[FCommand.CurrentToken++];
 }
 
@@ -54,29 +54,24 @@ bool TFVDSQLTokenReader::IsName(size_t ahead) const {
 
 bool TFVDSQLTokenReader::IsAlias(size_t ahead) const { return IsName(ahead) || IsType(tktQuotedString, ahead); }
 
-void TFVDSQLTokenReader::Fail(int code, const char* format, int endCode) const {
+void TFVDSQLTokenReader::Fail(int code, const NativeMessage& message, int endCode) const {
     const TToken* t = Peek();
-    if (!t)
-        throw EFVDException(endCode, "Unexpected end of SQL command found at line %d, column %d", FCommand.EndLine,
-                            FCommand.EndColumn);
-    throw EFVDException(code, format, t->Text, t->LineNum, t->ColumnNum);
+    if (!t) throw EFVDException(endCode, native::UnexpectedEndOfCommand, FCommand.EndLine, FCommand.EndColumn);
+    throw EFVDException(code, message, t->Text, t->LineNum, t->ColumnNum);
 }
 
 void TFVDSQLTokenReader::FailExpected(int code, const std::string& what) const {
     const TToken* t = Peek();
-    if (!t)
-        throw EFVDException(30063, "Unexpected end of SQL command found at line %d, column %d", FCommand.EndLine,
-                            FCommand.EndColumn);
-    throw EFVDException(code, "Token '%s' expected, but '%s' found at line %d, column %d", what, t->Text, t->LineNum,
-                        t->ColumnNum);
+    if (!t) throw EFVDException(native::UnexpectedEndSQLCommand_30063, FCommand.EndLine, FCommand.EndColumn);
+    throw EFVDException(code, native::TokenExpectedAt, what, t->Text, t->LineNum, t->ColumnNum);
 }
 
 void TFVDSQLTokenReader::ExpectWord(TReservedWord w, int code) {
     if (!Skip(w)) FailExpected(code, ReservedWordText(w));
 }
 
-std::string TFVDSQLTokenReader::TakeName(int code, const char* format) {
-    if (!IsName()) Fail(code, format);
+std::string TFVDSQLTokenReader::TakeName(int code, const NativeMessage& message) {
+    if (!IsName()) Fail(code, message);
     return Take().Text;
 }
 

@@ -3,9 +3,10 @@
 // end of SQL command" at the end of the text.
 #pragma once
 
-#include "engine/access/expressions/Lexer.h"
-
 #include <string>
+
+#include "engine/access/expressions/Lexer.h"
+#include "engine/storage/NativeErrors.h"
 
 namespace fvd {
 
@@ -29,13 +30,13 @@ public:
     // An alias may also be quoted.
     bool IsAlias(size_t ahead = 0) const;
 
-    // "<format>" with the current token's text, line and column; the end of the command
-    // gives code endCode "Unexpected end of SQL command found at line %d, column %d".
-    [[noreturn]] void Fail(int code, const char* format, int endCode = 30063) const;
-    // code "Token '%s' expected, but '%s' found at line %d, column %d".
+    // The message with the current token's text, line and column; the end of the command
+    // gives code endCode with native::UnexpectedEndOfCommand.
+    [[noreturn]] void Fail(int code, const NativeMessage& message, int endCode = 30063) const;
+    // code with native::TokenExpectedAt.
     [[noreturn]] void FailExpected(int code, const std::string& what) const;
     void ExpectWord(TReservedWord w, int code);
-    std::string TakeName(int code, const char* format);
+    std::string TakeName(int code, const NativeMessage& message);
 
 private:
     TSQLCommand& FCommand;

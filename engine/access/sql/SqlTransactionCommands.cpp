@@ -5,7 +5,7 @@ namespace fvd {
 namespace {
 
 void ExpectEnd(TFVDSQLTokenReader& tokens) {
-    if (!tokens.AtEnd()) tokens.Fail(20260, "End of SQL command expected, but '%s' found at line %d, column %d");
+    if (!tokens.AtEnd()) tokens.Fail(20260, native::EndOfCommandExpected);
 }
 
 }  // namespace

@@ -9,9 +9,9 @@ std::unique_ptr<TFVDQueryExprNode> TFVDSQLUnion::ParseOperand() {
     if (FTokens.SkipType(tktLeftParenthesis)) {
         std::unique_ptr<TFVDQueryExprNode> inner = ParseChain();
         if (!FTokens.SkipType(tktRightParenthesis)) {
-            if (FTokens.AtEnd()) FTokens.Fail(30063, "");
+            if (FTokens.AtEnd()) FTokens.Fail(30063, native::UnexpectedEndOfCommand);
             const TToken* t = FTokens.Peek();
-            throw EFVDException(30076, "Missing symbol ')' at line %d, column %d", t->LineNum, t->ColumnNum);
+            throw EFVDException(native::MissingSymbolLineColumn_30076, t->LineNum, t->ColumnNum);
         }
         return inner;
     }
@@ -38,8 +38,7 @@ std::unique_ptr<TFVDQueryExprNode> TFVDSQLUnion::ParseChain() {
 
 void TFVDSQLUnion::Parse() {
     ParseNested();
-    if (!FTokens.AtEnd())
-        FTokens.Fail(20260, "End of SQL command expected, but '%s' found at line %d, column %d");
+    if (!FTokens.AtEnd()) FTokens.Fail(20260, native::EndOfCommandExpected);
 }
 
 void TFVDSQLUnion::ParseNested() {
@@ -50,8 +49,7 @@ void TFVDSQLUnion::ParseNested() {
     while (!stack.empty()) {
         TFVDQueryExprNode* n = stack.back();
         stack.pop_back();
-        if (n->Select && n->Select->HasInto())
-            throw EFVDException(20272, "UNION subselect cannot contain INTO caluse. Use SELECT * INTO table FROM (select ... union select ...) instead");
+        if (n->Select && n->Select->HasInto()) throw EFVDException(native::UnionSubselectWithInto);
         if (n->Left) stack.push_back(n->Left.get());
         if (n->Right) stack.push_back(n->Right.get());
     }
@@ -68,8 +66,8 @@ std::unique_ptr<TFVDSQLRowSet> TFVDSQLUnion::Run(TFVDQueryExprNode& node, TFVDSQ
     std::unique_ptr<TFVDSQLRowSet> left = Run(*node.Left, context);
     std::unique_ptr<TFVDSQLRowSet> right = Run(*node.Right, context);
     size_t n1 = left->Fields().size(), n2 = right->Fields().size();
-    if (n1 != n2) throw EFVDException(10338, "Error - different list lengths. L1 = %d, L2 = %d", int(n1), int(n2));
-    if (n1 == 0) throw EFVDException(10339, "Empty field list, item count = %d", 0);
+    if (n1 != n2) throw EFVDException(native::DifferentListLengths, int(n1), int(n2));
+    if (n1 == 0) throw EFVDException(native::EmptyFieldList, 0);
 
     if (node.NodeType == qetUnion && node.All) {
         for (TFVDSQLRow& row : right->Rows()) left->AddRow(std::move(row));
@@ -105,7 +103,7 @@ std::unique_ptr<TFVDSQLRowSet> TFVDSQLUnion::Run(TFVDQueryExprNode& node, TFVDSQ
             else ++j;
             break;
         default:
-            throw EFVDException(10340, "Invalid union type = %d", int(node.NodeType));
+            throw EFVDException(native::InvalidUnionType, int(node.NodeType));
         }
     }
     return out;

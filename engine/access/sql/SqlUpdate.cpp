@@ -31,13 +31,12 @@ void TFVDSQLUpdate::Parse() {
     // The internal select: select * from [MEMORY] [file.]table [alias] [PASSWORD 'text'] [WHERE ...].
     FSelectCommand = TSQLCommand();
     FSelectCommand.Tokens = {Word("select", rwSELECT), Word("*", rwNone), Word("from", rwFROM)};
-    const char* nameExpected = "Table name expected, but '%s' found at line %d, column %d";
     if (FTokens.IsWord(rwMEMORY)) FSelectCommand.Tokens.push_back(FTokens.Take());
-    if (!FTokens.IsName()) FTokens.Fail(30217, nameExpected);
+    if (!FTokens.IsName()) FTokens.Fail(30217, native::TableNameExpectedAt);
     FSelectCommand.Tokens.push_back(FTokens.Take());
     if (FTokens.IsType(tktDot)) {
         FSelectCommand.Tokens.push_back(FTokens.Take());
-        if (!FTokens.IsName()) FTokens.Fail(30217, nameExpected);
+        if (!FTokens.IsName()) FTokens.Fail(30217, native::TableNameExpectedAt);
         FSelectCommand.Tokens.push_back(FTokens.Take());
     }
     if (FTokens.IsName()) {
@@ -46,24 +45,22 @@ void TFVDSQLUpdate::Parse() {
     }
     if (FTokens.IsWord(rwPASSWORD)) {
         FSelectCommand.Tokens.push_back(FTokens.Take());
-        if (!FTokens.IsType(tktQuotedString))
-            FTokens.Fail(30169, "Quoted password expected (for PASSWORD \"passwordData\"), but '%s' found at line %d, column %d");
+        if (!FTokens.IsType(tktQuotedString)) FTokens.Fail(30169, native::QuotedPasswordExpected);
         FSelectCommand.Tokens.push_back(FTokens.Take());
     }
     FTokens.ExpectWord(rwSET, 30220);
-    if (FTokens.IsType(tktLeftParenthesis)) throw EFVDException(30040, "Not implemented yet");
+    if (FTokens.IsType(tktLeftParenthesis)) throw EFVDException(native::NotImplementedYet_30040);
     while (true) {
         Assignment a;
-        if (!FTokens.IsName())
-            FTokens.Fail(30163, "Field name expected, but '%s' found at line %d, column %d", 30223);
+        if (!FTokens.IsName()) FTokens.Fail(30163, native::FieldNameExpected, 30223);
         a.FieldName = FTokens.Take().Text;
-        if (FTokens.SkipType(tktDot)) a.FieldName = FTokens.TakeName(30163, "Field name expected, but '%s' found at line %d, column %d");
+        if (FTokens.SkipType(tktDot)) a.FieldName = FTokens.TakeName(30163, native::FieldNameExpected);
         if (!FTokens.IsOperator("=")) FTokens.FailExpected(30221, "=");
         FTokens.Take();
         ExpressionParser parser(command, {nullptr, true, false, false});
         if (parser.AtEnd()) parser.UnexpectedEnd();
         a.Value = parser.ParseValue();
-        if (!a.Value) FTokens.Fail(30160, "Expression expected, but '%s' found at line %d, column %d");
+        if (!a.Value) FTokens.Fail(30160, native::ExpressionExpected);
         FAssignments.push_back(std::move(a));
         if (FTokens.SkipType(tktComma)) continue;
         if (FTokens.AtEnd() || FTokens.IsWord(rwWHERE)) break;
@@ -92,7 +89,7 @@ void TFVDSQLUpdate::RunOnce(TFVDSQLContext& context) {
     std::vector<int> fields;
     for (Assignment& a : FAssignments) {
         int field = table->FindField(a.FieldName);
-        if (field < 0) throw EFVDException(30115, "Field '%s' not found", a.FieldName);
+        if (field < 0) throw EFVDException(native::FieldNotFound, a.FieldName);
         fields.push_back(field);
         a.Value->AssignCursor(&source);
     }

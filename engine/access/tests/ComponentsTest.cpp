@@ -41,7 +41,7 @@ TEST_F(ComponentsTest, DatabaseChecksFlushAndTransactions) {
         db->Commit();
         FAIL();
     } catch (const EFVDException& e) {
-        EXPECT_EQ(e.NativeError(), 20229);
+        EXPECT_EQ(e.NativeCode(), 20229);
     }
     db->StartTransaction();
     EXPECT_THROW(db->StartTransaction(), EDatabaseError);
@@ -93,7 +93,7 @@ TEST_F(ComponentsTest, SessionsByName) {
         TFVDSession::Named("Autre");
         FAIL();
     } catch (const EFVDException& e) {
-        EXPECT_EQ(e.NativeError(), 20002);
+        EXPECT_EQ(e.NativeCode(), 20002);
         EXPECT_EQ(e.Message(), "Invalid session name 'Autre'");
     }
     // A table naming an unknown session fails to open and stays closed.
@@ -197,7 +197,7 @@ TEST_F(ComponentsTest, ExecSQLPassesParametersByNameAndPreparesEachRun) {
         empty.ExecSQL();
         FAIL();
     } catch (const EFVDException& e) {
-        EXPECT_EQ(e.NativeError(), 20034);
+        EXPECT_EQ(e.NativeCode(), 20034);
     }
     TFVDQuery bad("qFaux");
     bad.SetDatabaseName("dbnCible");

@@ -133,7 +133,7 @@ public:
             if (!idx.Primary && !idx.Unique) continue;
             for (const auto& [id, row] : FTable.rows)
                 if (id != self && CompareOn(idx, row, buffer.Values, int(idx.Fields.size())) == 0) {
-                    message = EFVDException(30319, "Primary Key constraint '%s' violated. Duplicate found.", idx.Name).what();
+                    message = EFVDException(native::PrimaryKeyViolated, idx.Name).what();
                     return -8;
                 }
         }
@@ -185,7 +185,9 @@ public:
         FFilter = std::move(e);
     }
     void DeactivateFilter() override { FFilter.reset(); }
-    int64_t LastAutoincValue(int) override { throw EFVDException(30012, "No auto-increment value was generated yet"); }
+    int64_t LastAutoincValue(int) override {
+        throw EFVDException(NativeError{30012, ErrorKind::Internal, "No auto-increment value was generated yet"});
+    }
 
     // TFVDFieldSource
     int FindField(const std::string&, const std::string& name) const override {
@@ -270,7 +272,7 @@ public:
     bool ReadOnly() const override { return false; }
     std::unique_ptr<DatasetCursor> OpenTable(const std::string& name, bool, bool) override {
         MemTable* t = FDb.Find(name);
-        if (!t) throw EFVDException(10028, "Table not found, table name = %s", name);
+        if (!t) throw EFVDException(native::TableNotFoundByName, name);
         return std::make_unique<MemCursor>(FDb, *t);
     }
     bool TableExists(const std::string& name) override { return FDb.Find(name) != nullptr; }
@@ -281,12 +283,13 @@ public:
     }
     void EmptyTable(const std::string& name) override {
         MemTable* t = FDb.Find(name);
-        if (!t) throw EFVDException(20133, "Table '%s' not found", name);
+        if (!t) throw EFVDException(native::TableNotFound, name);
         t->rows.clear();
     }
     void FlushBuffers() override { ++FDb.flushes; }
     std::unique_ptr<DatasetStatement> Prepare(const std::string& text) override {
-        if (text.find("SYNTAX ERROR") != std::string::npos) throw EFVDException(30008, "Syntax error");
+        if (text.find("SYNTAX ERROR") != std::string::npos)
+            throw EFVDException(NativeError{30008, ErrorKind::Internal, "Syntax error"});
         FDb.prepared.push_back(text);
         return std::make_unique<MemStatement>(FDb);
     }

@@ -228,7 +228,7 @@ TEST(Expression, ErrorsOfEvaluation) {
             Eval(r, c.expr);
             ADD_FAILURE() << c.expr;
         } catch (const EFVDException& e) {
-            EXPECT_EQ(e.NativeError(), c.code) << c.expr << ": " << e.what();
+            EXPECT_EQ(e.NativeCode(), c.code) << c.expr << ": " << e.what();
         }
     }
 }
@@ -266,7 +266,7 @@ TEST(Expression, ParseErrorsNameTheTokenAndItsPlace) {
             e.ParseForFilter(&r, c.text, true, false);
             ADD_FAILURE() << c.text;
         } catch (const EFVDException& e) {
-            EXPECT_EQ(e.NativeError(), c.code) << c.text;
+            EXPECT_EQ(e.NativeCode(), c.code) << c.text;
             EXPECT_EQ(e.Message(), c.message) << c.text;
         }
     }
@@ -385,7 +385,7 @@ TEST(Expression, HostileTextsFailCleanlyOrRunInBoundedTime) {
         e.ParseForFilter(&r, deep, true, false);
         ADD_FAILURE();
     } catch (const EFVDException& e) {
-        EXPECT_EQ(e.NativeError(), 30074);
+        EXPECT_EQ(e.NativeCode(), 30074);
     }
     std::string nested = std::string(50, '(') + "X = 1" + std::string(50, ')');
     r.Set("X", "1");

@@ -84,7 +84,7 @@ TEST(Lexer, ErrorsCarryCodeLineAndColumn) {
             TFVDLexer lexer(c.text, &params, false);
             ADD_FAILURE() << c.text;
         } catch (const EFVDException& e) {
-            EXPECT_EQ(e.NativeError(), c.code) << c.text;
+            EXPECT_EQ(e.NativeCode(), c.code) << c.text;
             EXPECT_EQ(e.Message(), c.message) << c.text;
         }
     }

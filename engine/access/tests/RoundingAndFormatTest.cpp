@@ -85,7 +85,7 @@ TEST(DateFormater, ReadsDatesBackAndReportsBadInput) {
         TDateFormater("HH AMPM").ToDate("10 XM");
         ADD_FAILURE();
     } catch (const EFVDException& e) {
-        EXPECT_EQ(e.NativeError(), 30129);
+        EXPECT_EQ(e.NativeCode(), 30129);
         EXPECT_EQ(e.Message(), "AM/PM word expected, but 'XM' found");
     }
     EXPECT_THROW(TDateFormater("YYYY-MM-DD").ToDate("2008-13-01"), EFVDException);

@@ -118,7 +118,7 @@ TEST_F(SqlDossierStatements, CounterInsertsStoreANullTypeAndTheParameterValue) {
         again.ExecuteQuery();
         FAIL() << "a duplicate code was accepted";
     } catch (const EFVDException& e) {
-        EXPECT_EQ(e.NativeError(), 9729);
+        EXPECT_EQ(e.NativeCode(), 9729);
     }
     EXPECT_EQ(db.Rows("Param").size(), 3u);
 }

@@ -31,7 +31,7 @@ protected:
         try {
             sql.ExecuteQuery();
         } catch (const EFVDException& e) {
-            return e.NativeError();
+            return e.NativeCode();
         }
         return 0;
     }
@@ -43,7 +43,7 @@ protected:
 
 TEST_F(SqlFailure, DeleteAndUpdateUndoTheirOwnChanges) {
     db.Table("Param").BeforeDelete = [](const std::vector<TFVDVariant>& row) {
-        if (row[0].AsAnsiString() == "C") throw EFVDException(9999, "refused");
+        if (row[0].AsAnsiString() == "C") throw EFVDException(NativeError{9999, ErrorKind::Internal, "refused"});
     };
     EXPECT_EQ(Fails("DELETE FROM Param WHERE Code <> 'D'"), 9999);
     EXPECT_EQ(db.Rows("Param"), before);
@@ -51,7 +51,7 @@ TEST_F(SqlFailure, DeleteAndUpdateUndoTheirOwnChanges) {
     int posts = 0;
     db.Table("Param").BeforePost = [&](const std::vector<TFVDVariant>& row) {
         ++posts;
-        if (row[0].AsAnsiString() == "C") throw EFVDException(9998, "refused");
+        if (row[0].AsAnsiString() == "C") throw EFVDException(NativeError{9998, ErrorKind::Internal, "refused"});
     };
     EXPECT_EQ(Fails("UPDATE Param SET Vn1 = Vn1 + 1, Lib = 'changed'"), 9998);
     EXPECT_EQ(db.Rows("Param"), before);

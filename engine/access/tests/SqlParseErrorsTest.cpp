@@ -65,7 +65,7 @@ TEST(SqlParseErrors, NameTheOffendingTokenAndItsPosition) {
             ADD_FAILURE() << "accepted: " << c.text;
         } catch (const EFVDException& e) {
             if (c.code) {
-                EXPECT_EQ(e.NativeError(), c.code) << c.text;
+                EXPECT_EQ(e.NativeCode(), c.code) << c.text;
                 EXPECT_EQ(e.Message(), c.message) << c.text;
             } else {
                 EXPECT_NE(e.Message().find(c.message), std::string::npos) << c.text << ": " << e.Message();
@@ -100,7 +100,7 @@ TEST(SqlParameters, AMissingValueFailsWhenTheQueryRunsNotWhenPrepared) {
         sql.ExecuteQuery();
         FAIL() << "ran without its parameter";
     } catch (const EFVDException& e) {
-        EXPECT_EQ(e.NativeError(), 30358);
+        EXPECT_EQ(e.NativeCode(), 30358);
         EXPECT_EQ(e.Message(), "Value for parameter 'DerCodeRub' not found");
     }
     // A parameter without a value (no type) cannot be stored.
@@ -110,7 +110,7 @@ TEST(SqlParameters, AMissingValueFailsWhenTheQueryRunsNotWhenPrepared) {
         sql.ExecuteQuery();
         FAIL() << "stored an undefined value";
     } catch (const EFVDException& e) {
-        EXPECT_EQ(e.NativeError(), 30356);
+        EXPECT_EQ(e.NativeCode(), 30356);
         EXPECT_NE(e.Message().find("FieldName='Vn1'"), std::string::npos) << e.Message();
     }
     EXPECT_TRUE(db.Rows("Param").empty());

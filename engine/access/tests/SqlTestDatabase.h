@@ -48,7 +48,7 @@ public:
     int64_t RecordCount() const override { return int64_t(D->Rows.size()); }
     int64_t Bookmark() const override { return FCurrent; }
     void GotoBookmark(int64_t bookmark) override {
-        if (!D->Rows.count(bookmark)) throw EFVDException(8708, "Record not found");
+        if (!D->Rows.count(bookmark)) throw EFVDException(NativeError{8708, ErrorKind::Internal, "Record not found"});
         FCurrent = bookmark;
     }
     void Insert() override {
@@ -75,7 +75,8 @@ public:
                 const TFVDVariant& a = row[size_t(D->KeyField)];
                 const TFVDVariant& b = FBuffer[size_t(D->KeyField)];
                 if (a.IsNull() == b.IsNull() && (a.IsNull() || a.Compare(b, false, false, false) == cmprEqual))
-                    throw EFVDException(9729, "Key violation. Table = %s", D->Name);
+                    throw EFVDException(NativeError{9729, ErrorKind::KeyViolation, "Key violation. Table = %s"},
+                                        D->Name);
             }
         }
         if (FMode == Inserting) FCurrent = D->NextId++;
@@ -132,7 +133,7 @@ public:
     SqlTestTableData& Table(const std::string& name) {
         for (auto& t : FTables)
             if (SameName(t->Name, name)) return *t;
-        throw EFVDException(10028, "Table not found, table name = %s", name);
+        throw EFVDException(native::TableNotFoundByName, name);
     }
     // Appends a row from texts in field order (nullptr: null).
     void AddRow(const std::string& table, const std::vector<const char*>& values) {
@@ -172,7 +173,7 @@ private:
     std::shared_ptr<SqlTestTableData> FindShared(const std::string& name) {
         for (auto& t : FTables)
             if (SameName(t->Name, name)) return t;
-        throw EFVDException(10028, "Table not found, table name = %s", name);
+        throw EFVDException(native::TableNotFoundByName, name);
     }
     std::vector<std::shared_ptr<SqlTestTableData>> FTables;
     bool FInTransaction = false;
@@ -190,7 +191,7 @@ inline int StatementFails(TFVDSQLProcessor& sql, const std::string& text, std::s
         RunStatement(sql, text);
     } catch (const EFVDException& e) {
         if (message) *message = e.Message();
-        return e.NativeError();
+        return e.NativeCode();
     } catch (const EFVDEngineError& e) {
         if (message) *message = e.what();
         return e.ErrorCode();

@@ -21,7 +21,7 @@ int NativeCode(const std::function<void()>& f) {
     try {
         f();
     } catch (const EFVDException& e) {
-        return e.NativeError();
+        return e.NativeCode();
     }
     return 0;
 }
@@ -73,7 +73,7 @@ TEST(VariantCast, RefusedConversionsRaiseAndKeepTheValue) {
             v.Cast(c.to);
             ADD_FAILURE() << c.text << " was converted";
         } catch (const EFVDException& e) {
-            EXPECT_EQ(e.NativeError(), 30051) << c.text;
+            EXPECT_EQ(e.NativeCode(), 30051) << c.text;
             EXPECT_EQ(v.AsAnsiString(), c.text);
         }
     }
@@ -81,7 +81,7 @@ TEST(VariantCast, RefusedConversionsRaiseAndKeepTheValue) {
     v.SetDataType(bftSignedInt32);  // setting the type instead leaves a null of the new type
     EXPECT_TRUE(v.IsNull());
     EXPECT_EQ(v.DataType(), bftSignedInt32);
-    EXPECT_STREQ(std::string(EFVDException(30051, "Cannot cast from '%s' to '%s'", "STRING", "DATE").what()).c_str(),
+    EXPECT_STREQ(std::string(EFVDException(native::CannotCast, "STRING", "DATE").what()).c_str(),
                  "Cannot cast from 'STRING' to 'DATE' - Native error: 30051");
 }
 

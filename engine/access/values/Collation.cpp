@@ -32,8 +32,7 @@ Collators& State() {
 CollatorPtr OpenCollator(const std::string& locale, UColAttributeValue strength) {
     UErrorCode err = U_ZERO_ERROR;
     CollatorPtr c(ucol_open(locale.c_str(), &err));
-    if (U_FAILURE(err) || !c)
-        throw EFVDException(30047, "Cannot open the collation of locale '%s'", locale);
+    if (U_FAILURE(err) || !c) throw EFVDException(native::CannotOpenLocaleCollation, locale);
     ucol_setAttribute(c.get(), UCOL_STRENGTH, strength, &err);
     // String sort: punctuation and blanks are ordinary characters.
     ucol_setAttribute(c.get(), UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &err);

@@ -33,9 +33,7 @@ const char* Roman(int month) {
     return r[month - 1];
 }
 
-[[noreturn]] void NotInteger(const std::string& s) {
-    throw EFVDException(30051, "'%s' is not a valid integer value", s);
-}
+[[noreturn]] void NotInteger(const std::string& s) { throw EFVDException(native::NotValidIntegerValue, s); }
 
 int Number(const std::string& s) {
     if (s.empty()) NotInteger(s);
@@ -158,7 +156,8 @@ TFVDDateTime TDateFormater::ToDate(const std::string& text) const {
                 std::string w = take(2);
                 for (char& c : w) c = char(std::toupper((unsigned char)c));
                 if (w == "PM") hour += 12;
-                else if (w != "AM") throw EFVDException(30129, "AM/PM word expected, but '%s' found", w);
+                else if (w != "AM")
+                    throw EFVDException(native::AmPmWordExpected, w);
                 break;
             }
             case dfQ: case dfMONTH: case dfMON: case dfRM: case dfDDD: case dfDAY: case dfDY: case dfDW:
@@ -171,11 +170,10 @@ TFVDDateTime TDateFormater::ToDate(const std::string& text) const {
     if (year == 0 || month == 0 || day == 0) {
         r.Date = kDayNumberOf18991230;
     } else {
-        if (!IsValidCivilDate(year, month, day))
-            throw EFVDException(30051, "'%s' is not a valid date", text);
+        if (!IsValidCivilDate(year, month, day)) throw EFVDException(native::NotValidDate, text);
         r.Date = DayNumberFromCivil(year, month, day);
     }
-    if (hour > 23 || minute > 59 || second > 59) throw EFVDException(30051, "'%s' is not a valid time", text);
+    if (hour > 23 || minute > 59 || second > 59) throw EFVDException(native::NotValidTime, text);
     r.Time = MsFromClock(hour, minute, second);
     return r;
 }

@@ -23,10 +23,10 @@ size_t FixedSize(TFVDBaseFieldType t) {
 }
 
 TFVDVariant Converted(const TFVDVariant& v, TFVDBaseFieldType t) {
-    if (v.IsNull()) throw EFVDException(30140, "Value is Null");
+    if (v.IsNull()) throw EFVDException(native::ValueIsNull);
     TFVDVariant copy = v;
     copy.Cast(t);
-    if (copy.IsNull()) throw EFVDException(30140, "Value is Null");
+    if (copy.IsNull()) throw EFVDException(native::ValueIsNull);
     return copy;
 }
 
@@ -108,8 +108,8 @@ void TFVDVariant::SetData(const void* buffer, size_t size, TFVDBaseFieldType typ
         return;
     }
     size_t need = FixedSize(type);
-    if (need == 0) throw EFVDException(30047, "Unknown DataType: '%s'", BaseTypeName(type));
-    if (size < need) throw EFVDException(30051, "Buffer size exceeded");
+    if (need == 0) throw EFVDException(native::UnknownDataType_30047, BaseTypeName(type));
+    if (size < need) throw EFVDException(native::BufferSizeExceeded);
     switch (type) {
         case bftSignedInt8: { int8_t v; std::memcpy(&v, p, 1); VariantAccess::SetInt(*this, type, v); break; }
         case bftUnsignedInt8: { uint8_t v; std::memcpy(&v, p, 1); VariantAccess::SetInt(*this, type, v); break; }
@@ -145,7 +145,7 @@ size_t TFVDVariant::DataSize() const {
 
 void TFVDVariant::CopyDataToAddress(void* address, size_t size) const {
     size_t need = DataSize();
-    if (need > size) throw EFVDException(30051, "Buffer size exceeded");
+    if (need > size) throw EFVDException(native::BufferSizeExceeded);
     char* p = static_cast<char*>(address);
     if (FIsNull) return;
     if (IsNarrowStringType(FDataType) || FDataType == bftClob) {
@@ -171,7 +171,8 @@ void TFVDVariant::CopyDataToAddress(void* address, size_t size) const {
             case bftDate: std::memcpy(p, &FDateTime.Date, 4); break;
             case bftTime: std::memcpy(p, &FDateTime.Time, 4); break;
             case bftDateTime: std::memcpy(p, &FDateTime.Date, 4); std::memcpy(p + 4, &FDateTime.Time, 4); break;
-            default: throw EFVDException(30047, "Unknown DataType: '%s'", BaseTypeName(FDataType));
+            default:
+                throw EFVDException(native::UnknownDataType_30047, BaseTypeName(FDataType));
         }
     }
 }
@@ -296,7 +297,7 @@ namespace {
 // A platform date number outside the day numbers cannot be a date.
 TFVDDateTime CheckedDateTime(double x, TFVDBaseFieldType target) {
     if (!(std::fabs(x) < 2147483647.0 - kDayNumberOf18991230))
-        throw EFVDException(30051, "Cannot cast from '%s' to '%s'", BaseTypeName(bftDouble), BaseTypeName(target));
+        throw EFVDException(native::CannotCast, BaseTypeName(bftDouble), BaseTypeName(target));
     return DateTimeFromPlatform(x);
 }
 

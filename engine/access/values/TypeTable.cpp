@@ -123,7 +123,7 @@ std::string BaseTypeName(TFVDBaseFieldType t) {
 TFVDAdvancedFieldType AdvancedTypeFromPlatform(TPlatformFieldType t) {
     if (t == PT::ftWideString) return aftWideChar;
     const TypeRow* r = FirstRow([&](const TypeRow& row) { return row.platform == t; });
-    if (!r) throw EFVDException(30289, "Unknown DataType: '%s'", std::to_string(int(t)));
+    if (!r) throw EFVDException(native::UnknownDataType_30289, std::to_string(int(t)));
     return r->advanced;
 }
 

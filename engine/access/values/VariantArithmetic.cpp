@@ -19,11 +19,9 @@ const char* OpName(Op op) {
     }
 }
 
-[[noreturn]] void NotNumeric(Op op) {
-    throw EFVDException(30132, "Not numeric argument in numeric operator '%s'", OpName(op));
-}
+[[noreturn]] void NotNumeric(Op op) { throw EFVDException(native::NotNumericArgumentNumeric_30132, OpName(op)); }
 
-[[noreturn]] void DivisionError(const char* what) { throw EFVDException(30128, "Division error: %s", what); }
+[[noreturn]] void DivisionError(const char* what) { throw EFVDException(native::DivisionFailed, what); }
 
 int64_t IntegerOp(Op op, int64_t a, int64_t b) {
     // Wrapping in the type's width is done by the caller; unsigned arithmetic avoids overflow traps.
@@ -124,8 +122,7 @@ void TFVDVariant::Mul(const TFVDVariant& b) { Apply(*this, b, Op::Mul); }
 void TFVDVariant::Division(const TFVDVariant& b) { Apply(*this, b, Op::Div); }
 
 void TFVDVariant::InvertValue() {
-    if (!IsNumericType(FDataType))
-        throw EFVDException(30132, "Cannot invert value with not numeric type '%s'", BaseTypeName(FDataType));
+    if (!IsNumericType(FDataType)) throw EFVDException(native::CannotInvertValueNot, BaseTypeName(FDataType));
     if (IsNull()) return;
     if (IsIntegerType(FDataType)) VariantAccess::SetInt(*this, FDataType, int64_t(0 - uint64_t(FInt)));
     else VariantAccess::SetFloat(*this, FDataType, -FFloat);

@@ -289,7 +289,7 @@ void TFVDVariant::Cast(TFVDBaseFieldType type) {
     }
     TFVDVariant out;
     if (!ConvertValue(*this, type, out))
-        throw EFVDException(30051, "Cannot cast from '%s' to '%s'", BaseTypeName(FDataType), BaseTypeName(type));
+        throw EFVDException(native::CannotCast, BaseTypeName(FDataType), BaseTypeName(type));
     *this = std::move(out);
 }
 

@@ -140,7 +140,7 @@ TFVDCompareResult CompareSameType(const TFVDVariant& a, const TFVDVariant& b, bo
         TFVDCompareResult r = Order(a.RawDateTime().Date, b.RawDateTime().Date);
         return r != cmprEqual ? r : Order(a.RawDateTime().Time, b.RawDateTime().Time);
     }
-    throw EFVDException(30047, "Unknown DataType: '%s'", BaseTypeName(t));
+    throw EFVDException(native::UnknownDataType_30047, BaseTypeName(t));
 }
 
 }  // namespace
@@ -154,8 +154,7 @@ TFVDCompareResult TFVDVariant::Compare(const TFVDVariant& b, bool threeValued, b
     if (FDataType == b.FDataType) return CompareSameType(*this, b, partial, caseInsensitive);
     TFVDBaseFieldType common = CommonDataType(FDataType, b.FDataType, true);
     if (common == bftUnknown)
-        throw EFVDException(30044, "Cannot compare Incompatible DataTypes: '%s' and '%s'", BaseTypeName(FDataType),
-                            BaseTypeName(b.FDataType));
+        throw EFVDException(native::CannotCompareIncompatibleTypes, BaseTypeName(FDataType), BaseTypeName(b.FDataType));
     TFVDVariant left, right;
     const TFVDVariant* l = this;
     const TFVDVariant* r = &b;

@@ -110,7 +110,7 @@ TEST(BlobSmallPage, NeverHandsOutId255AndRefusesAFullPage) {
         fullView.AddBlob(Value(40), ref, 4022);
         ADD_FAILURE() << "added past the page end";
     } catch (const EFVDException& e) {
-        EXPECT_EQ(e.NativeError(), 20290);
+        EXPECT_EQ(e.NativeCode(), 20290);
         EXPECT_STREQ(e.what(), "Cannot add blob. Page is full: BlobCount=1, BlobOffset=4024, BlobSize=62, "
                                "PageDataSize=4056, SizeInBlobPageIndex=4022 - Native error: 20290");
     }

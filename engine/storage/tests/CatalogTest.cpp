@@ -291,7 +291,8 @@ TEST(TFVDDatabaseCatalog, CreateTableInstallsIndexesInOneChangeOrNothing) {
     EXPECT_EQ(NativeCodeOf([&] {
                   d.catalog->CreateTable("Ecri", m, [&](const TFVDTableListItem&, TFVDTableMetadata&, TFVDTableCounters&) {
                       d.file.pm->PutPage(d.file.pm->AddPage(kSystemSessionID, ptTableIndex));
-                      throw EFVDException(20128, "Error creating table - no fields were specified");
+                      throw EFVDException(
+                          NativeError{20128, ErrorKind::Internal, "Error creating table - no fields were specified"});
                   });
               }),
               20128);
@@ -324,9 +325,13 @@ TEST(TFVDDatabaseCatalog, CreateTableInstallsIndexesInOneChangeOrNothing) {
     EXPECT_EQ(d.catalog->LoadTable("Ecri").Counters.RecordCount, 1);
 
     // Deleting drops what the table installed, in the same change.
-    EXPECT_EQ(NativeCodeOf([&] { d.catalog->DeleteTable("Ecri", [](const TFVDTableDefinition&) {
-                  throw EFVDException(20017, "Cannot delete table '%s'. Table is open by another dataset", "Ecri");
-              }); }),
+    EXPECT_EQ(NativeCodeOf([&] {
+                  d.catalog->DeleteTable("Ecri", [](const TFVDTableDefinition&) {
+                      throw EFVDException(NativeError{20017, ErrorKind::Internal,
+                                                      "Cannot delete table '%s'. Table is open by another dataset"},
+                                          "Ecri");
+                  });
+              }),
               20017);
     EXPECT_TRUE(d.catalog->TableList().TableExists("Ecri"));
     d.catalog->DeleteTable("Ecri", [&](const TFVDTableDefinition& t) {

@@ -135,7 +135,7 @@ TEST(KeyCompare, UnknownTypesAreRefusedByName) {
             CompareKeyPart(TFVDBinaryKeyComparer::Instance(), part, v.data(), v.data(), false);
             ADD_FAILURE() << int(c.type);
         } catch (const EFVDException& e) {
-            EXPECT_EQ(e.NativeError(), 30047);
+            EXPECT_EQ(e.NativeCode(), 30047);
             EXPECT_EQ(e.Message(), c.message);
         }
     }

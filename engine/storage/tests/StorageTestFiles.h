@@ -55,7 +55,7 @@ int NativeCodeOf(F&& f, std::string* message = nullptr) {
         f();
     } catch (const EFVDException& e) {
         if (message) *message = e.Message();
-        return e.NativeError();
+        return e.NativeCode();
     }
     return 0;
 }

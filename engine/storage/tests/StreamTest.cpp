@@ -106,7 +106,7 @@ TEST_F(TFVDTemporaryStreamTest, ResizeAndDisabledFilesAndUnusableFolder) {
         s.Write(big.data(), int64_t(big.size()));
         ADD_FAILURE() << "spilled into a missing folder";
     } catch (const EFVDException& e) {
-        EXPECT_EQ(e.NativeError(), 10104);
+        EXPECT_EQ(e.NativeCode(), 10104);
         EXPECT_NE(std::string(e.what()).find("Cannot create file. FileName = "), std::string::npos);
     }
     EXPECT_TRUE(s.InMemory());  // nothing lost: the bytes are still in memory

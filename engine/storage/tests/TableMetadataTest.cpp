@@ -228,7 +228,7 @@ TEST(TFVDTableMetadata, StoredAsOneZlibStreamAtLevelOne) {
         catalog.ReadTableMetadata(item);
         ADD_FAILURE() << "damaged metadata was read";
     } catch (const EFVDException& e) {
-        EXPECT_EQ(e.NativeError(), 20189);
+        EXPECT_EQ(e.NativeCode(), 20189);
         EXPECT_EQ(std::string(e.what()).rfind("Table file decompression error. Possible table corruption (", 0), 0u);
     }
 }

@@ -27,7 +27,7 @@ public:
     void DeleteBlobs(int32_t, const uint8_t* r) override { Log("delete blobs", r); }
     void InsertKeys(int32_t, const uint8_t* r, const TFVDPageItemID&) override {
         Log("keys", r);
-        if (Key(r) == failKeysOn) throw EFVDException(20114, "Key violation");
+        if (Key(r) == failKeysOn) throw EFVDException(NativeError{20114, ErrorKind::KeyViolation, "Key violation"});
     }
     void BeforeUpdateKeys(int32_t, const uint8_t* r, const TFVDPageItemID&) override { Log("keys before", r); }
     void AfterUpdateKeys(int32_t, const uint8_t* r, const TFVDPageItemID&) override { Log("keys after", r); }
