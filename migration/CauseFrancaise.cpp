@@ -16,18 +16,13 @@ namespace {
 // Below this much free space a write of the dossier cannot go through: one page and a margin.
 constexpr unsigned long long kEspaceMinimal = 256 * 1024;
 
-// Engine codes whose cause is known from the code alone.
-CauseEchec CauseDuCodeMoteur(int code) {
-    switch (code) {
-    case 20213: case 20214: case 20230: case 20231:   // header, counter and free-space locks
-    case 10461: case 10462:                           // the file is open elsewhere
-        return CauseEchec::DossierUtilise;
-    case 10470:                                       // not a dossier signature
-    case 20064: case 20085: case 20104: case 20119: case 20120: case 20121: case 20153:
-    case 20189: case 20300: case 20301:               // pages that do not hold what they should
-        return CauseEchec::Endommage;
-    default:
-        return CauseEchec::Inconnue;
+// The causes a failure's kind tells by itself: a damaged dossier, a dossier held by
+// someone else.
+CauseEchec CauseDuGenreErreur(ErrorKind kind) {
+    switch (kind) {
+    case ErrorKind::Corrupt: return CauseEchec::Endommage;
+    case ErrorKind::Locked: return CauseEchec::DossierUtilise;
+    default: return CauseEchec::Inconnue;
     }
 }
 
@@ -67,10 +62,8 @@ CauseEchec CauseDeException(const std::exception& e) {
             const CauseEchec c = CauseDeErrno(f->SystemError());
             return c != CauseEchec::Inconnue ? c : CauseDuGenre(f->Cause());
         }
-        const CauseEchec c = CauseDuCodeMoteur(f->NativeCode());
-        if (c != CauseEchec::Inconnue) return c;
-        if (f->Message() == "Database is locked") return CauseEchec::DossierUtilise;
     }
+    if (const auto* f = dynamic_cast<const Error*>(&e)) return CauseDuGenreErreur(f->Kind());
     return CauseEchec::Inconnue;
 }
 

@@ -37,10 +37,10 @@ inline constexpr NativeError CursorNotOpened{10031, Usage, "Cursor is not opened
 inline constexpr NativeError DatasetReadOnlyMode_10032{10032, Usage, "Dataset is in read only mode"};
 inline constexpr NativeError TableAlreadyExists{10046, Usage, "Table %s already exists"};
 inline constexpr NativeError CannotRenameTableItself{10047, Usage, "Cannot rename table '%s' into itself"};
-inline constexpr NativeError AlterTableInUse{10049, Locked, "Cannot alter table '%s'. Table is in use"};
-inline constexpr NativeError DeleteIndexTableInUse{10049, Locked, "Cannot delete index '%s'. Table is in use"};
-inline constexpr NativeError DeleteTableInUse{10049, Locked, "Cannot delete table '%s'. Table is in use"};
-inline constexpr NativeError CloseDatabaseTablesInUse{10050, Locked, "Cannot close database '%s'. Tables are in use"};
+inline constexpr NativeError AlterTableInUse{10049, Usage, "Cannot alter table '%s'. Table is in use"};
+inline constexpr NativeError DeleteIndexTableInUse{10049, Usage, "Cannot delete index '%s'. Table is in use"};
+inline constexpr NativeError DeleteTableInUse{10049, Usage, "Cannot delete table '%s'. Table is in use"};
+inline constexpr NativeError CloseDatabaseTablesInUse{10050, Usage, "Cannot close database '%s'. Tables are in use"};
 inline constexpr NativeError DatasetReadOnlyMode_10069{10069, Usage, "Dataset is in read only mode"};
 inline constexpr NativeError StreamSizeTooSmall_10081{10081, Corrupt, "Stream size = %d too small. Should be at least = %d"};
 inline constexpr NativeError StreamSizeTooSmall_10082{10082, Corrupt, "Stream size = %d too small. Should be at least = %d"};
