@@ -51,6 +51,7 @@ int TFVDLocalCursor::InternalPost(uint8_t* RecordBuffer, bool Insert, const uint
         try {
             FTable->ApplyAutoincs(RecordBuffer);
         } catch (const EFVDException& e) {
+            if (e.Kind() != ErrorKind::KeyViolation) throw;
             return Fail(crConstraintViolated, e.what());
         }
     }
@@ -58,6 +59,8 @@ int TFVDLocalCursor::InternalPost(uint8_t* RecordBuffer, bool Insert, const uint
         try {
             CheckConstraints(RecordBuffer, Insert, PreEdit);
         } catch (const EFVDException& e) {
+            // Only a refused row is a result; a failure of the file reading the index goes on as itself.
+            if (e.Kind() != ErrorKind::KeyViolation) throw;
             // The constraint's own text keeps its native-error suffix.
             return Fail(crConstraintViolated, e.what());
         }
@@ -70,7 +73,8 @@ int TFVDLocalCursor::InternalPost(uint8_t* RecordBuffer, bool Insert, const uint
             stored = FTable->InsertRecord(RecordBuffer, id);
         } catch (const EFVDException& e) {
             if (FTable->InBatchUpdate()) CancelBatchUpdate();
-            return Fail(crInsertFailed, e.Message());
+            if (e.Kind() == ErrorKind::KeyViolation) return Fail(crConstraintViolated, e.what());
+            throw;  // the file's failure keeps its kind and cause (disk full, locked, damaged)
         }
         if (!stored) return Fail(crInsertFailed, "Cannot insert record");
         SetBookmark(RecordBuffer, id, bfInserted);
@@ -97,7 +101,8 @@ int TFVDLocalCursor::InternalPost(uint8_t* RecordBuffer, bool Insert, const uint
         updated = FTable->UpdateRecord(RecordBuffer, id);
     } catch (const EFVDException& e) {
         if (FTable->InBatchUpdate()) CancelBatchUpdate();
-        return Fail(crUpdateFailed, e.Message());
+        if (e.Kind() == ErrorKind::KeyViolation) return Fail(crConstraintViolated, e.what());
+        throw;
     }
     if (!updated) return Fail(crUpdateFailed, "Cannot update record");
     FBitmap.Clear();

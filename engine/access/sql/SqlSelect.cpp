@@ -434,10 +434,11 @@ void TFVDSQLSelect::CopyInto(TFVDSQLContext& context) {
             change.Post();
         }
         batch.Commit();
-    } catch (const EFVDException& e) {
-        throw EFVDException(native::TableImportCopyFailed, e.Message());
-    } catch (const std::exception& e) {
-        throw EFVDException(native::TableImportCopyFailed, std::string(e.what()));
+    } catch (const Error& e) {
+        // The copy's error, of the failure's own kind (a refused key stays one).
+        const NativeError& copy = native::TableImportCopyFailed;
+        const auto* engine = dynamic_cast<const EFVDException*>(&e);
+        throw EFVDException(NativeError{copy.code, e.Kind(), copy.format}, engine ? engine->Message() : e.what());
     }
 }
 

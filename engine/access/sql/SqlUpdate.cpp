@@ -118,8 +118,9 @@ void TFVDSQLUpdate::ExecSQL(TFVDSQLContext& context) {
         try {
             RunOnce(context);
             return;
-        } catch (const std::exception&) {
-            if (attempt >= attempts) throw;
+        } catch (const Error& e) {
+            // Only what someone else holds may be gone at the next attempt.
+            if (e.Kind() != ErrorKind::Locked || attempt >= attempts) throw;
         }
         if (context.UpdateRetryPauseMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(context.UpdateRetryPauseMs));

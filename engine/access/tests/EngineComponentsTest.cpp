@@ -153,5 +153,47 @@ TEST_F(EngineComponentsTest, DatabaseComponentOnTheFile) {
     EXPECT_FALSE(other.Connected());
 }
 
+// A post checks the keys through the indexes; an index page that is not one is a damaged
+// dossier, never a refused key (which the stages would report as a duplicate and go on). Each
+// index page in turn is damaged; whatever reads it, open or post, must say so.
+TEST_F(EngineComponentsTest, ADamagedIndexIsNeverARefusedKey) {
+    {
+        auto t = OpenTable("Compte");
+        for (int code = 1; code <= 600; ++code) AddCompte(*t, code, "Compte " + std::to_string(code));
+    }
+    CloseDossier();
+    std::string original;
+    {
+        std::ifstream in(dossier.FileName(), std::ios::binary);
+        original.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const size_t firstPage = 380, pageSize = 4096, typeOffset = 8;
+    int damagedPages = 0, caughtByPost = 0;
+    for (size_t at = firstPage; at + pageSize <= original.size(); at += pageSize) {
+        if (uint8_t(original[at + typeOffset]) != 12) continue;  // index pages only
+        ++damagedPages;
+        std::string damaged = original;
+        damaged[at + typeOffset] = 10;  // now claims to hold records
+        std::ofstream(dossier.FileName(), std::ios::binary | std::ios::trunc) << damaged;
+        auto t = Table("tCompte", "Compte");
+        t->SetIndexName("");
+        bool opened = false;
+        try {
+            t->Open();
+            opened = true;
+            AddCompte(*t, 601, "Compte 601");
+        } catch (const EFVDEngineError& e) {
+            ADD_FAILURE() << "page at " << at << ": " << e.what();
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Kind(), ErrorKind::Corrupt) << e.what();
+            if (opened) ++caughtByPost;
+        }
+        t.reset();
+        db->Close();
+    }
+    EXPECT_GT(damagedPages, 2);
+    EXPECT_GT(caughtByPost, 0) << "no damaged page was met by a post";
+}
+
 }  // namespace
 }  // namespace fvd::test

@@ -48,15 +48,23 @@ TEST_F(SqlFailure, DeleteAndUpdateUndoTheirOwnChanges) {
     EXPECT_EQ(Fails("DELETE FROM Param WHERE Code <> 'D'"), 9999);
     EXPECT_EQ(db.Rows("Param"), before);
 
-    int posts = 0;
-    db.Table("Param").BeforePost = [&](const std::vector<TFVDVariant>& row) {
-        ++posts;
-        if (row[0].AsAnsiString() == "C") throw EFVDException(NativeError{9998, ErrorKind::Internal, "refused"});
-    };
-    EXPECT_EQ(Fails("UPDATE Param SET Vn1 = Vn1 + 1, Lib = 'changed'"), 9998);
-    EXPECT_EQ(db.Rows("Param"), before);
-    EXPECT_EQ(posts, 3 * 3);  // A, B, C on each of the three attempts
-    EXPECT_EQ(db.Table("Param").CancelledBatches, 1 + 3);
+    // An update is tried again only while someone else holds what it needs.
+    struct Case { const char* id; ErrorKind kind; int posts; int cancelled; };
+    const Case cases[] = {{"held row", ErrorKind::Locked, 3 * 3, 3},  // A, B, C on each of the three attempts
+                          {"refused key", ErrorKind::KeyViolation, 3, 1},
+                          {"damaged file", ErrorKind::Corrupt, 3, 1}};
+    for (const Case& c : cases) {
+        int posts = 0;
+        const int cancelledBefore = db.Table("Param").CancelledBatches;
+        db.Table("Param").BeforePost = [&](const std::vector<TFVDVariant>& row) {
+            ++posts;
+            if (row[0].AsAnsiString() == "C") throw EFVDException(NativeError{9998, c.kind, "refused"});
+        };
+        EXPECT_EQ(Fails("UPDATE Param SET Vn1 = Vn1 + 1, Lib = 'changed'"), 9998) << c.id;
+        EXPECT_EQ(db.Rows("Param"), before) << c.id;
+        EXPECT_EQ(posts, c.posts) << c.id;
+        EXPECT_EQ(db.Table("Param").CancelledBatches - cancelledBefore, c.cancelled) << c.id;
+    }
 
     // The same update succeeds once nothing refuses it, reading each row's own values.
     db.Table("Param").BeforePost = nullptr;
