@@ -9,9 +9,9 @@
 
 #include <string>
 
-#include "engine/access/components/FVDDatabase.h"
-#include "engine/access/components/FVDQuery.h"
-#include "engine/access/components/FVDTable.h"
+#include "engine/access/components/Database.h"
+#include "engine/access/components/Query.h"
+#include "engine/access/components/Table.h"
 
 namespace fvd {
 

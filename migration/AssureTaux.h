@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/access/components/FVDTable.h"
+#include "engine/access/components/Table.h"
 
 namespace fvd {
 

@@ -1,7 +1,7 @@
 #include "data/TdmBase.h"
 #include "engine/access/components/DatasetScope.h"
 #include "engine/access/values/DateTimeValues.h"
-#include "engine/access/values/FVDVariant.h"
+#include "engine/access/values/Variant.h"
 #include "migration/Maintenant.h"
 #include "migration/RunProgress.h"
 #include "migration/Stages.h"

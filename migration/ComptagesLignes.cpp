@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "data/SourceQuery.h"
-#include "engine/access/components/FVDTable.h"
+#include "engine/access/components/Table.h"
 #include "migration/ComptagesTransactions.h"
 #include "migration/DossierTransactions.h"
 #include "migration/EcritureBancaire.h"

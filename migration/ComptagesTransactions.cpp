@@ -8,7 +8,7 @@
 
 #include "data/JetQueryTexts.h"
 #include "data/SourceQuery.h"
-#include "engine/access/components/FVDTable.h"
+#include "engine/access/components/Table.h"
 #include "migration/DossierTransactions.h"
 #include "migration/EcritureBancaire.h"
 #include "migration/EcrituresDossier.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/access/components/FVDTable.h"
+#include "engine/access/components/Table.h"
 #include "migration/TableDossier.h"   // CodeExiste
 #include "migration/TexteRogne.h"
 

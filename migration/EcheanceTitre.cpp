@@ -1,8 +1,8 @@
 #include "migration/EcheanceTitre.h"
 
-#include "engine/access/components/FVDTable.h"
-#include "engine/access/components/FVDTableIndexSwitch.h"
-#include "engine/access/values/FVDVariant.h"
+#include "engine/access/components/Table.h"
+#include "engine/access/components/TableIndexSwitch.h"
+#include "engine/access/values/Variant.h"
 #include "migration/Echeance.h"
 #include "migration/EcritEcheance.h"
 #include "migration/EcritureBancaire.h"

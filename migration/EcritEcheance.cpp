@@ -5,7 +5,7 @@
 
 #include "data/JetQueryTexts.h"
 #include "data/SourceQuery.h"
-#include "engine/access/components/FVDTable.h"
+#include "engine/access/components/Table.h"
 #include "migration/DossierTransactions.h"
 #include "migration/Echeance.h"
 #include "migration/TfMigration.h"

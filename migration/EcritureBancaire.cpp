@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "engine/access/components/FVDTable.h"
+#include "engine/access/components/Table.h"
 #include "migration/DossierTransactions.h"
 
 namespace fvd {

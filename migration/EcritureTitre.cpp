@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "data/SourceRows.h"
-#include "engine/access/components/FVDTable.h"
+#include "engine/access/components/Table.h"
 #include "migration/Arrondi.h"
 #include "migration/Echeance.h"
 #include "migration/TexteRogne.h"

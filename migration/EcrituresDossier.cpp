@@ -4,8 +4,8 @@
 
 #include "data/TdmBase.h"
 #include "engine/access/components/DatasetScope.h"
-#include "engine/access/components/FVDQuery.h"
-#include "engine/access/components/FVDTable.h"
+#include "engine/access/components/Query.h"
+#include "engine/access/components/Table.h"
 #include "migration/DossierTransactions.h"
 #include "migration/TexteRogne.h"
 

@@ -6,7 +6,7 @@
 #include "data/JetQueryTexts.h"
 #include "data/SourceDatabase.h"
 #include "data/SourceQuery.h"
-#include "engine/access/values/FVDVariant.h"
+#include "engine/access/values/Variant.h"
 #include "migration/EcheanceTitre.h"
 #include "migration/EcritEcheance.h"
 #include "migration/EcritureBancaire.h"
@@ -19,8 +19,8 @@
 #include "migration/TableDossier.h"
 #include "migration/TauxChange.h"
 #include "migration/TexteRogne.h"
-#include "migration/TiersTransaction.h"
 #include "migration/TfMigration.h"
+#include "migration/TiersTransaction.h"
 
 namespace fvd {
 

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "data/SourceQuery.h"
-#include "engine/access/components/FVDTable.h"
+#include "engine/access/components/Table.h"
 #include "migration/DossierTransactions.h"
 #include "migration/EcrituresDossier.h"
 #include "migration/MouvementsMoney.h"

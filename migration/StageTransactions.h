@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "data/SourceQuery.h"
-#include "engine/access/components/FVDTable.h"
+#include "engine/access/components/Table.h"
 #include "migration/DossierTransactions.h"
 #include "migration/EcritEcheance.h"
 #include "migration/RunProgress.h"

@@ -4,9 +4,9 @@
 #include <ctime>
 
 #include "data/TdmBase.h"
+#include "engine/access/components/Query.h"
 #include "engine/access/values/Cp1252.h"
-#include "engine/access/components/FVDQuery.h"
-#include "engine/access/values/FVDVariant.h"
+#include "engine/access/values/Variant.h"
 
 namespace fvd {
 

@@ -1,7 +1,7 @@
 #include "migration/TiersTransaction.h"
 
 #include "data/JetQueryTexts.h"
-#include "engine/access/components/FVDTable.h"
+#include "engine/access/components/Table.h"
 #include "migration/DossierTransactions.h"
 
 namespace fvd {

@@ -3,14 +3,14 @@
 #include <cctype>
 #include <exception>
 
+#include "engine/access/components/QuerySqlTables.h"
+#include "engine/access/sql/SqlProcessor.h"
 #include "engine/access/values/CollatingKeyComparer.h"
 #include "engine/access/values/Cp1252.h"
-#include "engine/storage/CheckDatabase.h"
+#include "engine/access/values/Variant.h"
+#include "engine/storage/DatabaseChecker.h"
+#include "engine/storage/DiskDatabaseData.h"
 #include "engine/storage/FVDException.h"
-#include "engine/storage/TableDataDiskDatabase.h"
-#include "engine/access/values/FVDVariant.h"
-#include "engine/access/components/FVDQuerySqlTables.h"
-#include "engine/access/sql/SqlProcessor.h"
 #include "tools/RecordValues.h"
 #include "tools/TableRecords.h"
 #include "tools/TemplateWriter.h"

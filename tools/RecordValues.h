@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage/TableMetaFieldDefs.h"
+#include "engine/storage/FieldDef.h"
 
 namespace fvd {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage/TableDataDatabase.h"
+#include "engine/storage/DatabaseData.h"
 #include "engine/storage/TableHandle.h"
 
 namespace fvd {

@@ -2,15 +2,15 @@
 
 #include <filesystem>
 
+#include "engine/access/sql/SqlStoredDefinitions.h"
 #include "engine/access/values/CollatingKeyComparer.h"
 #include "engine/access/values/Cp1252.h"
-#include "engine/access/sql/SqlStoredDefinitions.h"
 #include "engine/storage/Compression.h"
+#include "engine/storage/DiskDatabaseData.h"
 #include "engine/storage/FVDException.h"
-#include "engine/storage/TableDataDiskDatabase.h"
+#include "platform/Env.h"
 #include "tools/RecordValues.h"
 #include "tools/TableRecords.h"
-#include "platform/Env.h"
 
 namespace fvd {
 

@@ -1,17 +1,16 @@
 // Rows posted one by one, as the mapping stages post them, and key lookups: through the
 // table component, through the bare engine cursor (the component's own cost is the
 // difference), and through SQLite in autocommit mode without syncing.
-#include "engine/access/cursors/Cursor.h"
-#include "engine/access/components/FVDDatabase.h"
-#include "engine/access/components/FVDTable.h"
-#include "engine/storage/TableDataDiskDatabase.h"
-
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
 #include <cstdio>
 #include <filesystem>
+#include <sqlite3.h>
 #include <string>
+
+#include "engine/access/components/Database.h"
+#include "engine/access/components/Table.h"
+#include "engine/access/cursors/LocalCursor.h"
+#include "engine/storage/DiskDatabaseData.h"
 
 using namespace fvd;
 

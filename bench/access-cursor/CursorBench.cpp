@@ -4,17 +4,15 @@
 // on the three-field key, and counting a filtered view of one pair. SQLite does the same in a
 // file with one transaction per row (synchronous off, as the engine does not flush either).
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
 #include <cstdio>
 #include <filesystem>
+#include <sqlite3.h>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
-#include <unistd.h>
-
-#include "engine/access/cursors/Cursor.h"
-#include "engine/storage/TableDataDiskDatabase.h"
+#include "engine/access/cursors/LocalCursor.h"
+#include "engine/storage/DiskDatabaseData.h"
 
 using namespace fvd;
 

@@ -1,15 +1,14 @@
 // The account-totals GROUP BY and the used-currencies UNION over a dossier file holding
 // N transactions, against SQLite running the same texts over the same rows in memory.
-#include "engine/access/sql/SqlProcessor.h"
-#include "engine/access/components/FVDQuerySqlTables.h"
-#include "engine/storage/TableDataDiskDatabase.h"
-
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <random>
+#include <sqlite3.h>
 #include <string>
+
+#include "engine/access/components/QuerySqlTables.h"
+#include "engine/access/sql/SqlProcessor.h"
+#include "engine/storage/DiskDatabaseData.h"
 
 namespace {
 

@@ -3,21 +3,20 @@
 // per-account grouping the account totals use, through TFVDQuery. Beside each, the same work
 // on SQLite: a file database, one INSERT per transaction with synchronous=OFF, the same
 // three indexes, the same GROUP BY. Both grouping runs check they found the same totals.
-#include "data/DossierSchema.h"
-#include "engine/access/values/CollatingKeyComparer.h"
-#include "engine/access/components/FVDDatabase.h"
-#include "engine/access/components/FVDQuery.h"
-#include "engine/access/components/FVDTable.h"
-#include "engine/storage/TableDataDiskDatabase.h"
-#include "tools/TemplateWriter.h"
-
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <sqlite3.h>
 #include <string>
+
+#include "data/DossierSchema.h"
+#include "engine/access/components/Database.h"
+#include "engine/access/components/Query.h"
+#include "engine/access/components/Table.h"
+#include "engine/access/values/CollatingKeyComparer.h"
+#include "engine/storage/DiskDatabaseData.h"
+#include "tools/TemplateWriter.h"
 
 using namespace fvd;
 

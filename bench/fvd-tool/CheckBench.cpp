@@ -3,16 +3,15 @@
 // reference: SQLite's PRAGMA integrity_check of the same rows in one table with the same
 // indexes.
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
 #include <filesystem>
+#include <sqlite3.h>
 #include <string>
 #include <unistd.h>
 
 #include "engine/access/values/CollatingKeyComparer.h"
 #include "engine/access/values/Cp1252.h"
-#include "engine/storage/CheckDatabase.h"
-#include "engine/storage/TableDataDiskDatabase.h"
+#include "engine/storage/DatabaseChecker.h"
+#include "engine/storage/DiskDatabaseData.h"
 #include "tools/RecordValues.h"
 #include "tools/TableRecords.h"
 #include "tools/TemplateWriter.h"

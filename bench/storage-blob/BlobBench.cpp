@@ -5,19 +5,18 @@
 //    each (zlib level 6, small values sharing pages through the B-tree BLOB page index),
 //    then all read back; reference: SQLite, one INSERT per transaction, synchronous=OFF.
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
-#include <zlib.h>
-
 #include <filesystem>
+#include <sqlite3.h>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
-#include "engine/storage/BlobLocalStream.h"
-#include "engine/storage/BlobManager.h"
 #include "engine/storage/BlobPageIndexOnBTree.h"
+#include "engine/storage/CompressedBlobStream.h"
+#include "engine/storage/DiskBlobManager.h"
 #include "engine/storage/DiskPageManager.h"
-#include "engine/storage/StreamCompressedBlob.h"
-#include "engine/storage/StreamMemory.h"
+#include "engine/storage/LocalBlobStream.h"
+#include "engine/storage/MemoryStream.h"
 
 using namespace fvd;
 

@@ -4,20 +4,19 @@
 // label index. The same work on SQLite (one INSERT per transaction, synchronous=OFF, the same
 // two indexes, SELECT ... ORDER BY the label). Inserts and the ordered read are timed apart:
 // the read benchmarks build their file first, outside the timing.
-#include <benchmark/benchmark.h>
-#include <sqlite3.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <sqlite3.h>
 #include <string>
 #include <vector>
 
 #include "engine/storage/BTreeRecordIndex.h"
-#include "engine/storage/RecordLayout.h"
+#include "engine/storage/DiskDatabaseData.h"
 #include "engine/storage/DiskTableData.h"
-#include "engine/storage/TableDataDiskDatabase.h"
+#include "engine/storage/RecordLayout.h"
 
 using namespace fvd;
 

@@ -10,10 +10,10 @@
 #include <functional>
 #include <vector>
 
-#include "engine/storage/BTreeKeyPath.h"
 #include "engine/storage/BTreeKeyRef.h"
 #include "engine/storage/BTreePage.h"
 #include "engine/storage/BTreePageSource.h"
+#include "engine/storage/KeyPath.h"
 
 namespace fvd {
 

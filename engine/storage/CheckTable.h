@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage/CatalogDatabase.h"
 #include "engine/storage/CheckPageMap.h"
+#include "engine/storage/DatabaseCatalog.h"
 #include "engine/storage/KeyCompare.h"
 
 namespace fvd {

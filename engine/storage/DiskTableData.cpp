@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/storage/BlobLocalStream.h"
+#include "engine/storage/DiskDatabaseData.h"
 #include "engine/storage/FVDException.h"
 #include "engine/storage/IndexBuild.h"
 #include "engine/storage/LittleEndian.h"
+#include "engine/storage/LocalBlobStream.h"
+#include "engine/storage/MemoryStream.h"
 #include "engine/storage/RecordPageIndexDirectory.h"
 #include "engine/storage/SessionChanges.h"
-#include "engine/storage/StreamMemory.h"
-#include "engine/storage/TableDataDiskDatabase.h"
 
 namespace fvd {
 

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage/BTreeRecordSource.h"
-#include "engine/storage/BlobManager.h"
+#include "engine/storage/BaseFieldManager.h"
 #include "engine/storage/BlobPageIndexOnBTree.h"
-#include "engine/storage/CatalogCounters.h"
-#include "engine/storage/CatalogTableList.h"
+#include "engine/storage/DiskBlobManager.h"
 #include "engine/storage/DiskRecordManager.h"
 #include "engine/storage/RecordLayout.h"
+#include "engine/storage/RecordManagerIndexSource.h"
+#include "engine/storage/TableCounters.h"
 #include "engine/storage/TableData.h"
-#include "engine/storage/TableMetaFieldManager.h"
+#include "engine/storage/TableListFile.h"
 #include "engine/storage/TableMetadata.h"
 #include "engine/storage/TableRowWriter.h"
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/storage/BTreeIndexManager.h"
+#include "engine/storage/BaseIndexManager.h"
 
 namespace fvd {
 

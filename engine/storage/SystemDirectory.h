@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/storage/CatalogTransactedFile.h"
+#include "engine/storage/InternalTransactedAccessFile.h"
 
 namespace fvd {
 

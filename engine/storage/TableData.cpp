@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/storage/CatalogTableList.h"
 #include "engine/storage/FVDException.h"
+#include "engine/storage/TableListFile.h"
 
 namespace fvd {
 

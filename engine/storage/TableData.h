@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage/BTreeIndexManager.h"
+#include "engine/storage/BaseIndexManager.h"
+#include "engine/storage/FieldDef.h"
+#include "engine/storage/IndexDef.h"
 #include "engine/storage/NavigationInfo.h"
 #include "engine/storage/PageTypes.h"
-#include "engine/storage/TableMetaFieldDefs.h"
-#include "engine/storage/TableMetaIndexDefs.h"
 
 namespace fvd {
 

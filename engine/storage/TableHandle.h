@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/storage/TableDataDatabase.h"
+#include "engine/storage/DatabaseData.h"
 
 namespace fvd {
 

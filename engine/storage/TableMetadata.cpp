@@ -1,10 +1,10 @@
 #include "engine/storage/TableMetadata.h"
 
-#include "engine/storage/Compression.h"
-#include "engine/storage/CatalogTableList.h"
-#include "engine/storage/FVDException.h"
-
 #include <set>
+
+#include "engine/storage/Compression.h"
+#include "engine/storage/FVDException.h"
+#include "engine/storage/TableListFile.h"
 
 namespace fvd {
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/storage/BlobManager.h"
-#include "engine/storage/TableMetaIndexDefs.h"
+#include "engine/storage/DiskBlobManager.h"
+#include "engine/storage/IndexDef.h"
 
 namespace fvd {
 

@@ -2,13 +2,12 @@
 // what the run rejected, what an option left out or what a rule of the run booked, and anything
 // else (a dossier changed behind the run's back) stays unexplained; every kind of row adds up;
 // made-up rates are listed; the csv has its fixed header, a byte-order mark and decimal commas.
+#include <filesystem>
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "data/ExportScript.h"
-#include "engine/access/components/FVDTable.h"
-#include "engine/access/values/FVDVariant.h"
+#include "engine/access/components/Table.h"
+#include "engine/access/values/Variant.h"
 #include "migration/CsvControle.h"
 #include "migration/DossierTransactions.h"
 #include "migration/ExporteConvertisseur.h"

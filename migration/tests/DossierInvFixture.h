@@ -4,20 +4,19 @@
 // fixture.
 #pragma once
 
-#include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
 #include "data/TdmBase.h"
-#include "engine/access/components/FVDDatabase.h"
-#include "engine/access/components/FVDQuery.h"
-#include "engine/access/components/FVDTable.h"
-#include "engine/access/values/FVDVariant.h"
+#include "engine/access/components/Database.h"
+#include "engine/access/components/Query.h"
+#include "engine/access/components/Table.h"
+#include "engine/access/values/Variant.h"
 
 namespace fvd::test {
 

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/access/components/FVDDatabase.h"
-#include "engine/access/components/FVDTable.h"
+#include "engine/access/components/Database.h"
+#include "engine/access/components/Table.h"
 
 namespace fvd::test {
 

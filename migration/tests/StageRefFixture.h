@@ -3,10 +3,9 @@
 // opens it, a run context with its report, and reads of dossier rows and Param values.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -14,10 +13,10 @@
 
 #include "data/SourceDatabase.h"
 #include "data/tests/ExportFixture.h"
+#include "engine/access/components/Database.h"
+#include "engine/access/components/Table.h"
 #include "engine/access/values/DateTimeValues.h"
-#include "engine/access/components/FVDDatabase.h"
-#include "engine/access/components/FVDTable.h"
-#include "engine/access/values/FVDVariant.h"
+#include "engine/access/values/Variant.h"
 #include "migration/MigrationReport.h"
 #include "migration/TfMigration.h"
 #include "migration/tests/ReportFile.h"

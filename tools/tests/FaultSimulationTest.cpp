@@ -4,15 +4,14 @@
 // file), or the machine loses power there (writes not yet synced are dropped). After each,
 // the dossier passes the check holding exactly the state before or after the change, or it
 // is flagged as needing repair; it is never damaged and marked consistent.
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <map>
 
 #include "engine/access/values/CollatingKeyComparer.h"
 #include "engine/storage/DBHeader.h"
-#include "engine/storage/TableDataDiskDatabase.h"
+#include "engine/storage/DiskDatabaseData.h"
 #include "platform/FaultInjectionEnv.h"
 #include "tools/tests/ToolFixture.h"
 

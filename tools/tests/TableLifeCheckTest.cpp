@@ -1,17 +1,16 @@
 // One table's whole life on a dossier file, with the file checker run after every step:
 // created with every dossier field type and two indexes, filled with 10,000 rows (memos from
 // none to megabytes), closed, reopened and read back, emptied, renamed and deleted.
+#include <cstring>
+#include <gtest/gtest.h>
+#include <map>
+
 #include "engine/access/values/CollatingKeyComparer.h"
-#include "engine/storage/CheckDatabase.h"
+#include "engine/storage/DatabaseChecker.h"
+#include "engine/storage/DiskDatabaseData.h"
 #include "engine/storage/DiskTableData.h"
-#include "engine/storage/TableDataDiskDatabase.h"
 #include "engine/storage/tests/StorageTestFiles.h"
 #include "engine/storage/tests/TableDataTestTable.h"
-
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <map>
 
 namespace fvd {
 namespace {

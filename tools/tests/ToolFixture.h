@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage/TableDataDiskDatabase.h"
+#include "engine/storage/DiskDatabaseData.h"
 #include "tools/FvdCommands.h"
 
 namespace fvd::test {

@@ -1,17 +1,17 @@
 #include "engine/access/components/Dataset.h"
 
-#include "engine/access/values/Cp1252.h"
-#include "engine/access/values/DatasetError.h"
-#include "engine/access/values/EngineError.h"
-#include "engine/access/components/FVDDatabase.h"
-#include "engine/access/components/FVDSession.h"
+#include <mutex>
+
+#include "engine/access/components/Database.h"
 #include "engine/access/components/FieldNameList.h"
 #include "engine/access/components/HeldOpenReason.h"
+#include "engine/access/components/Session.h"
+#include "engine/access/values/Cp1252.h"
+#include "engine/access/values/DatabaseError.h"
+#include "engine/access/values/EngineError.h"
 #include "engine/access/values/SQLParams.h"
 #include "engine/storage/FVDException.h"
 #include "engine/storage/ScopedValue.h"
-
-#include <mutex>
 
 namespace fvd {
 

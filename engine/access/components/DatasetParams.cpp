@@ -1,10 +1,10 @@
 #include "engine/access/components/DatasetParams.h"
 
-#include "engine/access/values/Cp1252.h"
-#include "engine/access/values/DatasetError.h"
-#include "engine/access/values/SQLParams.h"
-
 #include <cctype>
+
+#include "engine/access/values/Cp1252.h"
+#include "engine/access/values/DatabaseError.h"
+#include "engine/access/values/SQLParams.h"
 
 namespace fvd {
 

@@ -3,11 +3,11 @@
 // layer's "Parameter '%s' not found". Texts are UTF-8 and dates platform numbers, as for fields.
 #pragma once
 
-#include "engine/access/values/FVDVariant.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "engine/access/values/Variant.h"
 
 namespace fvd {
 

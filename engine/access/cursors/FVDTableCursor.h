@@ -4,11 +4,11 @@
 // back on a record the dataset names by its bookmark. Memo and BLOB values travel whole.
 #pragma once
 
-#include "engine/access/cursors/Cursor.h"
-#include "engine/access/cursors/DatasetCursor.h"
-
 #include <memory>
 #include <vector>
+
+#include "engine/access/cursors/DatasetCursor.h"
+#include "engine/access/cursors/LocalCursor.h"
 
 namespace fvd {
 

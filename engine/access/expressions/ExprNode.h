@@ -4,12 +4,12 @@
 // ExprLogic.h, ExprFunctions.h and ExprAggregate.h.
 #pragma once
 
-#include "engine/access/values/FVDVariant.h"
-#include "engine/access/values/FieldSource.h"
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/access/values/FieldSource.h"
+#include "engine/access/values/Variant.h"
 
 namespace fvd {
 

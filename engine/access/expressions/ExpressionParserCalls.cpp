@@ -1,7 +1,7 @@
 // The function calls of the expression grammar: aggregates, CASE, COALESCE, CAST and the
 // named functions with their argument forms.
-#include "engine/access/expressions/ExprAggregate.h"
 #include "engine/access/expressions/ExprFunctions.h"
+#include "engine/access/expressions/ExprNodeAggregated.h"
 #include "engine/access/expressions/ExpressionParser.h"
 #include "engine/storage/FVDException.h"
 

@@ -4,12 +4,12 @@
 // Parameters are bound by value while lexing: a parameter token carries a copy of its value.
 #pragma once
 
-#include "engine/access/values/FVDVariant.h"
-#include "engine/access/expressions/ReservedWords.h"
-#include "engine/access/values/SQLParams.h"
-
 #include <string>
 #include <vector>
+
+#include "engine/access/expressions/ReservedWords.h"
+#include "engine/access/values/SQLParams.h"
+#include "engine/access/values/Variant.h"
 
 namespace fvd {
 

@@ -1,11 +1,11 @@
 // The table statements' field, index and NOT NULL definitions as the dossier stores them.
 #pragma once
 
-#include "engine/access/sql/SqlTableAccess.h"
-#include "engine/storage/TableMetaFieldDefs.h"
-#include "engine/storage/TableMetaIndexDefs.h"
-
 #include <string>
+
+#include "engine/access/sql/SqlTableAccess.h"
+#include "engine/storage/FieldDef.h"
+#include "engine/storage/IndexDef.h"
 
 namespace fvd {
 

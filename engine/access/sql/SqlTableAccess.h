@@ -5,13 +5,13 @@
 // The cursor layer implements both; the statements know nothing else of storage.
 #pragma once
 
-#include "engine/access/values/FVDVariant.h"
-#include "engine/storage/AdvancedFieldTypes.h"
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/access/values/Variant.h"
+#include "engine/storage/AdvancedFieldTypes.h"
 
 namespace fvd {
 

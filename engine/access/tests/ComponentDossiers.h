@@ -3,20 +3,19 @@
 // same fields and indexes, so a case written against ComponentsFixture runs unchanged on either.
 #pragma once
 
-#include "engine/access/components/FVDDatabase.h"
-#include "engine/access/components/FVDTable.h"
-#include "engine/access/tests/DatasetTestBackend.h"
-#include "engine/storage/TableDataDiskDatabase.h"
-#include "engine/storage/tests/StorageTestFiles.h"
-#include "engine/storage/tests/TableDataTestTable.h"
-
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
+
+#include "engine/access/components/Database.h"
+#include "engine/access/components/Table.h"
+#include "engine/access/tests/DatasetTestBackend.h"
+#include "engine/storage/DiskDatabaseData.h"
+#include "engine/storage/tests/StorageTestFiles.h"
+#include "engine/storage/tests/TableDataTestTable.h"
 
 namespace fvd::test {
 

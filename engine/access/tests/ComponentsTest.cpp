@@ -1,12 +1,12 @@
 // The components on the in-memory fake: what they hand the database below them (open settings,
 // flushes, statements with their parameters, cursors closed) and what only the fake can show.
 // The cases that also hold on a dossier file run on both in FakeAndEngineComponentsTest.
-#include "engine/access/values/DatasetError.h"
-#include "engine/access/components/FVDQuery.h"
-#include "engine/access/components/FVDSession.h"
-#include "engine/access/tests/ComponentDossiers.h"
-
 #include <gtest/gtest.h>
+
+#include "engine/access/components/Query.h"
+#include "engine/access/components/Session.h"
+#include "engine/access/tests/ComponentDossiers.h"
+#include "engine/access/values/DatabaseError.h"
 
 namespace fvd::test {
 namespace {

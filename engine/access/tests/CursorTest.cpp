@@ -1,13 +1,12 @@
 // Cursors over a dossier table: key searches on a three-field key, filters, ranges, index
 // switching, and the insert / edit / post / delete protocol with its result codes, including
 // a refused duplicate key and batch updates undone on cancel.
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 
-#include "engine/access/cursors/Cursor.h"
-#include "engine/storage/TableDataDiskDatabase.h"
+#include "engine/access/cursors/LocalCursor.h"
+#include "engine/storage/DiskDatabaseData.h"
 #include "engine/storage/tests/StorageTestFiles.h"
 #include "engine/storage/tests/TableDataTestTable.h"
 

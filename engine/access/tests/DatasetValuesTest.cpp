@@ -1,16 +1,15 @@
 // Values crossing the dataset boundary: field conversions (UTF-8 texts over Windows-1252,
 // sizes, nulls, dates), query parameter markers and the engine error texts.
-#include "engine/access/components/DatasetParams.h"
-#include "engine/access/values/DatasetError.h"
-#include "engine/access/values/EngineError.h"
-#include "engine/access/components/FVDDatabase.h"
-#include "engine/access/components/FVDTable.h"
-#include "engine/access/tests/DatasetTestBackend.h"
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
+
+#include "engine/access/components/Database.h"
+#include "engine/access/components/DatasetParams.h"
+#include "engine/access/components/Table.h"
+#include "engine/access/tests/DatasetTestBackend.h"
+#include "engine/access/values/DatabaseError.h"
+#include "engine/access/values/EngineError.h"
 
 namespace fvd {
 namespace {

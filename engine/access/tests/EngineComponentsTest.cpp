@@ -2,13 +2,12 @@
 // rows (memos and dates included) surviving the file being closed and opened again, a label
 // index that ignores case, auto-increment keys, the table list, and a file that is no dossier.
 // The cases that also hold on the fake run on both in FakeAndEngineComponentsTest.
-#include "engine/access/values/DatasetError.h"
-#include "engine/access/values/EngineError.h"
-#include "engine/access/tests/ComponentDossiers.h"
-
+#include <fstream>
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include "engine/access/tests/ComponentDossiers.h"
+#include "engine/access/values/DatabaseError.h"
+#include "engine/access/values/EngineError.h"
 
 namespace fvd::test {
 namespace {

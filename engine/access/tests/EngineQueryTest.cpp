@@ -1,14 +1,14 @@
 // Query components on a dossier file: statements with parameters changing rows that tables
 // then read, a SELECT read like a table, and failing statements leaving the query closed.
-#include "engine/access/values/DatasetError.h"
-#include "engine/access/components/FVDDatabase.h"
-#include "engine/access/components/FVDQuery.h"
-#include "engine/access/components/FVDTable.h"
-#include "engine/storage/TableDataDiskDatabase.h"
+#include <gtest/gtest.h>
+
+#include "engine/access/components/Database.h"
+#include "engine/access/components/Query.h"
+#include "engine/access/components/Table.h"
+#include "engine/access/values/DatabaseError.h"
+#include "engine/storage/DiskDatabaseData.h"
 #include "engine/storage/tests/StorageTestFiles.h"
 #include "engine/storage/tests/TableDataTestTable.h"
-
-#include <gtest/gtest.h>
 
 namespace fvd {
 namespace {

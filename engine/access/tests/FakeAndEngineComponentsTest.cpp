@@ -1,14 +1,13 @@
 // The table and database components behave alike on the in-memory fake and on a dossier file:
 // each case here runs on both, so the fake the other component tests rely on cannot drift.
-#include "engine/access/values/DatasetError.h"
-#include "engine/access/components/DatasetScope.h"
-#include "engine/access/values/EngineError.h"
-#include "engine/access/components/FVDTableIndexSwitch.h"
-#include "engine/access/tests/ComponentDossiers.h"
-
 #include <gtest/gtest.h>
-
 #include <stdexcept>
+
+#include "engine/access/components/DatasetScope.h"
+#include "engine/access/components/TableIndexSwitch.h"
+#include "engine/access/tests/ComponentDossiers.h"
+#include "engine/access/values/DatabaseError.h"
+#include "engine/access/values/EngineError.h"
 
 namespace fvd::test {
 namespace {

@@ -2,11 +2,10 @@
 // records, indexes and memos; navigation skipping deleted slots both ways; a refused
 // duplicate; a batch update undone; constraints the in-memory tables cannot hold.
 #include <gtest/gtest.h>
-
 #include <map>
 
-#include "engine/access/cursors/Cursor.h"
-#include "engine/access/cursors/InMemoryDatabase.h"
+#include "engine/access/cursors/LocalCursor.h"
+#include "engine/access/cursors/MemoryDatabaseData.h"
 #include "engine/storage/tests/StorageTestFiles.h"
 #include "engine/storage/tests/TableDataTestTable.h"
 

@@ -2,26 +2,25 @@
 // table, replayed on an in-memory SQLite table: at every checkpoint both hold the same rows,
 // the secondary indexes list every row once, and the file checker finds nothing wrong.
 // The engine does not depend on SQLite, so the reference is loaded at run time.
-#include "engine/access/values/CollatingKeyComparer.h"
-#include "engine/access/values/EngineError.h"
-#include "engine/access/components/FVDDatabase.h"
-#include "engine/access/components/FVDQuery.h"
-#include "engine/access/components/FVDTable.h"
-#include "engine/storage/CheckDatabase.h"
-#include "engine/storage/TableDataDiskDatabase.h"
-#include "engine/storage/tests/StorageTestFiles.h"
-#include "engine/storage/tests/TableDataTestTable.h"
-
-#include <dlfcn.h>
-#include <gtest/gtest.h>
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cstdio>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <map>
 #include <memory>
 #include <optional>
 #include <random>
+#include <sqlite3.h>
+
+#include "engine/access/components/Database.h"
+#include "engine/access/components/Query.h"
+#include "engine/access/components/Table.h"
+#include "engine/access/values/CollatingKeyComparer.h"
+#include "engine/access/values/EngineError.h"
+#include "engine/storage/DatabaseChecker.h"
+#include "engine/storage/DiskDatabaseData.h"
+#include "engine/storage/tests/StorageTestFiles.h"
+#include "engine/storage/tests/TableDataTestTable.h"
 
 namespace fvd {
 namespace {

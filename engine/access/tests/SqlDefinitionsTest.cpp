@@ -1,16 +1,16 @@
 // Table and index statements on a dossier: a table defined by SQL lives like any other
 // (keys, NOT NULL, indexes, renaming, altering, emptying, dropping) and survives reopening;
 // what the processor does not carry out is refused with a clear error.
-#include "engine/access/values/CollatingKeyComparer.h"
-#include "engine/access/cursors/Cursor.h"
-#include "engine/access/components/FVDQuerySqlTables.h"
+#include <gtest/gtest.h>
+
+#include "engine/access/components/QuerySqlTables.h"
+#include "engine/access/cursors/LocalCursor.h"
 #include "engine/access/sql/SqlProcessor.h"
 #include "engine/access/tests/SqlTestDatabase.h"
-#include "engine/storage/CheckDatabase.h"
-#include "engine/storage/TableDataDiskDatabase.h"
+#include "engine/access/values/CollatingKeyComparer.h"
+#include "engine/storage/DatabaseChecker.h"
+#include "engine/storage/DiskDatabaseData.h"
 #include "engine/storage/tests/StorageTestFiles.h"
-
-#include <gtest/gtest.h>
 
 namespace fvd {
 namespace {

@@ -1,14 +1,14 @@
 // The migration's statements on a real dossier file: tables shaped like the dossier's,
 // filled and changed by SQL through the shared table data, checked after reopening.
+#include <gtest/gtest.h>
+
+#include "engine/access/components/QuerySqlTables.h"
 #include "engine/access/sql/SqlProcessor.h"
-#include "engine/access/values/EngineError.h"
-#include "engine/access/components/FVDQuerySqlTables.h"
 #include "engine/access/tests/SqlTestDatabase.h"
-#include "engine/storage/TableDataDiskDatabase.h"
+#include "engine/access/values/EngineError.h"
+#include "engine/storage/DiskDatabaseData.h"
 #include "engine/storage/tests/StorageTestFiles.h"
 #include "engine/storage/tests/TableDataTestTable.h"
-
-#include <gtest/gtest.h>
 
 namespace fvd {
 namespace {

@@ -2,16 +2,15 @@
 // every field the select reads (integers) is walked along that index instead of being read
 // and sorted; "field = integer" conditions read only the rows under that key.
 // The same statements on a twin table without that index must give the same rows.
-#include "engine/access/components/FVDQuerySqlTables.h"
+#include <gtest/gtest.h>
+#include <regex>
+
+#include "engine/access/components/QuerySqlTables.h"
 #include "engine/access/sql/SqlProcessor.h"
 #include "engine/access/tests/SqlTestDatabase.h"
-#include "engine/storage/TableDataDiskDatabase.h"
+#include "engine/storage/DiskDatabaseData.h"
 #include "engine/storage/tests/StorageTestFiles.h"
 #include "engine/storage/tests/TableDataTestTable.h"
-
-#include <gtest/gtest.h>
-
-#include <regex>
 
 namespace fvd {
 namespace {

@@ -2,13 +2,12 @@
 // back identically both ways; no file is left in the temporary folder; with temporary files
 // disabled nothing spills; the rows are read-only to cursors; an empty table and a deleted
 // one behave as such; a sort order added afterwards holds every row.
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 
-#include "engine/access/cursors/Cursor.h"
-#include "engine/access/cursors/TempDatabase.h"
+#include "engine/access/cursors/LocalCursor.h"
+#include "engine/access/cursors/TemporaryDatabaseData.h"
 #include "engine/storage/tests/StorageTestFiles.h"
 #include "engine/storage/tests/TableDataTestTable.h"
 

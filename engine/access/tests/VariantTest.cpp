@@ -1,12 +1,11 @@
 // Engine values: casts, setters, record-buffer forms, comparisons, common types and arithmetic, nulls included.
-#include "engine/access/values/FVDVariant.h"
-#include "engine/access/values/LocaleFormats.h"
-#include "engine/storage/FVDException.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
+#include <gtest/gtest.h>
+
+#include "engine/access/values/LocaleFormats.h"
+#include "engine/access/values/Variant.h"
+#include "engine/storage/FVDException.h"
 
 namespace fvd {
 namespace {

@@ -4,11 +4,11 @@
 // inserted flag.
 #pragma once
 
-#include "engine/access/values/FVDVariant.h"
-
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "engine/access/values/Variant.h"
 
 namespace fvd {
 

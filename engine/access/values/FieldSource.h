@@ -3,10 +3,10 @@
 // expression is bound, and read by number for every row.
 #pragma once
 
-#include "engine/access/values/FVDVariant.h"
-
 #include <cstdint>
 #include <string>
+
+#include "engine/access/values/Variant.h"
 
 namespace fvd {
 

@@ -2,10 +2,10 @@
 // to case. Positional parameters ("?") are named "Param1", "Param2"...
 #pragma once
 
-#include "engine/access/values/FVDVariant.h"
-
 #include <string>
 #include <vector>
+
+#include "engine/access/values/Variant.h"
 
 namespace fvd {
 

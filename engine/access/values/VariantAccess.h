@@ -2,7 +2,7 @@
 // arithmetic): stores a non-null value of a given type in its canonical form.
 #pragma once
 
-#include "engine/access/values/FVDVariant.h"
+#include "engine/access/values/Variant.h"
 
 namespace fvd {
 

@@ -1,16 +1,14 @@
 // The indexes of one table kept in step with its rows in a dossier file: refusals of
 // duplicate keys by the index that holds them, updates and deletes reaching every index,
 // an index added to a table with rows, and the definitions reopened after a close.
-#include "engine/storage/BTreeIndexManager.h"
-
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 
-#include "engine/storage/BTreeRecordSource.h"
+#include "engine/storage/BaseIndexManager.h"
 #include "engine/storage/DiskPageManager.h"
+#include "engine/storage/RecordManagerIndexSource.h"
 #include "engine/storage/RecordPageIndexDirectory.h"
 #include "engine/storage/tests/RecordTableFile.h"
 #include "engine/storage/tests/StorageTestFiles.h"

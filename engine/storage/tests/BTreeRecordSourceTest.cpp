@@ -1,15 +1,13 @@
 // Table indexes over records stored in a dossier file: keys built from memory records,
 // ties of truncated names settled by reading the records back, and the index surviving
 // a reopen of the file.
-#include "engine/storage/BTreeRecordSource.h"
-
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
 
 #include "engine/storage/DiskPageManager.h"
+#include "engine/storage/RecordManagerIndexSource.h"
 #include "engine/storage/RecordPageIndexDirectory.h"
 #include "engine/storage/tests/RecordTableFile.h"
 #include "engine/storage/tests/StorageTestFiles.h"

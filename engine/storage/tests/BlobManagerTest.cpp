@@ -1,17 +1,16 @@
 // BLOB values go through streams into records and back, are replaced,
 // emptied and deleted, and fail cleanly when unreadable.
-#include "engine/storage/BlobLocalStream.h"
-#include "engine/storage/BlobManager.h"
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+
 #include "engine/storage/BlobPageIndexOnBTree.h"
-#include "engine/storage/StreamMemory.h"
+#include "engine/storage/DiskBlobManager.h"
 #include "engine/storage/FVDException.h"
+#include "engine/storage/LocalBlobStream.h"
+#include "engine/storage/MemoryStream.h"
 #include "engine/storage/tests/BlobTestSupport.h"
 #include "engine/storage/tests/StorageTestFiles.h"
-
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <map>
 
 using namespace fvd;
 using fvd::test::NativeCodeOf;

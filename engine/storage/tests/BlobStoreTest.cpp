@@ -1,16 +1,15 @@
 // Small BLOBs share pages and large ones get page lists; damaged layouts are
 // refused and random bytes only raise engine errors.
-#include "engine/storage/BlobLargeValue.h"
-#include "engine/storage/BlobManager.h"
-#include "engine/storage/BlobPagePin.h"
-#include "engine/storage/BlobSmallPage.h"
-#include "engine/storage/FVDException.h"
-#include "engine/storage/tests/BlobTestSupport.h"
-#include "engine/storage/tests/StorageTestFiles.h"
-
+#include <functional>
 #include <gtest/gtest.h>
 
-#include <functional>
+#include "engine/storage/BlobPagePin.h"
+#include "engine/storage/DiskBlobManager.h"
+#include "engine/storage/FVDException.h"
+#include "engine/storage/LargeBlobLayout.h"
+#include "engine/storage/SmallBlobPage.h"
+#include "engine/storage/tests/BlobTestSupport.h"
+#include "engine/storage/tests/StorageTestFiles.h"
 
 using namespace fvd;
 using fvd::test::NativeCodeOf;

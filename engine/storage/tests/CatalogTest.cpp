@@ -1,18 +1,17 @@
 // The catalogue: table directory, transacted internal files, active sessions
 // and counters, tables created whole or not at all.
-#include "engine/storage/BlobPageIndexOnBTree.h"
-#include "engine/storage/CatalogDatabase.h"
-#include "engine/storage/CatalogTableLocks.h"
-#include "engine/storage/FVDException.h"
-#include "engine/storage/PinnedPage.h"
-#include "engine/storage/tests/BlobTestSupport.h"
-#include "engine/storage/tests/StorageTestFiles.h"
-
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <functional>
+#include "engine/storage/BlobPageIndexOnBTree.h"
+#include "engine/storage/DatabaseCatalog.h"
+#include "engine/storage/FVDException.h"
+#include "engine/storage/PinnedPage.h"
+#include "engine/storage/TableLocksFile.h"
+#include "engine/storage/tests/BlobTestSupport.h"
+#include "engine/storage/tests/StorageTestFiles.h"
 
 using namespace fvd;
 using fvd::test::NativeCodeOf;

@@ -3,11 +3,10 @@
 // updates and deletes reaching records, indexes and memos; emptying, renaming, deleting;
 // a refused duplicate key leaving the table as it was.
 #include <gtest/gtest.h>
-
 #include <map>
 
+#include "engine/storage/DiskDatabaseData.h"
 #include "engine/storage/DiskTableData.h"
-#include "engine/storage/TableDataDiskDatabase.h"
 #include "engine/storage/tests/StorageTestFiles.h"
 #include "engine/storage/tests/TableDataTestTable.h"
 

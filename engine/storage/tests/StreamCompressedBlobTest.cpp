@@ -1,15 +1,14 @@
 // Compressed BLOB streams round-trip every size and position, keep their stored framing and turn damage into codes.
-#include "engine/storage/Crc32.h"
-#include "engine/storage/FVDException.h"
-#include "engine/storage/StreamCompressedBlob.h"
-#include "engine/storage/StreamMemory.h"
-#include "engine/storage/tests/StorageTestFiles.h"
-
+#include <functional>
 #include <gtest/gtest.h>
+#include <string>
 #include <zlib.h>
 
-#include <functional>
-#include <string>
+#include "engine/storage/CompressedBlobStream.h"
+#include "engine/storage/Crc32.h"
+#include "engine/storage/FVDException.h"
+#include "engine/storage/MemoryStream.h"
+#include "engine/storage/tests/StorageTestFiles.h"
 
 using namespace fvd;
 using fvd::test::NativeCodeOf;

@@ -1,14 +1,13 @@
 // Memory, file and temporary streams: zero fill, read-back, missing files, and spilling to disk past one mebibyte.
-#include "engine/storage/FVDException.h"
-#include "engine/storage/StreamFile.h"
-#include "engine/storage/StreamMemory.h"
-#include "engine/storage/StreamTemporary.h"
-#include "engine/storage/tests/StorageTestFiles.h"
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
+
+#include "engine/storage/FVDException.h"
+#include "engine/storage/FileStream.h"
+#include "engine/storage/MemoryStream.h"
+#include "engine/storage/TemporaryStream.h"
+#include "engine/storage/tests/StorageTestFiles.h"
 
 using namespace fvd;
 using fvd::test::NativeCodeOf;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/storage/FieldDef.h"
+#include "engine/storage/IndexDef.h"
 #include "engine/storage/RecordLayout.h"
-#include "engine/storage/TableMetaFieldDefs.h"
-#include "engine/storage/TableMetaIndexDefs.h"
 
 namespace fvd::test {
 

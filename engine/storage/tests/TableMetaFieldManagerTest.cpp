@@ -1,10 +1,10 @@
 // Field managers: auto-increment values on insert, the counters file, defaults and record conversion.
+#include <gtest/gtest.h>
+
+#include "engine/storage/BaseFieldManager.h"
 #include "engine/storage/FVDException.h"
 #include "engine/storage/RecordLayout.h"
-#include "engine/storage/TableMetaFieldManager.h"
 #include "engine/storage/tests/StorageTestFiles.h"
-
-#include <gtest/gtest.h>
 
 using namespace fvd;
 using fvd::test::NativeCodeOf;

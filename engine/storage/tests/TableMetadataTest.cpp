@@ -1,14 +1,13 @@
 // Table definitions round-trip through their stored bytes, are validated before creation, and refuse any damage.
-#include "engine/storage/CatalogDatabase.h"
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "engine/storage/DatabaseCatalog.h"
 #include "engine/storage/FVDException.h"
 #include "engine/storage/PinnedPage.h"
 #include "engine/storage/TableMetadata.h"
 #include "engine/storage/tests/BlobTestSupport.h"
 #include "engine/storage/tests/StorageTestFiles.h"
-
-#include <gtest/gtest.h>
-
-#include <functional>
 
 using namespace fvd;
 using fvd::test::NativeCodeOf;

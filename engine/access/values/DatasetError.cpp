@@ -1,8 +1,0 @@
-#include "engine/access/values/DatasetError.h"
-
-namespace fvd {
-
-EDatabaseError::EDatabaseError(const std::string& componentName, const std::string& text)
-    : Error(ErrorKind::Usage, componentName.empty() ? text : componentName + ": " + text), FText(text) {}
-
-}  // namespace fvd

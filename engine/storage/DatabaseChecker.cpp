@@ -1,0 +1,115 @@
+#include "engine/storage/DatabaseChecker.h"
+
+#include <set>
+
+#include "engine/storage/CheckPageMap.h"
+#include "engine/storage/CheckTable.h"
+#include "engine/storage/DatabaseCatalog.h"
+#include "engine/storage/DatabaseFreeSpaceManager.h"
+#include "engine/storage/DiskDatabaseData.h"
+#include "engine/storage/DiskPageManager.h"
+#include "engine/storage/DiskTableData.h"
+#include "engine/storage/FVDException.h"
+
+namespace fvd {
+
+namespace {
+
+// Closes the page manager on every way out; a failing close only releases the file.
+struct Closer {
+    TFVDDiskPageManager& pm;
+    ~Closer() {
+        try {
+            pm.CloseDatabase();
+        } catch (...) {
+        }
+    }
+};
+
+// Walks the catalogue and every table, claiming each page a structure refers to.
+void WalkDatabase(TFVDDiskPageManager& pm, TFVDDatabaseCatalog& catalog, const TFVDKeyValueComparer& comparer,
+                  TFVDCheckPageMap& pages, TFVDCheckResult& result) {
+    catalog.OpenDatabase();
+    pages.ClaimChain(TFVDSystemDirectory::kSystemDirectoryPageNo, ptFileSystemDirectory, "system directory");
+    pages.ClaimChain(catalog.SystemDirectory().GetFileFirstPageNo(dbftActiveSessionsList), ptActiveSessionList,
+                     "active sessions file");
+    pages.ClaimChain(catalog.TableList().StartPageNo(), ptTableList, "table list");
+
+    std::set<std::string> names;
+    std::set<int32_t> ids;
+    for (const auto& name : catalog.TableList().GetTablesList()) {
+        if (!names.insert(Cp1252UpperName(name)).second) {
+            result.Problems.push_back("The table list names table '" + name + "' twice");
+            continue;
+        }
+        TFVDTableListItem item = catalog.TableList().OpenTable(name);
+        if (!ids.insert(item.TableID).second)
+            result.Problems.push_back("Table '" + name + "' shares its identifier " + std::to_string(item.TableID) +
+                                      " with another table");
+        ++result.TableCount;
+        result.RecordCount += CheckTable(pm, catalog, item, comparer, pages, result.Problems);
+    }
+}
+
+}  // namespace
+
+TFVDCheckResult TFVDDatabaseChecker::Check(const std::string& fileName) {
+    TFVDCheckResult result;
+    TFVDDiskPageManager pm;
+    bool readOnly = false, repairNeeded = false, multiUser = false;
+    pm.OpenDatabase(fileName, "", readOnly, repairNeeded, false, multiUser);
+    Closer closer{pm};
+    result.Flagged = pm.RepairNeeded();
+    if (result.Flagged) result.Problems.push_back("The database header says the last commit did not complete");
+    TFVDDatabaseCatalog catalog(pm);
+    TFVDCheckPageMap pages(pm, result.Problems);
+    result.PageCount = pages.PageCount();
+    WalkDatabase(pm, catalog, LComparer, pages, result);
+    pages.CompareWithFreeSpace();
+    return result;
+}
+
+TFVDCheckResult TFVDDatabaseChecker::Repair(const std::string& fileName) {
+    {
+        // Counters that disagree with their table's record pages are rebuilt first.
+        TFVDDiskDatabaseData database(LComparer);
+        database.OpenDatabase(fileName);
+        for (const auto& name : database.Catalog().TableList().GetTablesList()) {
+            try {
+                TFVDDiskTableData::RepairCounters(database, database.Catalog().TableList().OpenTable(name));
+            } catch (const EFVDException&) {
+                // a table that cannot be rebuilt is left as it is; the check below names it
+            }
+        }
+        database.CloseDatabase();
+    }
+    {
+        TFVDCheckResult walk;
+        TFVDDiskPageManager pm;
+        bool readOnly = false, repairNeeded = false, multiUser = false;
+        pm.OpenDatabase(fileName, "", readOnly, repairNeeded, true, multiUser);
+        Closer closer{pm};
+        if (readOnly) throw EFVDException(native::CannotOpenFileWriting, fileName);
+        TFVDDatabaseCatalog catalog(pm);
+        TFVDCheckPageMap pages(pm, walk.Problems);
+        WalkDatabase(pm, catalog, LComparer, pages, walk);
+        // Only a walk that found everything else sound tells which pages are truly lost.
+        if (walk.Problems.empty())
+            for (int32_t p : pages.UnreachedPages()) pm.FreeSpaceManager()->FreePage(p);
+        pm.Flush();
+    }
+    TFVDCheckResult result = Check(fileName);
+    if (result.Flagged && result.Problems.size() == 1) {
+        TFVDDiskPageManager pm;
+        bool readOnly = false, repairNeeded = false, multiUser = false;
+        pm.OpenDatabase(fileName, "", readOnly, repairNeeded, true, multiUser);
+        Closer closer{pm};
+        pm.ClearRepairNeeded();
+        pm.Flush();
+        result = TFVDCheckResult{result.Problems, result.TableCount, result.RecordCount, result.PageCount, false};
+        result.Problems.clear();
+    }
+    return result;
+}
+
+}  // namespace fvd

@@ -1,0 +1,149 @@
+#include "engine/storage/DiskDatabaseData.h"
+
+#include "engine/storage/BaseFieldManager.h"
+#include "engine/storage/DiskTableData.h"
+#include "engine/storage/FVDException.h"
+#include "engine/storage/TableMetadata.h"
+
+namespace fvd {
+
+TFVDDiskDatabaseData::TFVDDiskDatabaseData(const TFVDKeyValueComparer& Comparer)
+    : TFVDDatabaseData("DISK"), FComparer(Comparer) {}
+
+TFVDDiskDatabaseData::~TFVDDiskDatabaseData() {
+    try {
+        ForceClose();
+    } catch (const EFVDException&) {
+    }
+}
+
+void TFVDDiskDatabaseData::CreateDatabase(const std::string& FileName, const std::string& Password) {
+    std::lock_guard lock(FLock);
+    CloseDatabase();
+    auto pm = std::make_unique<TFVDDiskPageManager>();
+    pm->CreateAndOpenDatabase(FileName, Password);
+    auto catalog = std::make_unique<TFVDDatabaseCatalog>(*pm);
+    catalog->CreateDatabase();
+    FPageManager = std::move(pm);
+    FCatalog = std::move(catalog);
+    FDatabaseName = FileName;
+}
+
+void TFVDDiskDatabaseData::OpenDatabase(const std::string& FileName, const std::string& Password) {
+    std::lock_guard lock(FLock);
+    CloseDatabase();
+    auto pm = std::make_unique<TFVDDiskPageManager>();
+    bool readOnly = false, repair = false, multiUser = false;
+    pm->OpenDatabase(FileName, Password, readOnly, repair, false, multiUser);
+    auto catalog = std::make_unique<TFVDDatabaseCatalog>(*pm);
+    catalog->OpenDatabase();
+    FPageManager = std::move(pm);
+    FCatalog = std::move(catalog);
+    FDatabaseName = FileName;
+}
+
+void TFVDDiskDatabaseData::CloseDatabase() {
+    std::lock_guard lock(FLock);
+    if (!FPageManager) return;
+    // Cursors point into the table data: they are closed first.
+    if (HasOpenCursors()) throw EFVDException(native::CloseDatabaseTablesInUse, FDatabaseName);
+    ForceClose();
+}
+
+void TFVDDiskDatabaseData::ForceClose() {
+    if (!FPageManager) return;
+    FOpenTables.clear();
+    FCatalog.reset();
+    auto pm = std::move(FPageManager);
+    if (pm->IsOpened()) {
+        pm->ApplyChanges(kSessionID);
+        pm->CloseDatabase();
+    }
+}
+
+bool TFVDDiskDatabaseData::IsOpened() const { return FPageManager && FPageManager->IsOpened(); }
+
+void TFVDDiskDatabaseData::RequireOpened() const {
+    if (!IsOpened()) throw EFVDException(native::DatabaseNotOpened);
+}
+
+void TFVDDiskDatabaseData::CreateTable(const std::string& TableName, const std::vector<TFVDFieldDef>& Fields,
+                                       const std::vector<TFVDIndexDef>& Indexes,
+                                       const std::vector<TFVDConstraintDef>& Constraints) {
+    std::lock_guard lock(FLock);
+    RequireOpened();
+    if (TableExists(TableName)) throw EFVDException(native::CreateTableAlreadyExists, TableName);
+    TFVDTableMetadata md;
+    md.Fields = Fields;
+    md.Indexes = Indexes;
+    md.Constraints = Constraints;
+    md.Validate(TableName);
+    const int32_t tableID = FPageManager->GetNextObjectID();
+    for (auto& f : md.Fields)
+        if (f.ObjectID == 0) f.ObjectID = FPageManager->GetNextObjectID();
+    for (auto& i : md.Indexes)
+        if (i.ObjectID == 0) i.ObjectID = FPageManager->GetNextObjectID();
+    // A NOT NULL constraint given by its field's name gets its own and its field's identifier.
+    for (auto& c : md.Constraints) {
+        if (c.ObjectID == 0) c.ObjectID = FPageManager->GetNextObjectID();
+        if (c.Type != ctNotNull || c.TargetObjectID != 0) continue;
+        if (int field = FindFieldDef(md.Fields, c.TargetName); field >= 0)
+            c.TargetObjectID = md.Fields[size_t(field)].ObjectID;
+    }
+    // Unknown index columns are refused before any page is taken.
+    for (const auto& i : md.Indexes) ResolveIndexColumns(md.Fields, i);
+    TFVDDiskTableData::CreateStoredParts(*this, tableID, md);
+    TFVDBaseFieldManager fields(md.Fields);
+    fields.InitLastAutoIncValues();
+    TFVDTableCounters counters;
+    fields.SaveMostUpdated(counters);
+    // The name was checked free above, so the entry cannot clash with another table.
+    FCatalog->CreateTableFiles(TableName, tableID, md.Encode(), counters);
+}
+
+bool TFVDDiskDatabaseData::TableExists(const std::string& TableName) {
+    std::lock_guard lock(FLock);
+    RequireOpened();
+    return FCatalog->TableList().TableExists(TableName);
+}
+
+std::vector<std::string> TFVDDiskDatabaseData::TableNames() {
+    std::lock_guard lock(FLock);
+    RequireOpened();
+    return FCatalog->TableList().GetTablesList();
+}
+
+void TFVDDiskDatabaseData::RenameTable(const std::string& TableName, const std::string& NewTableName) {
+    std::lock_guard lock(FLock);
+    RequireOpened();
+    if (!TableExists(TableName)) throw EFVDException(native::TableNotFoundByName, TableName);
+    if (NameKey(TableName) == NameKey(NewTableName)) throw EFVDException(native::CannotRenameTableItself, TableName);
+    if (TableExists(NewTableName)) throw EFVDException(native::TableAlreadyExists, NewTableName);
+    FCatalog->RenameTable(TableName, NewTableName);
+    auto it = FOpenTables.find(NameKey(TableName));
+    if (it != FOpenTables.end()) {
+        auto table = std::move(it->second);
+        FOpenTables.erase(it);
+        table->Renamed(NewTableName);
+        FOpenTables[NameKey(NewTableName)] = std::move(table);
+    }
+}
+
+void TFVDDiskDatabaseData::DeleteTable(const std::string& TableName) {
+    std::lock_guard lock(FLock);
+    RequireOpened();
+    if (!TableExists(TableName)) throw EFVDException(native::TableNotFoundByName, TableName);
+    if (TFVDTableData* open = FindOpenTableData(TableName); open && open->CursorCount() > 0)
+        throw EFVDException(native::DeleteTableInUse, TableName);
+    ForgetTableData(TableName);
+    TFVDDiskTableData::DropStoredParts(*this, FCatalog->TableList().OpenTable(TableName));
+    FCatalog->DeleteTableFiles(TableName);
+}
+
+std::unique_ptr<TFVDTableData> TFVDDiskDatabaseData::LoadTableData(const std::string& TableName) {
+    RequireOpened();
+    if (!FCatalog->TableList().TableExists(TableName)) return nullptr;
+    return std::make_unique<TFVDDiskTableData>(*this, FCatalog->TableList().OpenTable(TableName));
+}
+
+}  // namespace fvd

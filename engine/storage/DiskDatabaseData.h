@@ -1,0 +1,57 @@
+// A dossier file opened for tables (TFVDDiskDatabaseData): its page manager, its catalogue
+// and the disk table data of every open table. Each row operation is committed to the file
+// before it returns (outside batch updates); closing flushes the file. Text index columns
+// are ordered by the comparer given at opening (binary when none).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/storage/DatabaseCatalog.h"
+#include "engine/storage/DatabaseData.h"
+#include "engine/storage/DiskPageManager.h"
+#include "engine/storage/KeyCompare.h"
+
+namespace fvd {
+
+class TFVDDiskDatabaseData : public TFVDDatabaseData {
+public:
+    // The session every table operation of this database runs in.
+    static constexpr int32_t kSessionID = TFVDTableData::kSessionID;
+
+    explicit TFVDDiskDatabaseData(const TFVDKeyValueComparer& Comparer = TFVDBinaryKeyComparer::Instance());
+    ~TFVDDiskDatabaseData() override;
+
+    // A new, empty dossier file (an existing file is replaced).
+    void CreateDatabase(const std::string& FileName, const std::string& Password = "");
+    void OpenDatabase(const std::string& FileName, const std::string& Password = "");
+    // Commits, frees every table data and closes the file; refused (10050) while cursors are
+    // open on its tables.
+    void CloseDatabase();
+    bool IsOpened() const;
+
+    void CreateTable(const std::string& TableName, const std::vector<TFVDFieldDef>& Fields,
+                     const std::vector<TFVDIndexDef>& Indexes,
+                     const std::vector<TFVDConstraintDef>& Constraints = {}) override;
+    bool TableExists(const std::string& TableName) override;
+    std::vector<std::string> TableNames() override;
+    void RenameTable(const std::string& TableName, const std::string& NewTableName) override;
+    void DeleteTable(const std::string& TableName) override;
+
+    TFVDDiskPageManager& PageManager() { return *FPageManager; }
+    TFVDDatabaseCatalog& Catalog() { return *FCatalog; }
+    const TFVDKeyValueComparer& Comparer() const { return FComparer; }
+
+protected:
+    std::unique_ptr<TFVDTableData> LoadTableData(const std::string& TableName) override;
+
+private:
+    void RequireOpened() const;
+    void ForceClose();
+
+    const TFVDKeyValueComparer& FComparer;
+    std::unique_ptr<TFVDDiskPageManager> FPageManager;
+    std::unique_ptr<TFVDDatabaseCatalog> FCatalog;
+};
+
+}  // namespace fvd
