@@ -1,14 +1,10 @@
 #include "data/TdmBase.h"
 
-#include <stdexcept>
-
 #include "data/TdmBaseTextes.h"
 
 namespace fvd {
 
 namespace {
-
-TdmBase* gDmBase = nullptr;
 
 void PrepareTable(TFVDTable& t, const char* tableName, bool bIndexPrimaire = true) {
     t.SetDatabaseName(kDbnCible);
@@ -91,33 +87,6 @@ void TdmBase::FermeBaseFVD() {
         throw;
     }
     dbCible.Close();
-}
-
-void DataModuleCreate() {
-    if (!gDmBase) gDmBase = new TdmBase();
-}
-
-void DataModuleDestroy() {
-    delete gDmBase;
-    gDmBase = nullptr;
-}
-
-TdmBase& DmBase() {
-    if (!gDmBase) throw std::logic_error("Le module de données n'est pas créé");
-    return *gDmBase;
-}
-
-bool DataModuleExiste() { return gDmBase != nullptr; }
-
-DataModuleScope::DataModuleScope() {
-    if (!gDmBase) {
-        DataModuleCreate();
-        FCree = true;
-    }
-}
-
-DataModuleScope::~DataModuleScope() {
-    if (FCree) DataModuleDestroy();
 }
 
 }  // namespace fvd

@@ -55,8 +55,4 @@ double TauxChange(TdmBase& dm, const std::string& sDevise, const std::string& sD
     throw SilentAbort();
 }
 
-double TauxChange(const std::string& sDevise, const std::string& sDeviseRef, RunView& view) {
-    return TauxChange(DmBase(), sDevise, sDeviseRef, view);
-}
-
 }  // namespace fvd
