@@ -17,6 +17,18 @@ namespace {
 using test::ExportFixture;
 using test::kLignesMenage;
 
+// The kind of the SourceError f throws; Internal with a test failure when it throws none.
+template <typename F>
+ErrorKind GenreEchec(F f) {
+    try {
+        f();
+    } catch (const SourceError& e) {
+        return e.Kind();
+    }
+    ADD_FAILURE() << "no SourceError";
+    return ErrorKind::Internal;
+}
+
 TEST(SourceFields, EveryKindReadsAndNullsGiveDefaults) {
     ExportFixture fx(kLignesMenage);
     auto db = SourceDatabase::Open(fx.Path());
@@ -101,18 +113,22 @@ TEST(SourceTable, OrderFilterAndRefusedNames) {
 
     EXPECT_THROW(SourceTable(*db, "ACCT", "hacct; drop table ACCT"), SourceError);
     EXPECT_THROW(SourceTable(*db, "PASDETABLE", "x"), SourceError);
+    // What the export lacks is its own fault; a statement the program got wrong is not.
+    EXPECT_EQ(GenreEchec([&] { SourceTable(*db, "PASDETABLE", "x"); }), ErrorKind::Corrupt);
+    EXPECT_EQ(GenreEchec([&] { SourceQuery(*db, "select x from PASDETABLE").Open(); }), ErrorKind::Corrupt);
+    EXPECT_EQ(GenreEchec([&] { SourceQuery(*db, "select * from TRN where").Open(); }), ErrorKind::Internal);
 }
 
 TEST(SourceDatabase, RefusesWhatIsNotACompleteExport) {
-    EXPECT_THROW(SourceDatabase::Open("/nonexistent/export.db"), SourceError);
+    EXPECT_EQ(GenreEchec([] { SourceDatabase::Open("/nonexistent/export.db"); }), ErrorKind::Io);
 
     const std::string text = test::CheminTemporaire("not_a_database.mdb");
     std::ofstream(text) << "Standard Jet DB, but not really";
-    EXPECT_THROW(SourceDatabase::Open(text), SourceError);
+    EXPECT_EQ(GenreEchec([&] { SourceDatabase::Open(text); }), ErrorKind::Corrupt);
     std::filesystem::remove(text);
 
     ExportFixture unfinished(kLignesMenage, /*complete=*/false);
-    EXPECT_THROW(SourceDatabase::Open(unfinished.Path()), SourceError);
+    EXPECT_EQ(GenreEchec([&] { SourceDatabase::Open(unfinished.Path()); }), ErrorKind::Corrupt);
 
     // Read-only: the export is never changed through the connection.
     ExportFixture fx(kLignesMenage);
