@@ -65,11 +65,13 @@ public:
     ~FermeTable() {
         try {
             if (FTable.State() == TDataSetState::dsInsert || FTable.State() == TDataSetState::dsEdit) FTable.Cancel();
-        } catch (const std::exception&) {
+        } catch (...) {
+            // A destructor must not throw; the close below is tried all the same.
         }
         try {
             FTable.Close();
-        } catch (const std::exception&) {
+        } catch (...) {
+            // A destructor must not throw; the error already unwinding is the one to show.
         }
     }
     FermeTable(const FermeTable&) = delete;

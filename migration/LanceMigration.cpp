@@ -186,6 +186,8 @@ void EcritLogSiOuvert(TfMigration& ctx, const std::string& texte) {
             debut = fin + 1;
         }
     } catch (const std::exception&) {
+        // Already handling a failure, which the error box shows: a report that cannot take its
+        // text must not turn it into a second one.
     }
 }
 

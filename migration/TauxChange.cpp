@@ -16,7 +16,8 @@ public:
             FTable.SetFiltered(false);
             FTable.SetFilter("");
             if (!FEtaitOuverte) FTable.Close();
-        } catch (const std::exception&) {
+        } catch (...) {
+            // A destructor must not throw; the error already unwinding is the one to show.
         }
     }
     RemetChangedv(const RemetChangedv&) = delete;

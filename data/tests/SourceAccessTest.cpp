@@ -2,6 +2,8 @@
 // tables, queries and their parameters, the SQL translation.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <fstream>
 
 #include "data/JetQueryTexts.h"
@@ -129,6 +131,23 @@ TEST(SourceDatabase, RefusesWhatIsNotACompleteExport) {
 
     ExportFixture unfinished(kLignesMenage, /*complete=*/false);
     EXPECT_EQ(GenreEchec([&] { SourceDatabase::Open(unfinished.Path()); }), ErrorKind::Corrupt);
+
+    // An export another program holds is no foreign file: its own kind goes through.
+    {
+        ExportFixture held(kLignesMenage);
+        sqlite3* writer = nullptr;
+        ASSERT_EQ(sqlite3_open(held.Path().c_str(), &writer), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(writer, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+        try {
+            SourceDatabase::Open(held.Path());
+            ADD_FAILURE() << "an export under an exclusive lock opened";
+        } catch (const SourceError& e) {
+            EXPECT_EQ(e.Kind(), ErrorKind::Locked) << e.what();
+            EXPECT_EQ(std::string(e.what()).find("n'est pas une base"), std::string::npos) << e.what();
+        }
+        sqlite3_exec(writer, "rollback", nullptr, nullptr, nullptr);
+        sqlite3_close(writer);
+    }
 
     // Read-only: the export is never changed through the connection.
     ExportFixture fx(kLignesMenage);
