@@ -66,7 +66,8 @@ std::unique_ptr<SourceDatabase> SourceDatabase::Open(const std::string& path) {
 
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::Collator> coll(icu::Collator::createInstance(icu::Locale::getFrench(), status));
-    if (U_FAILURE(status)) throw SourceError(ErrorKind::Internal, "Collation indisponible pour la base de données exportée");
+    if (U_FAILURE(status))
+        throw SourceError(ErrorKind::Internal, "Collation indisponible pour la base de données exportée");
     coll->setStrength(icu::Collator::SECONDARY);
     if (sqlite3_create_collation_v2(db, kJetCollation, SQLITE_UTF8, coll.get(), CompareJet, DeleteCollator) !=
         SQLITE_OK) {
@@ -85,7 +86,8 @@ std::unique_ptr<SourceDatabase> SourceDatabase::Open(const std::string& path) {
                           "Le fichier " + path + " n'est pas une base de données exportée : " + e.what());
     }
     if (!complete) {
-        throw SourceError(ErrorKind::Corrupt, "Le fichier " + path + " n'est pas une exportation complète d'un fichier Money");
+        throw SourceError(ErrorKind::Corrupt,
+                          "Le fichier " + path + " n'est pas une exportation complète d'un fichier Money");
     }
     return result;
 }

@@ -38,7 +38,7 @@ void SourceRows::Open() {
     try {
         BindParameters(FStmt);
     } catch (...) {
-        Close();   // no half-bound statement stays open; whatever failed goes on
+        Close();  // no half-bound statement stays open; whatever failed goes on
         throw;
     }
     FOpen = true;

@@ -2,8 +2,8 @@
 
 #include "data/SourceTable.h"
 #include "migration/DossierTransactions.h"
-#include "migration/ReportFormats.h"
 #include "migration/MigrationReport.h"
+#include "migration/ReportFormats.h"
 #include "migration/RunProgress.h"
 #include "migration/Stages.h"
 #include "migration/TableDossier.h"

@@ -47,7 +47,8 @@ int CodeSortie(const TfMigration& ctx) {
     return 0;
 }
 
-int LanceMny2fvd(TdmBase& dmBase, const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+int LanceMny2fvd(TdmBase& dmBase, const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                 std::ostream& err) {
     Mny2fvdOptions o;
     try {
         o = ParseOptions(args);

@@ -19,7 +19,8 @@ class TdmBase;
 // 3 cancelled by the user.
 int CodeSortie(const TfMigration& ctx);
 
-int LanceMny2fvd(TdmBase& dmBase, const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
+int LanceMny2fvd(TdmBase& dmBase, const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                 std::ostream& err);
 
 // Where --demo finds its scripts: the "demo" folder beside the program.
 std::string DossierDemo();

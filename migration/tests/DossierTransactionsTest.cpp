@@ -24,8 +24,8 @@ TEST(DossierTransactions, AFailedRowIsCancelledAndItsErrorGoesOnUnchanged) {
     struct Cas {
         const char* szNom;
         std::function<void()> ecrit;
-        bool bErreurMaison;          // an fvd::Error, else any other exception
-        ErrorKind kind;              // its kind when it is one
+        bool bErreurMaison;  // an fvd::Error, else any other exception
+        ErrorKind kind;      // its kind when it is one
     };
     const Cas cas[] = {
         {"a fill that fails with a foreign exception",
