@@ -56,7 +56,7 @@ QString NomFicLog(const QString& nomFicFVD) {
     return base + QStringLiteral("_log.txt");
 }
 
-TfMain::TfMain(QWidget* parent) : QDialog(parent) {
+TfMain::TfMain(TdmBase& dmBase, QWidget* parent) : QDialog(parent), FDmBase(dmBase) {
     setWindowTitle(QStringLiteral("Assistant de récupération de données Microsoft Money 2005 dans Fintrove 9.6"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
@@ -549,6 +549,7 @@ void TfMain::SecondeChance(EchecExport cause) {
 MigrationOutcome TfMain::ExecuteMigration(const WizardChoices& choices) {
     TfMigrationWindow window(this);
     window.AppliqueChoix(choices);
+    window.Contexte().dmBase = &FDmBase;
     Prompts().ExecDialog(window);
     return window.Resultat();
 }

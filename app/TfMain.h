@@ -2,7 +2,8 @@
 // password, the dossier path, the owner's name and the import options, each page checked
 // before it is left; the last page hands them to the migration window, which ends on a
 // closing state telling the outcome. A failed export brings the wizard back on page 1 with
-// everything kept; otherwise the wizard closes, which ends the program.
+// everything kept; otherwise the wizard closes, which ends the program. The program's data
+// module is handed in and goes to each run's context.
 #pragma once
 
 #include "migration/EchecExport.h"
@@ -18,6 +19,8 @@ class QPushButton;
 class QStackedWidget;
 
 namespace fvd {
+
+class TdmBase;
 
 // What the wizard gives the migration window.
 struct WizardChoices {
@@ -45,7 +48,7 @@ class TfMain : public QDialog {
 public:
     static constexpr int kPageCount = 5;
 
-    explicit TfMain(QWidget* parent = nullptr);
+    explicit TfMain(TdmBase& dmBase, QWidget* parent = nullptr);
     ~TfMain() override;
 
     void FormShow();
@@ -83,6 +86,8 @@ signals:
 protected:
     // Shows the migration window modally for these choices and returns its outcome.
     virtual MigrationOutcome ExecuteMigration(const WizardChoices& choices);
+    // The program's data module, for the run.
+    TdmBase& DmBase() const { return FDmBase; }
 
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -102,6 +107,7 @@ private:
     void SecondeChance(EchecExport cause);
     QString Titre() const { return windowTitle(); }
 
+    TdmBase& FDmBase;
     bool bSecondeChance = false;
     QString sMnyRetour;  // the Money file of the failed export: its dossier path is kept
 };

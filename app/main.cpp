@@ -9,11 +9,11 @@ int main(int argc, char** argv) {
     // The wizard is hidden while the migration window runs; only its closing ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // The data module comes first and lives as long as the program; the wizard and the run
-    // reach it through DmBase().
-    fvd::DataModuleScope dataModule;
+    // The data module comes first and lives as long as the program; the wizard hands it to
+    // each run.
+    fvd::TdmBase dataModule;
 
-    fvd::TfMain wizard;
+    fvd::TfMain wizard(dataModule);
     QObject::connect(&wizard, &fvd::TfMain::Ferme, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     wizard.show();
     return app.exec();

@@ -5,18 +5,25 @@
 #pragma once
 
 #include <memory>
-#include <stdexcept>
 #include <string>
+
+#include "platform/Error.h"
 
 struct sqlite3;
 
 namespace fvd {
 
-// A failure of the source database: missing file, not an export, bad query, missing table.
-class SourceError : public std::runtime_error {
+// A failure of the source database, with its kind: a missing or unreadable file (Io), a file
+// that is no complete export or lacks a table or field (Corrupt), a query or a use of it that
+// the program got wrong (Internal), a file held by another program (Locked).
+class SourceError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    SourceError(ErrorKind kind, const std::string& what) : Error(kind, what) {}
 };
+
+// The kind of the last failure SQLite reports on db: damaged or foreign file, missing table or
+// column -> Corrupt; read, write or open failure -> Io; busy -> Locked; anything else Internal.
+ErrorKind SqliteErrorKind(sqlite3* db);
 
 class SourceDatabase {
 public:

@@ -25,10 +25,10 @@ void SourceQuery::SetParam(const std::string& name, int64_t value) { FParams[Low
 void SourceQuery::BindParameters(sqlite3_stmt* stmt) const {
     for (int i = 1; i <= sqlite3_bind_parameter_count(stmt); ++i) {
         const char* raw = sqlite3_bind_parameter_name(stmt, i);
-        if (!raw || raw[0] != ':') throw SourceError("Paramètre sans nom dans une requête");
+        if (!raw || raw[0] != ':') throw SourceError(ErrorKind::Internal, "Paramètre sans nom dans une requête");
         const std::string name = Lower(raw + 1);
         const auto it = FParams.find(name);
-        if (it == FParams.end()) throw SourceError("Paramètre sans valeur : " + name);
+        if (it == FParams.end()) throw SourceError(ErrorKind::Internal, "Paramètre sans valeur : " + name);
         sqlite3_bind_int64(stmt, i, it->second);
     }
 }

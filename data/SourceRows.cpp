@@ -26,9 +26,10 @@ void SourceRows::Open() {
     if (!FStmt) {
         if (sqlite3_prepare_v2(h, FText.c_str(), -1, &FStmt, nullptr) != SQLITE_OK) {
             const std::string why = sqlite3_errmsg(h);
+            const ErrorKind kind = SqliteErrorKind(h);
             sqlite3_finalize(FStmt);
             FStmt = nullptr;
-            throw SourceError("Requête refusée par la base de données exportée : " + why);
+            throw SourceError(kind, "Requête refusée par la base de données exportée : " + why);
         }
         FNames.clear();
         for (int i = 0; i < sqlite3_column_count(FStmt); ++i) FNames.emplace_back(sqlite3_column_name(FStmt, i));
@@ -37,7 +38,7 @@ void SourceRows::Open() {
     try {
         BindParameters(FStmt);
     } catch (...) {
-        Close();
+        Close();  // no half-bound statement stays open; whatever failed goes on
         throw;
     }
     FOpen = true;
@@ -45,13 +46,13 @@ void SourceRows::Open() {
 }
 
 void SourceRows::First() {
-    if (!FOpen) throw SourceError("Lecture d'une requête fermée");
+    if (!FOpen) throw SourceError(ErrorKind::Internal, "Lecture d'une requête fermée");
     sqlite3_reset(FStmt);
     Step();
 }
 
 void SourceRows::Next() {
-    if (!FOpen) throw SourceError("Lecture d'une requête fermée");
+    if (!FOpen) throw SourceError(ErrorKind::Internal, "Lecture d'une requête fermée");
     if (!FEof) Step();
 }
 
@@ -70,13 +71,14 @@ void SourceRows::Step() {
         FEof = true;
     } else {
         const std::string why = sqlite3_errmsg(FDb.Handle());
+        const ErrorKind kind = SqliteErrorKind(FDb.Handle());
         Close();
-        throw SourceError("Lecture impossible dans la base de données exportée : " + why);
+        throw SourceError(kind, "Lecture impossible dans la base de données exportée : " + why);
     }
 }
 
 int SourceRows::Column(const std::string& field) const {
-    if (!FOpen || FEof) throw SourceError("Pas de ligne courante pour lire le champ " + field);
+    if (!FOpen || FEof) throw SourceError(ErrorKind::Internal, "Pas de ligne courante pour lire le champ " + field);
     return IndexOf(field);
 }
 
@@ -84,7 +86,7 @@ int SourceRows::IndexOf(const std::string& field) const {
     for (size_t i = 0; i < FNames.size(); ++i) {
         if (strcasecmp(FNames[i].c_str(), field.c_str()) == 0) return static_cast<int>(i);
     }
-    throw SourceError("Champ inconnu dans la base de données exportée : " + field);
+    throw SourceError(ErrorKind::Corrupt, "Champ inconnu dans la base de données exportée : " + field);
 }
 
 bool SourceRows::IsNull(const std::string& field) const { return IsNull(Column(field)); }

@@ -27,11 +27,12 @@ std::string Trimmed(const std::string& s) {
 
 // The table's columns, so that an order names only real fields.
 std::set<std::string> ColumnsOf(const SourceDatabase& db, const std::string& table) {
-    if (!db.HasTable(table)) throw SourceError("Table absente de la base de données exportée : " + table);
+    if (!db.HasTable(table))
+        throw SourceError(ErrorKind::Corrupt, "Table absente de la base de données exportée : " + table);
     sqlite3_stmt* stmt = nullptr;
     const std::string sql = "select name from pragma_table_info(?1)";
     if (sqlite3_prepare_v2(db.Handle(), sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-        throw SourceError(sqlite3_errmsg(db.Handle()));
+        throw SourceError(SqliteErrorKind(db.Handle()), sqlite3_errmsg(db.Handle()));
     }
     sqlite3_bind_text(stmt, 1, table.c_str(), -1, SQLITE_TRANSIENT);
     std::set<std::string> names;
@@ -58,7 +59,8 @@ std::string BuildSelect(const SourceDatabase& db, const std::string& table, cons
         if (field.empty()) continue;
         std::string lower = field;
         for (auto& ch : lower) ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
-        if (!columns.count(lower)) throw SourceError("Champ inconnu dans la table " + table + " : " + field);
+        if (!columns.count(lower))
+            throw SourceError(ErrorKind::Corrupt, "Champ inconnu dans la table " + table + " : " + field);
         orderBy += (orderBy.empty() ? "" : ", ") + Quoted(field);
     }
     // Rows without an order keep the Money file's storage order, which the rowid follows.

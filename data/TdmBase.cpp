@@ -1,14 +1,10 @@
 #include "data/TdmBase.h"
 
-#include <stdexcept>
-
 #include "data/TdmBaseTextes.h"
 
 namespace fvd {
 
 namespace {
-
-TdmBase* gDmBase = nullptr;
 
 void PrepareTable(TFVDTable& t, const char* tableName, bool bIndexPrimaire = true) {
     t.SetDatabaseName(kDbnCible);
@@ -22,11 +18,11 @@ void PrepareQuery(TFVDQuery& q, const char* sql) {
 }
 
 // Closing must not stop the rest of the clean-up: a dataset that fails to close is dropped
-// with its database anyway.
+// with its database anyway, whatever the failure.
 void FermeSansErreur(TFVDDataSet& ds) {
     try {
         if (ds.Active()) ds.Close();
-    } catch (const std::exception&) {
+    } catch (...) {
     }
 }
 
@@ -46,7 +42,8 @@ TdmBase::TdmBase() {
 TdmBase::~TdmBase() {
     try {
         FermeBaseFVD();
-    } catch (const std::exception&) {
+    } catch (...) {
+        // A destructor must not throw; a run closes the dossier itself and reports its failure.
     }
 }
 
@@ -83,7 +80,8 @@ void TdmBase::OuvreBaseFVD(const std::string& path) {
 void TdmBase::FermeBaseFVD() {
     if (!dbCible.Connected()) return;
     CloseComposantsDossier();
-    // Flush first; the database is closed even when the flush fails, then the error goes on.
+    // Flush first; the database is closed even when the flush fails, then the error goes on,
+    // whatever it is.
     try {
         dbCible.FlushBuffers();
     } catch (...) {
@@ -91,33 +89,6 @@ void TdmBase::FermeBaseFVD() {
         throw;
     }
     dbCible.Close();
-}
-
-void DataModuleCreate() {
-    if (!gDmBase) gDmBase = new TdmBase();
-}
-
-void DataModuleDestroy() {
-    delete gDmBase;
-    gDmBase = nullptr;
-}
-
-TdmBase& DmBase() {
-    if (!gDmBase) throw std::logic_error("Le module de données n'est pas créé");
-    return *gDmBase;
-}
-
-bool DataModuleExiste() { return gDmBase != nullptr; }
-
-DataModuleScope::DataModuleScope() {
-    if (!gDmBase) {
-        DataModuleCreate();
-        FCree = true;
-    }
-}
-
-DataModuleScope::~DataModuleScope() {
-    if (FCree) DataModuleDestroy();
 }
 
 }  // namespace fvd

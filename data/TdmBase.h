@@ -1,8 +1,8 @@
 // The program's single data module: the dossier database component (dbCible, database name
 // "dbnCible") and the dossier statements and tables the run shares between its steps (template
 // clean-up, last-code counters, account totals, used currencies, exchange rates); the stages
-// open the other tables themselves (OuvreTableDossier). One instance lives from start-up
-// (DataModuleCreate) to the end (DataModuleDestroy); everything reaches it through DmBase().
+// open the other tables themselves (OuvreTableDossier). The program owns one instance from
+// start-up to the end and hands it down: the wizard, then the run context (TfMigration::DmBase).
 // The exported Money database is not here: the run owns that connection. The dossier is closed
 // until a run opens it; closing is safe when nothing is open.
 #pragma once
@@ -52,27 +52,6 @@ public:
 private:
     void PrepareComposantsDossier();
     void CloseComposantsDossier();
-};
-
-// Creates the module (the dossier closed); a second call keeps the existing one.
-void DataModuleCreate();
-// Closes the dossier when it is open and frees the module.
-void DataModuleDestroy();
-// The module; throws std::logic_error when DataModuleCreate has not run.
-TdmBase& DmBase();
-bool DataModuleExiste();
-
-// Creates the module for the length of a scope when none exists (tests, command line) and
-// destroys it again only if it made it.
-class DataModuleScope {
-public:
-    DataModuleScope();
-    ~DataModuleScope();
-    DataModuleScope(const DataModuleScope&) = delete;
-    DataModuleScope& operator=(const DataModuleScope&) = delete;
-
-private:
-    bool FCree = false;
 };
 
 }  // namespace fvd

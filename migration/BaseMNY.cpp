@@ -18,7 +18,7 @@ void FermeBaseMNY(TfMigration& ctx) {
 }
 
 void OuvreEcheancesActives(TfMigration& ctx) {
-    if (!ctx.adocSrce) throw SourceError("La base de données exportée n'est pas ouverte");
+    if (!ctx.adocSrce) throw SourceError(ErrorKind::Internal, "La base de données exportée n'est pas ouverte");
     auto q = std::make_unique<SourceQuery>(*ctx.adocSrce, kQBILL);
     q->Open();
     ctx.qBILL = std::move(q);

@@ -33,7 +33,7 @@ void AjouteTaux(TFVDTable& tChangedv, const std::string& sDevise1, const std::st
 // rates to and from the dossier currency, so that every amount of the dossier
 // can be converted. Those rates are made up; the balance check lists them.
 void CompleteDevisesUtilisees(TfMigration& ctx, RunView& view) {
-    TdmBase& dm = DmBase();
+    TdmBase& dm = ctx.DmBase();
     DatasetScope devises(dm.tDevise);
     DatasetScope taux(dm.tChangedv);
     DatasetScope requete(dm.qDeviseUtil);

@@ -65,11 +65,13 @@ public:
     ~FermeTable() {
         try {
             if (FTable.State() == TDataSetState::dsInsert || FTable.State() == TDataSetState::dsEdit) FTable.Cancel();
-        } catch (const std::exception&) {
+        } catch (...) {
+            // A destructor must not throw; the close below is tried all the same.
         }
         try {
             FTable.Close();
-        } catch (const std::exception&) {
+        } catch (...) {
+            // A destructor must not throw; the error already unwinding is the one to show.
         }
     }
     FermeTable(const FermeTable&) = delete;
@@ -91,7 +93,7 @@ bool CreeBaseFVD(TfMigration& ctx, RunView& view) { return CreeBaseFVDDepuis(ctx
 
 bool CreeBaseFVDDepuis(TfMigration& ctx, RunView& view, const std::string& sModele) {
     AnnulerInactifPendant annulerInactif(view);
-    TdmBase& dm = DmBase();
+    TdmBase& dm = ctx.DmBase();
     // The dossier of an earlier run must not hold the file the copy replaces.
     dm.FermeBaseFVD();
     std::error_code ec;
@@ -113,7 +115,7 @@ bool CreeBaseFVDDepuis(TfMigration& ctx, RunView& view, const std::string& sMode
 }
 
 void EcritDerniersCodes(TfMigration& ctx, RunView&, bool bToutes) {
-    TdmBase& dm = DmBase();
+    TdmBase& dm = ctx.DmBase();
     EcritCompteur(dm.qMajDerCodeEcri, "DerCodeEcri", ctx.iDerCodeEcri);
     if (!bToutes) return;
     EcritCompteur(dm.qMajDerCodeVentil, "DerCodeVentil", ctx.iDerCodeVentil);
@@ -129,7 +131,7 @@ std::string LibelleDossier(const std::string& sPrenom, const std::string& sNom) 
 }
 
 void CreeDossier(TfMigration& ctx, RunView&) {
-    TFVDTable& t = DmBase().tDossier;
+    TFVDTable& t = ctx.DmBase().tDossier;
     if (t.Active()) t.Close();
     t.EmptyTable();   // the template may hold a row
 
@@ -156,8 +158,8 @@ void CreeDossier(TfMigration& ctx, RunView&) {
     t.Post();
 }
 
-void FermeBaseFVD(TfMigration&) {
-    if (DataModuleExiste()) DmBase().FermeBaseFVD();
+void FermeBaseFVD(TfMigration& ctx) {
+    if (ctx.dmBase) ctx.dmBase->FermeBaseFVD();
 }
 
 }  // namespace fvd

@@ -9,19 +9,30 @@ void AnnuleEnAttente(TFVDTable& table) {
     if (s == TDataSetState::dsInsert || s == TDataSetState::dsEdit) table.Cancel();
 }
 
-void Applique(TFVDTable& table, void (TFVDTable::*debut)(), const std::function<void()>& change) {
-    try {
-        (table.*debut)();
-        change();
-        table.Post();
-    } catch (...) {
+// Cancels the row still being inserted or edited when the scope ends (after a Post there is
+// none): whatever failed goes on, with no half-filled row left behind.
+class LigneEnCours {
+public:
+    explicit LigneEnCours(TFVDTable& table) : FTable(table) {}
+    ~LigneEnCours() {
         try {
-            AnnuleEnAttente(table);
+            AnnuleEnAttente(FTable);
         } catch (...) {
-            // the first error is the one worth reporting
+            // A destructor must not throw, and the first error is the one worth reporting.
         }
-        throw;
     }
+    LigneEnCours(const LigneEnCours&) = delete;
+    LigneEnCours& operator=(const LigneEnCours&) = delete;
+
+private:
+    TFVDTable& FTable;
+};
+
+void Applique(TFVDTable& table, void (TFVDTable::*debut)(), const std::function<void()>& change) {
+    LigneEnCours ligne(table);
+    (table.*debut)();
+    change();
+    table.Post();
 }
 
 }  // namespace

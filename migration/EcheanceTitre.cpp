@@ -3,6 +3,7 @@
 #include "engine/access/components/Table.h"
 #include "engine/access/components/TableIndexSwitch.h"
 #include "engine/access/values/Variant.h"
+#include "migration/DossierTransactions.h"
 #include "migration/Echeance.h"
 #include "migration/EcritEcheance.h"
 #include "migration/EcritureBancaire.h"
@@ -10,33 +11,16 @@
 
 namespace fvd {
 
-namespace {
-
-// Edits the current row through `change` and posts, or cancels before the error goes on.
-template <typename F>
-void Modifie(TFVDTable& t, F change) {
-    t.Edit();
-    try {
-        change();
-        t.Post();
-    } catch (...) {
-        t.Cancel();
-        throw;
-    }
-}
-
-}  // namespace
-
 void EcritEcheanceTitre(TfMigration& ctx, const SourceRows& qBILL, TFVDTable& tEcri, TFVDTable& tEcheanc,
                         TFVDTable& tTitrehist, const EcritureBancaire& e) {
     EcritEcheance(ctx, qBILL, tEcri, tEcheanc, AujourdhuiOle());
     if (e.bAnnulee && tEcheanc.FindKey({TFVDVariant::Int32(ctx.iDerCodeEch)}))
-        Modifie(tEcheanc, [&] { tEcheanc.FieldByName("Etat").SetAsString("A"); });
+        ModifieLigne(tEcheanc, [&] { tEcheanc.FieldByName("Etat").SetAsString("A"); });
     if (!tEcri.FindKey({TFVDVariant::Int32(e.iCode)})) return;
     const double dtech = tEcri.FieldByName("Dt").AsDateTime();
     TableIndexSwitch parEcri(tTitrehist, "I_Ecri");
     if (tTitrehist.FindKey({TFVDVariant::Int32(e.iCode)}))
-        Modifie(tTitrehist, [&] { tTitrehist.FieldByName("Dt").SetAsDateTime(dtech); });
+        ModifieLigne(tTitrehist, [&] { tTitrehist.FieldByName("Dt").SetAsDateTime(dtech); });
 }
 
 }  // namespace fvd

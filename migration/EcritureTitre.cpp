@@ -5,6 +5,7 @@
 #include "data/SourceRows.h"
 #include "engine/access/components/Table.h"
 #include "migration/Arrondi.h"
+#include "migration/DossierTransactions.h"
 #include "migration/Echeance.h"
 #include "migration/TexteRogne.h"
 
@@ -43,8 +44,7 @@ void EcritHistoriqueTitre(TFVDTable& tTitrehist, const EcritureBancaire& e, cons
                           const SourceRows& trn, double taux) {
     const int64_t frais = trn.AsAmount("amtCmn");
     const double prix = trn.AsFloat("dPrice");
-    tTitrehist.Insert();
-    try {
+    InsereLigne(tTitrehist, [&] {
         tTitrehist.FieldByName("Portef").SetAsInteger(trn.AsInteger("hacct"));
         tTitrehist.FieldByName("Titre").SetAsInteger(trn.AsInteger("hsec"));
         tTitrehist.FieldByName("Dt").SetAsDateTime(e.iJour);
@@ -62,11 +62,7 @@ void EcritHistoriqueTitre(TFVDTable& tTitrehist, const EcritureBancaire& e, cons
         tTitrehist.FieldByName("Mtpartdvd").SetAsFloat(Arrondi(5, prix * taux));
         tTitrehist.FieldByName("Verrnbpart").SetAsInteger(0);
         tTitrehist.FieldByName("Nature").SetAsString(Rogne(e.sNature));
-        tTitrehist.Post();
-    } catch (...) {
-        tTitrehist.Cancel();
-        throw;
-    }
+    });
 }
 
 }  // namespace fvd

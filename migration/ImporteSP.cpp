@@ -1,13 +1,14 @@
 #include <string>
 
 #include "data/SourceTable.h"
-#include "engine/access/values/EngineError.h"
-#include "migration/ReportFormats.h"
+#include "migration/DossierTransactions.h"
 #include "migration/MigrationReport.h"
+#include "migration/ReportFormats.h"
 #include "migration/RunProgress.h"
 #include "migration/Stages.h"
 #include "migration/TableDossier.h"
 #include "migration/TfMigration.h"
+#include "platform/Error.h"
 
 namespace fvd {
 
@@ -25,15 +26,15 @@ int ImporteSP(TfMigration& ctx, RunView& view, SourceDatabase& src) {
             // Prices of securities that were skipped or are absent go in too: nothing reads
             // Titre here. A second price at the same moment is refused by the key.
             try {
-                tCours->Insert();
-                tCours->FieldByName("Titre").SetAsInteger(hsec);
-                tCours->FieldByName("Dtmaj").SetAsDateTime(dt);
-                tCours->FieldByName("Mtclo").SetAsFloat(tSP.AsFloat("dPrice"));
-                tCours->Post();
-            } catch (const EFVDEngineError& e) {
-                tCours->Cancel();   // browse state again: the prices already written stay
-                // Only a refused key is a duplicate; a disk or file failure goes on as itself.
-                if (!e.IsConstraintViolation()) throw;
+                InsereLigne(*tCours, [&] {
+                    tCours->FieldByName("Titre").SetAsInteger(hsec);
+                    tCours->FieldByName("Dtmaj").SetAsDateTime(dt);
+                    tCours->FieldByName("Mtclo").SetAsFloat(tSP.AsFloat("dPrice"));
+                });
+            } catch (const Error& e) {
+                // The insert is cancelled and the prices already written stay. Only a refused key
+                // is a duplicate; a disk or file failure goes on as itself.
+                if (e.Kind() != ErrorKind::KeyViolation) throw;
                 ErreurAppli(view, "Migr", "ImporteSP", 50,
                             "Doublon d'historique de cours de titre " + std::to_string(hsec) + " au " +
                                 DateCourte(dt) + " ");

@@ -83,7 +83,7 @@ int ImporteTRN(TfMigration& ctx, RunView& view, SourceDatabase& src) {
             }
             p.sDevise = DeviseOuDossier(ctx, p.htrn, DeviseDuCompte(*etape.tCompte, qTRN.AsInteger("hacct")),
                                         qTRN.AsInteger("lHcrncUser"));
-            p.fTaux = TauxChange(p.sDevise, ctx.sDeviseDossier, view);
+            p.fTaux = TauxChange(ctx.DmBase(), p.sDevise, ctx.sDeviseDossier, view);
             p.lHpay = qTRN.AsInteger("lHpay");
             p.sTiers = etape.tiers.Nom(p.lHpay);
             p.jour = JourOle(qTRN.AsDateTime("dt"));

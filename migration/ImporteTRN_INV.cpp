@@ -132,7 +132,7 @@ bool ImporteOperationTitre(TfMigration& ctx, RunView& view, const SourceDatabase
 
     const std::string devise =
         DeviseOuDossier(ctx, htrn, Rogne(DeviseDuCompte(*t.tCompte, treso.iCode)), trn.AsInteger("lHcrncUser"));
-    const double taux = TauxChange(devise, ctx.sDeviseDossier, view);
+    const double taux = TauxChange(ctx.DmBase(), devise, ctx.sDeviseDossier, view);
     const EcritureBancaire e = EcritureDe(trn, activite, treso.iCode, devise, taux, sTiers);
     EcritEcri(*t.tEcri, e);
     EcritHistoriqueTitre(*t.tTitrehist, e, activite, trn, taux);

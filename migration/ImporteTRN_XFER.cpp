@@ -102,8 +102,8 @@ int ImporteTRN_XFER(TfMigration& ctx, RunView& view, SourceDatabase& src) {
             const bool bVirement = MontantsEquilibres(d.amt, c.amt) && d.sDevise == c.sDevise &&
                                    !(d.grftt & kGrfttIgnoree) && !(c.grftt & kGrfttIgnoree) && !d.bDoublon &&
                                    !c.bDoublon;
-            const double tauxD = TauxChange(d.sDevise, ctx.sDeviseDossier, view);
-            const double tauxC = TauxChange(c.sDevise, ctx.sDeviseDossier, view);
+            const double tauxD = TauxChange(ctx.DmBase(), d.sDevise, ctx.sDeviseDossier, view);
+            const double tauxC = TauxChange(ctx.DmBase(), c.sDevise, ctx.sDeviseDossier, view);
             const std::string tiersD = etape.tiers.Nom(d.lHpay);
             const std::string tiersC = etape.tiers.Nom(c.lHpay);
             int nbCotes = 0;

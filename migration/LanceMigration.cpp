@@ -2,7 +2,6 @@
 #include <filesystem>
 
 #include "data/SourceDatabase.h"
-#include "data/TdmBase.h"
 #include "migration/BaseMNY.h"
 #include "migration/CauseFrancaise.h"
 #include "migration/ChoisitClassification.h"
@@ -187,6 +186,8 @@ void EcritLogSiOuvert(TfMigration& ctx, const std::string& texte) {
             debut = fin + 1;
         }
     } catch (const std::exception&) {
+        // Already handling a failure, which the error box shows: a report that cannot take its
+        // text must not turn it into a second one.
     }
 }
 
@@ -238,9 +239,6 @@ void LanceMigration(TfMigration& ctx, RunView& view) {
     ctx.sNomFicFVDTravail.clear();
     ctx.bDemarre = false;
     ctx.tiragePompe.seed();
-    // The program creates the data module at start-up; a caller that did not (a test, a tool)
-    // gets one for the length of the run.
-    DataModuleScope dataModule;
     Etat etat = kRien;
     view.Status("Analyse du fichier Microsoft Money 2005...");
     view.Pump();
@@ -253,6 +251,7 @@ void LanceMigration(TfMigration& ctx, RunView& view) {
     std::unique_ptr<DossierPublication> publication;
     std::unique_ptr<RunFolder> travail;
     try {
+        ctx.DmBase();   // the caller's data module, which the dossier steps use
         gardien = std::make_unique<platform::ExitSweeper>();
         gardien->WatchLockFile(DossierPublication::CheminVerrou(ctx.sNomFicFVD));
         gardien->WatchFile(DossierPublication::CheminTemporaire(ctx.sNomFicFVD));

@@ -12,7 +12,7 @@ namespace fvd {
 // that are no bank account (portfolios, accounts not imported) change nothing.
 void MajTotauxComptes(TfMigration& ctx, RunView& view) {
     auto tCompte = OuvreTableDossier("Compte");
-    TFVDQuery& q = DmBase().qCpteNbOper;
+    TFVDQuery& q = ctx.DmBase().qCpteNbOper;
     DatasetScope requete(q);
     TField& cpte = q.FieldByName("Cpte");
     TField& nboper = q.FieldByName("Nboper");

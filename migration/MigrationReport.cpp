@@ -69,7 +69,7 @@ std::unique_ptr<MigrationReport> MigrationReport::Cree(const std::string& path) 
 MigrationReport::~MigrationReport() { Ferme(); }
 
 void MigrationReport::EcritLigne(const std::string& utf8Line) {
-    if (!FFile) throw ReportError("Écriture dans un compte rendu fermé");
+    if (!FFile) throw ReportError("Écriture dans un compte rendu fermé", ErrorKind::Internal);
     const std::string bytes = ToWindows1252(utf8Line) + "\r\n";
     if (std::fwrite(bytes.data(), 1, bytes.size(), FFile) != bytes.size() || std::fflush(FFile) != 0) {
         throw ReportError("Écriture impossible dans le compte rendu");
@@ -82,12 +82,12 @@ void MigrationReport::Ferme() {
 }
 
 void EcritLog(TfMigration& ctx, const std::string& line) {
-    if (!ctx.fLog) throw ReportError("Le compte rendu n'est pas ouvert");
+    if (!ctx.fLog) throw ReportError("Le compte rendu n'est pas ouvert", ErrorKind::Internal);
     ctx.fLog->EcritLigne(line);
 }
 
 void EcritRejet(TfMigration& ctx, int htrn, const std::string& reason, bool isReject) {
-    if (!ctx.adocSrce) throw ReportError("La base de données exportée n'est pas ouverte");
+    if (!ctx.adocSrce) throw ReportError("La base de données exportée n'est pas ouverte", ErrorKind::Internal);
     const SourceDatabase& db = *ctx.adocSrce;
     const char* kind = isReject ? "Rejet transaction" : "Avertissement transaction";
 

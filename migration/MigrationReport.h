@@ -7,17 +7,19 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "platform/Error.h"
 
 namespace fvd {
 
 struct TfMigration;
 
-class ReportError : public std::runtime_error {
+// A report that cannot be created or written (Io), or one used when it is not open (Internal).
+class ReportError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ReportError(const std::string& what, ErrorKind kind = ErrorKind::Io) : Error(kind, what) {}
 };
 
 class MigrationReport {

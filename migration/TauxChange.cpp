@@ -16,7 +16,8 @@ public:
             FTable.SetFiltered(false);
             FTable.SetFilter("");
             if (!FEtaitOuverte) FTable.Close();
-        } catch (const std::exception&) {
+        } catch (...) {
+            // A destructor must not throw; the error already unwinding is the one to show.
         }
     }
     RemetChangedv(const RemetChangedv&) = delete;
@@ -53,10 +54,6 @@ double TauxChange(TdmBase& dm, const std::string& sDevise, const std::string& sD
     view.AfficheErreurAppli("DmDoss", "w_TauxChange", 10,
                             "Taux de change non trouvé entre " + sDevise + " et " + sDeviseRef);
     throw SilentAbort();
-}
-
-double TauxChange(const std::string& sDevise, const std::string& sDeviseRef, RunView& view) {
-    return TauxChange(DmBase(), sDevise, sDeviseRef, view);
 }
 
 }  // namespace fvd

@@ -15,7 +15,5 @@ namespace fvd {
 class TdmBase;
 
 double TauxChange(TdmBase& dm, const std::string& sDevise, const std::string& sDeviseRef, RunView& view);
-// The same on the program's data module (DmBase()).
-double TauxChange(const std::string& sDevise, const std::string& sDeviseRef, RunView& view);
 
 }  // namespace fvd

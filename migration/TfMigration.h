@@ -1,7 +1,8 @@
 // The context of one migration run: what the wizard or the command line fills in, the values the
 // run sets up, and the counters and flags the stages update. The caller fills the first block,
 // calls LanceMigration and reads the outcome (bTrtOK, iNbRejets, iNbWarnings, bAnnulation) back.
-// The window that shows a run is a RunView; this struct holds no widget.
+// The window that shows a run is a RunView; this struct holds no widget. The program's data
+// module is the caller's: it lives as long as the program and the context only points to it.
 #pragma once
 
 #include <memory>
@@ -18,6 +19,7 @@ namespace fvd {
 class MigrationReport;
 class SourceDatabase;
 class SourceQuery;
+class TdmBase;
 
 struct TfMigration {
     TfMigration();
@@ -37,6 +39,10 @@ struct TfMigration {
     // When set, an existing exported database is migrated: the export step is skipped and this
     // file is neither overwritten nor deleted.
     std::string sNomFicExportExistant;
+    // The program's data module, which holds the dossier connection; a run needs one.
+    TdmBase* dmBase = nullptr;
+    // The module; throws fvd::Error (Internal) when the caller handed none.
+    TdmBase& DmBase() const;
 
     // Set up by the run.
     std::string sDeviseDossier = "EUR";
@@ -85,8 +91,9 @@ struct TfMigration {
 // The caption of the migration window, the title of its dialogs.
 inline constexpr const char* kCaptionMigration = "Migration en cours";
 
-// Runs the whole migration on the caller's thread. Never throws: failures end in the report,
-// in bTrtOK = false and, for the two early failures, in an error box.
+// Runs the whole migration on the caller's thread, on the data module ctx.dmBase points to (a
+// context without one does not start). Never throws: failures end in the report, in
+// bTrtOK = false and, for the two early failures, in an error box.
 void LanceMigration(TfMigration& ctx, RunView& view);
 
 // The question "Annuler" asks; sets ctx.bAnnulation to the answer (a later No clears a Yes).

@@ -3,15 +3,17 @@
 #pragma once
 
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/Error.h"
+
 namespace fvd {
 
-class UsageError : public std::runtime_error {
+// An option line that cannot be run as given; always of kind Usage.
+class UsageError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit UsageError(const std::string& what) : Error(ErrorKind::Usage, what) {}
 };
 
 struct Mny2fvdOptions {

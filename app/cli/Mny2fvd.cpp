@@ -47,7 +47,8 @@ int CodeSortie(const TfMigration& ctx) {
     return 0;
 }
 
-int LanceMny2fvd(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+int LanceMny2fvd(TdmBase& dmBase, const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                 std::ostream& err) {
     Mny2fvdOptions o;
     try {
         o = ParseOptions(args);
@@ -62,6 +63,7 @@ int LanceMny2fvd(const std::vector<std::string>& args, std::istream& in, std::os
     const bool interactive = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
 
     TfMigration ctx;
+    ctx.dmBase = &dmBase;
     ctx.sNomFicFVD = o.sOut;
     ctx.sNomFicLog = NomFicLogPour(o.sOut);
     ctx.sNom = o.sNom;

@@ -5,6 +5,7 @@
 #include "app/TfMain.h"
 #include "app/TfMigrationWindow.h"
 #include "app/tests/TestApp.h"
+#include "data/TdmBase.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -45,10 +46,14 @@ int RunWindow(FastWindow& window, const std::function<void()>& look = {}) {
 }
 
 class RealWizard : public TfMain {
+public:
+    using TfMain::TfMain;
+
 protected:
     MigrationOutcome ExecuteMigration(const WizardChoices& choices) override {
         FastWindow window(this);
         window.AppliqueChoix(choices);
+        window.Contexte().dmBase = &DmBase();
         RunWindow(window);
         return window.Resultat();
     }
@@ -84,11 +89,12 @@ TEST(FixtureRunTest, AFailedExportGivesASecondChanceWithItsOwnMessage) {
          "eNomFicMNY"},
     };
     const QString fvd = scratch.path() + QStringLiteral("/Dossier.fvd");
+    TdmBase dm;
     for (const Case& c : cases) {
         QFile::remove(copy);
         ASSERT_TRUE(QFile::copy(kFixtures + QStringLiteral("/money2002.mny"), copy));
         ScriptedPrompts prompts;
-        RealWizard wizard;
+        RealWizard wizard(dm);
         wizard.show();
         wizard.eNomFicMNY->setText(c.mny);
         wizard.eMdpMoney->setText(QString::fromUtf8(c.szPassword));
@@ -147,6 +153,7 @@ TEST(FixtureRunTest, TheClosingStateCountsAreTheReportLines) {
     test::EnsureApp();
     const std::pair<const char*, const char*> samples[] = {
         {"money2002", ""}, {"money2004-pwd", "123@abc!"}, {"sunset01", ""}};
+    TdmBase dm;
     for (const auto& [name, password] : samples) {
         ScriptedPrompts prompts;
         QTemporaryDir scratch;
@@ -158,6 +165,7 @@ TEST(FixtureRunTest, TheClosingStateCountsAreTheReportLines) {
         choices.sNom = QStringLiteral("Dupont");
         FastWindow window;
         window.AppliqueChoix(choices);
+        window.Contexte().dmBase = &dm;
         std::map<QString, QString> shown;
         EXPECT_EQ(RunWindow(window, [&] {
                       for (const char* kind : {"catégories", "devises", "comptes", "tiers", "titres", "cours",

@@ -6,6 +6,7 @@
 #include "app/TfErrExec.h"
 #include "app/VersionFichier.h"
 #include "app/tests/TestApp.h"
+#include "data/TdmBase.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -31,6 +32,7 @@ const QString kCaption = QStringLiteral("Assistant de récupération de données
 
 class WizardUnderTest : public TfMain {
 public:
+    explicit WizardUnderTest(TdmBase& dm) : TfMain(dm) {}
     MigrationOutcome outcome;
     std::optional<WizardChoices> choices;
 
@@ -76,7 +78,8 @@ protected:
     QTemporaryDir scratch;
     QString mny;
     ScriptedPrompts prompts;
-    WizardUnderTest wizard;
+    TdmBase dm;
+    WizardUnderTest wizard{dm};
 };
 
 TEST_F(WizardTest, WalksTheFivePagesAndHandsTheChoicesOver) {
@@ -227,7 +230,7 @@ TEST_F(WizardTest, DefaultDossierPathFollowsTheSettingAndTheMoneyName) {
         const QString expected = fill(c.szExpected);
         const QString money = scratch.path() + u'/' + QString::fromUtf8(c.szMoney);
         WriteFile(money);
-        WizardUnderTest fresh;
+        WizardUnderTest fresh(dm);
         fresh.show();
         fresh.bSuiv->click();
         prompts.files = {money};
@@ -355,7 +358,7 @@ TEST_F(WizardTest, AFailedExportComesBackToTheMoneyPageWithItsCauseAndEverything
     const QString fvd = scratch.path() + QStringLiteral("/Budget.fvd");
     for (const Case& c : cases) {
         ScriptedPrompts local;
-        WizardUnderTest w;
+        WizardUnderTest w(dm);
         w.show();
         w.eNomFicMNY->setText(mny);
         w.eMdpMoney->setText(QStringLiteral("secret"));
@@ -395,7 +398,7 @@ TEST_F(WizardTest, AnyOtherOutcomeEndsTheProgram) {
     for (const MigrationOutcome& outcome :
          {MigrationOutcome{true, false, 2, 1}, MigrationOutcome{false, true, 0, 0}, MigrationOutcome{false, false, 0, 0}}) {
         ScriptedPrompts local;
-        WizardUnderTest w;
+        WizardUnderTest w(dm);
         w.show();
         w.eNomFicMNY->setText(mny);
         w.eNom->setText(QStringLiteral("Dupont"));
@@ -448,7 +451,7 @@ TEST_F(WizardTest, AboutBoxShowsTheBuildVersion) {
 
 TEST_F(WizardTest, RealMigrationOfAnUnreadableMoneyFileComesBackToTheMoneyPage) {
     // The wizard with its own migration window and the real run: the file is no Money file.
-    TfMain real;
+    TfMain real(dm);
     prompts.onDialog = [](QDialog& dialog) { return dialog.exec(); };
     int closed = 0;
     QObject::connect(&real, &TfMain::Ferme, [&] { ++closed; });

@@ -8,6 +8,7 @@
 #include "app/TfChoixClassif.h"
 #include "app/TfErrExec.h"
 #include "app/tests/TestApp.h"
+#include "data/TdmBase.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -224,8 +225,10 @@ TEST(TfMigrationWindowTest, RealRunOnAMissingMoneyFileClosesAtOnceWithItsCause) 
     QFile file(earlier);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
+    TdmBase dm;
     TfMigrationWindow window;
     window.AppliqueChoix(Choices(dir.path()));
+    window.Contexte().dmBase = &dm;
     EXPECT_EQ(ExecWithGuard(window), int(QDialog::Rejected));
     EXPECT_FALSE(window.Resultat().bTrtOK);
     EXPECT_EQ(window.Resultat().eEchecExport, EchecExport::FichierAbsent);

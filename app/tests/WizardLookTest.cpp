@@ -10,6 +10,7 @@
 #include "app/UserPrompts.h"
 #include "app/tests/LookChecks.h"
 #include "app/tests/TestApp.h"
+#include "data/TdmBase.h"
 #include "migration/MigrationReport.h"
 
 #include <QApplication>
@@ -108,7 +109,8 @@ TEST(WizardLookTest, EveryPageAndDialogFitsReadsFrenchAndStaysOnScreen) {
         return int(QDialog::Rejected);
     };
 
-    TfMain wizard;
+    TdmBase dm;
+    TfMain wizard(dm);
     wizard.show();
     wizard.activateWindow();
     Look(&wizard, QStringLiteral("wizard-0-introduction"), kCaption);

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "data/TdmBase.h"
 #include "data/tests/ExportFixture.h"
 #include "migration/TfMigration.h"
 
@@ -310,8 +311,10 @@ void BM_MigrationComplete(benchmark::State& state) {
     bool ok = false;
     int rejets = 0;
     double total = 0;
+    fvd::TdmBase dm;   // the program's module, as main() hands it to the run
     for (auto _ : state) {
         fvd::TfMigration ctx;
+        ctx.dmBase = &dm;
         ctx.sNomFicMNY = "/bench/Mes comptes.mny";
         ctx.sNomFicFVD = dossier;
         ctx.sNomFicLog = log;

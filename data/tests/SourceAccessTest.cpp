@@ -2,6 +2,8 @@
 // tables, queries and their parameters, the SQL translation.
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <fstream>
 
 #include "data/JetQueryTexts.h"
@@ -16,6 +18,18 @@ namespace {
 
 using test::ExportFixture;
 using test::kLignesMenage;
+
+// The kind of the SourceError f throws; Internal with a test failure when it throws none.
+template <typename F>
+ErrorKind GenreEchec(F f) {
+    try {
+        f();
+    } catch (const SourceError& e) {
+        return e.Kind();
+    }
+    ADD_FAILURE() << "no SourceError";
+    return ErrorKind::Internal;
+}
 
 TEST(SourceFields, EveryKindReadsAndNullsGiveDefaults) {
     ExportFixture fx(kLignesMenage);
@@ -101,18 +115,39 @@ TEST(SourceTable, OrderFilterAndRefusedNames) {
 
     EXPECT_THROW(SourceTable(*db, "ACCT", "hacct; drop table ACCT"), SourceError);
     EXPECT_THROW(SourceTable(*db, "PASDETABLE", "x"), SourceError);
+    // What the export lacks is its own fault; a statement the program got wrong is not.
+    EXPECT_EQ(GenreEchec([&] { SourceTable(*db, "PASDETABLE", "x"); }), ErrorKind::Corrupt);
+    EXPECT_EQ(GenreEchec([&] { SourceQuery(*db, "select x from PASDETABLE").Open(); }), ErrorKind::Corrupt);
+    EXPECT_EQ(GenreEchec([&] { SourceQuery(*db, "select * from TRN where").Open(); }), ErrorKind::Internal);
 }
 
 TEST(SourceDatabase, RefusesWhatIsNotACompleteExport) {
-    EXPECT_THROW(SourceDatabase::Open("/nonexistent/export.db"), SourceError);
+    EXPECT_EQ(GenreEchec([] { SourceDatabase::Open("/nonexistent/export.db"); }), ErrorKind::Io);
 
     const std::string text = test::CheminTemporaire("not_a_database.mdb");
     std::ofstream(text) << "Standard Jet DB, but not really";
-    EXPECT_THROW(SourceDatabase::Open(text), SourceError);
+    EXPECT_EQ(GenreEchec([&] { SourceDatabase::Open(text); }), ErrorKind::Corrupt);
     std::filesystem::remove(text);
 
     ExportFixture unfinished(kLignesMenage, /*complete=*/false);
-    EXPECT_THROW(SourceDatabase::Open(unfinished.Path()), SourceError);
+    EXPECT_EQ(GenreEchec([&] { SourceDatabase::Open(unfinished.Path()); }), ErrorKind::Corrupt);
+
+    // An export another program holds is no foreign file: its own kind goes through.
+    {
+        ExportFixture held(kLignesMenage);
+        sqlite3* writer = nullptr;
+        ASSERT_EQ(sqlite3_open(held.Path().c_str(), &writer), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(writer, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+        try {
+            SourceDatabase::Open(held.Path());
+            ADD_FAILURE() << "an export under an exclusive lock opened";
+        } catch (const SourceError& e) {
+            EXPECT_EQ(e.Kind(), ErrorKind::Locked) << e.what();
+            EXPECT_EQ(std::string(e.what()).find("n'est pas une base"), std::string::npos) << e.what();
+        }
+        sqlite3_exec(writer, "rollback", nullptr, nullptr, nullptr);
+        sqlite3_close(writer);
+    }
 
     // Read-only: the export is never changed through the connection.
     ExportFixture fx(kLignesMenage);

@@ -1,4 +1,4 @@
-// The data module: the global's life, every dossier component against the template (tables
+// The data module: opening and closing, every dossier component against the template (tables
 // with their index, statements that parse and write what they say, the stages' counter texts
 // too), and closing.
 #include <gtest/gtest.h>
@@ -24,21 +24,20 @@ struct CopieModele {
     }
 };
 
-TEST(TdmBase, OneModuleForTheProgram) {
-    ASSERT_FALSE(DataModuleExiste());
-    EXPECT_THROW(DmBase(), std::logic_error);
-    {
-        DataModuleScope outer;
-        TdmBase* first = &DmBase();
-        EXPECT_FALSE(first->dbCible.Connected());
-        {
-            DataModuleScope inner;   // one exists already: kept, not replaced
-            DataModuleCreate();
-            EXPECT_EQ(&DmBase(), first);
-        }
-        EXPECT_EQ(&DmBase(), first) << "an inner scope leaves the module it did not make";
-    }
-    EXPECT_FALSE(DataModuleExiste());
+TEST(TdmBase, ANewModuleHasTheDossierClosedAndClosesAgainQuietly) {
+    CopieModele copie;
+    TdmBase dm;
+    EXPECT_FALSE(dm.dbCible.Connected());
+    EXPECT_EQ(dm.dbCible.DatabaseName(), kDbnCible);
+    EXPECT_NO_THROW(dm.FermeBaseFVD()) << "closing with nothing open";
+    dm.OuvreBaseFVD(copie.sPath);
+    ASSERT_TRUE(dm.dbCible.Connected());
+    dm.FermeBaseFVD();
+    EXPECT_FALSE(dm.dbCible.Connected());
+    EXPECT_NO_THROW(dm.FermeBaseFVD()) << "a second close";
+    // The module opens a dossier again after closing it: the program keeps one for all its runs.
+    dm.OuvreBaseFVD(copie.sPath);
+    EXPECT_TRUE(dm.dbCible.Connected());
 }
 
 TEST(TdmBase, EveryDossierComponentMatchesTheTemplate) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "data/TdmBase.h"
 #include "data/tests/ExportFixture.h"
 #include "migration/ControleMigration.h"
 #include "migration/TfMigration.h"
@@ -56,6 +57,7 @@ inline std::vector<SectionCsv> LitCsv(const std::string& path, bool* bom = nullp
 class RunControle {
 public:
     explicit RunControle(const std::string& exportPath) : sDossier(CheminTemporaire("controle.fvd")) {
+        ctx.dmBase = &dm;
         ctx.sNomFicMNY = "controle.mny";
         ctx.sNomFicFVD = sDossier;
         ctx.sNomFicLog = sDossier.substr(0, sDossier.size() - 4) + "_log.txt";
@@ -78,6 +80,7 @@ public:
     }
 
     std::string sDossier;
+    TdmBase dm;   // the program's module, handed to the run
     TfMigration ctx;
     ScriptedView view;
 };

@@ -37,17 +37,19 @@ public:
         if (!std::filesystem::exists(modele))
             throw std::runtime_error("template missing (build the fvd target): " + modele);
         std::filesystem::copy_file(modele, FChemin, std::filesystem::copy_options::overwrite_existing);
-        DmBase().OuvreBaseFVD(FChemin);
+        FModule.OuvreBaseFVD(FChemin);
     }
     ~DossierInv() {
-        DmBase().FermeBaseFVD();
+        FModule.FermeBaseFVD();
         std::error_code ignored;
         std::filesystem::remove(FChemin, ignored);
     }
     DossierInv(const DossierInv&) = delete;
     DossierInv& operator=(const DossierInv&) = delete;
 
-    TFVDDatabase& Base() { return DmBase().dbCible; }
+    TFVDDatabase& Base() { return FModule.dbCible; }
+    // For a run context: ctx.dmBase = &inv.Module().
+    TdmBase& Module() { return FModule; }
 
     void Ajoute(const std::string& table, const Valeurs& valeurs) {
         TFVDTable t;
@@ -111,7 +113,7 @@ private:
         t.Open();
     }
 
-    DataModuleScope FModule;  // the run's data module, which holds the dossier connection
+    TdmBase FModule;  // the run's data module, which holds the dossier connection
     std::string FChemin;
 };
 

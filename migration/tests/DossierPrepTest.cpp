@@ -117,16 +117,17 @@ TEST(DossierPrep, TemplateCopyReplacesTheFileAndIsCleaned) {
     { std::ofstream(ctx.sNomFicFVD) << "un fichier que l'utilisateur a accepté de remplacer"; }
     ctx.pbTable = {0, 5};
     {
-        DataModuleScope scope;
+        TdmBase dm;
+        ctx.dmBase = &dm;
         VuePreparation vue;
         ASSERT_TRUE(CreeBaseFVDDepuis(ctx, vue, modele));
-        EXPECT_TRUE(DmBase().dbCible.Connected()) << "the dossier stays open for the run";
+        EXPECT_TRUE(dm.dbCible.Connected()) << "the dossier stays open for the run";
         EXPECT_EQ(vue.annuler, (std::vector<bool>{false, true}));
         EXPECT_EQ(ctx.pbTable.iPosition, 5);
         ASSERT_GE(vue.pauses.size(), 5u);
         EXPECT_EQ(std::vector<int>(vue.pauses.begin(), vue.pauses.begin() + 5), std::vector<int>(5, 500));
         FermeBaseFVD(ctx);
-        EXPECT_FALSE(DmBase().dbCible.Connected());
+        EXPECT_FALSE(dm.dbCible.Connected());
     }
 
     EXPECT_EQ(FvdCheck(ctx.sNomFicFVD), 0);
@@ -143,10 +144,11 @@ TEST(DossierPrep, TemplateThatCannotBeCopiedOrOpened) {
     Fichiers f;
     const std::string illisible = f.Nouveau("illisible.fvm");
     { std::ofstream(illisible) << "pas un dossier"; }
-    DataModuleScope scope;
+    TdmBase dm;
     {
         // Missing template: False, nothing written, "Annuler" enabled again.
         TfMigration ctx;
+        ctx.dmBase = &dm;
         ctx.sNomFicFVD = f.Nouveau("absent.fvd");
         VuePreparation vue;
         EXPECT_FALSE(CreeBaseFVDDepuis(ctx, vue, f.Nouveau("absent.fvm")));
@@ -156,6 +158,7 @@ TEST(DossierPrep, TemplateThatCannotBeCopiedOrOpened) {
     {
         // Target folder missing: False.
         TfMigration ctx;
+        ctx.dmBase = &dm;
         ctx.sNomFicFVD = f.Nouveau("pas_de_dossier") + "/dossier.fvd";
         VuePreparation vue;
         EXPECT_FALSE(CreeBaseFVDDepuis(ctx, vue, kModele));
@@ -163,11 +166,12 @@ TEST(DossierPrep, TemplateThatCannotBeCopiedOrOpened) {
     {
         // A template the engine cannot read: the engine's error goes on, nothing stays open.
         TfMigration ctx;
+        ctx.dmBase = &dm;
         ctx.sNomFicFVD = f.Nouveau("corrompu.fvd");
         VuePreparation vue;
         EXPECT_ANY_THROW(CreeBaseFVDDepuis(ctx, vue, illisible));
         EXPECT_EQ(vue.annuler, (std::vector<bool>{false, true}));
-        EXPECT_FALSE(DmBase().dbCible.Connected());
+        EXPECT_FALSE(dm.dbCible.Connected());
     }
 }
 
@@ -191,12 +195,13 @@ TEST(DossierPrep, CountersAndDossierRow) {
         ctx.iDerCodeEch = 0;
         const double avant = std::floor(double(std::time(nullptr)) / 86400.0) - 1;
         {
-            DataModuleScope scope;
+            TdmBase dm;
+            ctx.dmBase = &dm;
             VuePreparation vue;
             ASSERT_TRUE(CreeBaseFVDDepuis(ctx, vue, modele));
             EcritDerniersCodes(ctx, vue, true);
             CreeDossier(ctx, vue);
-            EXPECT_FALSE(DmBase().tDossier.Active());
+            EXPECT_FALSE(dm.tDossier.Active());
             FermeBaseFVD(ctx);
         }
 
@@ -237,10 +242,12 @@ TEST(DossierPrep, CountersAndDossierRow) {
 // cancellation is confirmed at the first pump that follows the given status, when one is given.
 struct RunDossier {
     Fichiers f;
+    TdmBase dm;   // the program's module, handed to the run
     TfMigration ctx;
     VuePreparation vue;
     RunDossier(const std::string& sExport, const std::string& sStatutAnnulation, int iDerCodeEcri = 0,
                const std::string& sAncienDossier = "") {
+        ctx.dmBase = &dm;
         ctx.sNomFicMNY = "/home/marie/Comptes.mny";
         ctx.sNomFicFVD = f.Nouveau("run.fvd");
         if (!sAncienDossier.empty()) std::ofstream(ctx.sNomFicFVD) << sAncienDossier;
@@ -270,7 +277,7 @@ TEST(DossierPrep, RunOnTheDemoExportEndsWithAClosedReadableDossier) {
     RunDossier run(sExport, "");
     ASSERT_TRUE(run.vue.erreurs.empty()) << run.vue.erreurs[0].sContenu;
     EXPECT_TRUE(run.ctx.bTrtOK);
-    EXPECT_FALSE(DataModuleExiste()) << "the run made its own module and freed it";
+    EXPECT_FALSE(run.dm.dbCible.Connected()) << "the run closed the dossier on the caller's module";
 
     // Each preparation step shows by what it wrote: the file (CreeBaseFVD), the counters in Param
     // (EcritDerniersCodes) and the one Dossier row (CreeDossier).
@@ -317,7 +324,8 @@ TEST(DossierPrep, AfterACancellationOnlyTheTransactionCounterIsWritten) {
     ctx.iDerCodeVentil = 56;
     ctx.iDerCodeEch = 7;
     {
-        DataModuleScope scope;
+        TdmBase dm;
+        ctx.dmBase = &dm;
         VuePreparation vue;
         ASSERT_TRUE(CreeBaseFVD(ctx, vue));
         EcritDerniersCodes(ctx, vue, false);

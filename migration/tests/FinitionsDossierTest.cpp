@@ -58,6 +58,7 @@ TEST(MajTotauxComptesTest, EachBankAccountGetsItsCountAndLatestNumber) {
     AjouteEcri(d, 8, 99, "EUR");
 
     TfMigration ctx;
+    ctx.dmBase = &d.Module();
     test::ScriptedView view;
     MajTotauxComptes(ctx, view);
 
@@ -73,6 +74,7 @@ TEST(MajTotauxComptesTest, CancelledRunLeavesTheAccountsAsTheyWere) {
     AjouteCompte(d, 10, "EUR");
     AjouteEcri(d, 12, 10, "EUR");
     TfMigration ctx;
+    ctx.dmBase = &d.Module();
     ctx.bAnnulation = true;
     test::ScriptedView view;
     MajTotauxComptes(ctx, view);
@@ -83,6 +85,7 @@ TEST(MajTotauxComptesTest, EmptyDossierChangesNothing) {
     DossierInv d;
     AjouteCompte(d, 10, "EUR");
     TfMigration ctx;
+    ctx.dmBase = &d.Module();
     test::ScriptedView view;
     MajTotauxComptes(ctx, view);
     EXPECT_EQ(TotauxDe(d, 10), (Totaux{0, 0}));
@@ -122,6 +125,7 @@ protected:
 
     DossierInv d;
     TfMigration ctx;
+    void SetUp() override { ctx.dmBase = &d.Module(); }
 };
 
 TEST_F(CompleteDevisesTest, OnlyTheDossierCurrencyAddsNothing) {

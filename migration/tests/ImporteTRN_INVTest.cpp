@@ -70,6 +70,7 @@ protected:
                               {"Devise2", Txt("EUR")},
                               {"Dtmaj", TFVDVariant::Date(2005, 1, 1)},
                               {"Cours", Flt(0.8)}});
+        ctx.dmBase = &d.Module();
         ctx.sNomFicLog = test::CheminTemporaire("inv_log.txt");
         ctx.fLog = MigrationReport::Cree(ctx.sNomFicLog);
         OuvreBaseMNY(ctx, export_.Path());

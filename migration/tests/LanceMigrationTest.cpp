@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "data/TdmBase.h"
 #include "data/tests/ExportFixture.h"
 #include "migration/ReportFormats.h"
 #include "migration/MigrationReport.h"
@@ -25,8 +26,10 @@ const char* const kHeader1 = "Outil de migration de fichier Microsoft Money 2005
 struct RunFixture {
     std::string sDossier = test::CheminTemporaire("dossier.fvd");
     std::string sLog = sDossier.substr(0, sDossier.size() - 4) + "_log.txt";
+    TdmBase dm;   // the program's module, handed to the run
     TfMigration ctx;
     explicit RunFixture(const std::string& exportPath) {
+        ctx.dmBase = &dm;
         ctx.sNomFicMNY = "/home/marie/Mes documents/Mes comptes.mny";
         ctx.sNomFicFVD = sDossier;
         ctx.sNomFicLog = sLog;
@@ -272,6 +275,22 @@ TEST(LanceMigration, ExportMissingATableGivesAClearErrorAndNoSummary) {
     EXPECT_NE(view.erreurs[0].sContenu.find("bill"), std::string::npos) << view.erreurs[0].sContenu;
     EXPECT_EQ(view.sablier, 0);
     EXPECT_FALSE(Contient(run.Lignes(), "Aucune transaction rejetée"));
+}
+
+TEST(LanceMigration, AContextWithoutTheDataModuleDoesNotStart) {
+    ExportFixture fx(test::kLignesMenage);
+    RunFixture run(fx.Path());
+    run.ctx.dmBase = nullptr;
+    ScriptedView view;
+    LanceMigration(run.ctx, view);
+    EXPECT_FALSE(run.ctx.bTrtOK);
+    EXPECT_FALSE(run.ctx.bDemarre);
+    ASSERT_EQ(view.erreurs.size(), 1u);
+    EXPECT_EQ(view.erreurs[0].sInstruction, "La migration ne peut pas commencer.");
+    EXPECT_NE(view.erreurs[0].sContenu.find("Le module de données n'est pas créé"), std::string::npos)
+        << view.erreurs[0].sContenu;
+    EXPECT_FALSE(std::filesystem::exists(run.sLog)) << "nothing written";
+    EXPECT_FALSE(std::filesystem::exists(run.sDossier));
 }
 
 TEST(LanceMigration, NotAnExportFailsClearly) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 
+#include "data/TdmBase.h"
 #include "data/tests/DossierComplet.h"
 #include "data/tests/ExportFixture.h"
 #include "migration/CauseFrancaise.h"
@@ -36,7 +37,9 @@ bool Migre(const std::string& exportPath, const std::string& dossier, int64_t po
     FaultInjectionEnv env(platform::Env::Posix());
     env.FailAt(point, FaultInjectionEnv::kAll, ENOSPC, true);
     platform::ScopedEnv scoped(env);
+    TdmBase dm;
     TfMigration ctx;
+    ctx.dmBase = &dm;
     ctx.sNomFicMNY = "/home/marie/Comptes.mny";
     ctx.sNomFicFVD = dossier;
     ctx.sNomFicLog = dossier.substr(0, dossier.size() - 4) + "_log.txt";

@@ -122,7 +122,13 @@ TEST(MigrationReport, WindowsCodePageWithCrLfAndNoByteOrderMark) {
     EXPECT_EQ(test::LitFichier(path), "Cr\xE9\xE9 \xE0 10 \x80\r\n\r\n??\r\n");
     std::filesystem::remove(path);
 
-    EXPECT_THROW(MigrationReport::Cree("/nonexistent-dir/x_log.txt"), ReportError);
+    try {
+        MigrationReport::Cree("/nonexistent-dir/x_log.txt");
+        ADD_FAILURE() << "a report in a missing folder";
+    } catch (const Error& e) {
+        EXPECT_NE(dynamic_cast<const ReportError*>(&e), nullptr);
+        EXPECT_EQ(e.Kind(), ErrorKind::Io);
+    }
 }
 
 TEST(LocaleFormats, ShortDateAndDecimalSeparatorFollowTheLocale) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "data/TdmBase.h"
 #include "data/tests/ExportFixture.h"
 #include "migration/TfMigration.h"
 #include "migration/tests/DossierLu.h"
@@ -21,7 +22,9 @@ TEST(ReferenceStagesRun, HouseholdExportIntoTheNewDossier) {
     const std::string dossier = CheminTemporaire("menage.fvd");
     const std::string log = dossier.substr(0, dossier.size() - 4) + "_log.txt";
     {
+        TdmBase dm;
         TfMigration ctx;
+        ctx.dmBase = &dm;
         ctx.sNomFicMNY = "menage.mny";
         ctx.sNomFicFVD = dossier;
         ctx.sNomFicLog = log;

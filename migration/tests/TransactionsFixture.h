@@ -97,7 +97,8 @@ public:
           FDossier(CheminTemporaire("dossier.fvd")),
           FLog(CheminTemporaire("trn_log.txt")) {
         CreeDossierVide(FDossier);
-        DmBase().OuvreBaseFVD(FDossier);
+        ctx.dmBase = &FModule;
+        FModule.OuvreBaseFVD(FDossier);
         ctx.fLog = MigrationReport::Cree(FLog);
         ctx.adocSrce = SourceDatabase::Open(FExport.Path());
         AjouteCompte(1, "EUR");
@@ -109,7 +110,7 @@ public:
     }
     ~TransactionsFixture() {
         ctx.adocSrce.reset();
-        DmBase().FermeBaseFVD();
+        FModule.FermeBaseFVD();
         std::error_code ignored;
         std::filesystem::remove(FDossier, ignored);
         std::filesystem::remove(FLog, ignored);
@@ -189,7 +190,7 @@ public:
     // The dossier components the stage left open (none once it returned or failed).
     size_t ComposantsOuverts() {
         size_t n = 0;
-        for (TFVDDataSet* d : DmBase().dbCible.DataSets()) n += d->Active() ? 1 : 0;
+        for (TFVDDataSet* d : FModule.dbCible.DataSets()) n += d->Active() ? 1 : 0;
         return n;
     }
 
@@ -197,7 +198,7 @@ public:
     ScriptedView view;
 
 private:
-    DataModuleScope FModule;
+    TdmBase FModule;
     ExportFixture FExport;
     std::string FDossier;
     std::string FLog;

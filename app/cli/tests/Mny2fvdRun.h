@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/cli/Mny2fvd.h"
+#include "data/TdmBase.h"
 #include "data/tests/ExportFixture.h"
 
 namespace fvd::test {
@@ -20,7 +21,8 @@ struct Sortie {
 inline Sortie Lance(const std::vector<std::string>& args, const std::string& stdinText = "") {
     std::istringstream in(stdinText);
     std::ostringstream out, err;
-    const int status = LanceMny2fvd(args, in, out, err);
+    TdmBase dm;   // the module main() would hand in
+    const int status = LanceMny2fvd(dm, args, in, out, err);
     return {status, out.str(), err.str()};
 }
 

@@ -50,7 +50,13 @@ TEST(Mny2fvd, OptionsRefusedWithAReason) {
     for (const auto& args : refused) {
         std::string joined;
         for (const auto& a : args) joined += a + " ";
-        EXPECT_THROW(ParseOptions(args), UsageError) << joined;
+        try {
+            ParseOptions(args);
+            ADD_FAILURE() << joined;
+        } catch (const Error& e) {
+            EXPECT_EQ(e.Kind(), ErrorKind::Usage) << joined;
+            EXPECT_NE(dynamic_cast<const UsageError*>(&e), nullptr) << joined;
+        }
         const Sortie s = Lance(args);
         EXPECT_EQ(s.iStatut, 2) << joined;
         EXPECT_NE(s.sErr.find("mny2fvd : "), std::string::npos) << joined;
