@@ -1,3 +1,4 @@
+// The look checks shared by the wizard's look tests; LookChecks.h says what each one proves.
 #include "app/tests/LookChecks.h"
 
 #include "app/tests/TestApp.h"
