@@ -9,7 +9,7 @@
 
 namespace fvd {
 
-TFVDBaseFieldManager::TFVDBaseFieldManager(std::vector<TFVDFieldDef> FieldDefs) : FFieldDefs(std::move(FieldDefs)) {
+TFVDBaseFieldManager::TFVDBaseFieldManager(std::vector<TFVDFieldDef> fieldDefs) : FFieldDefs(std::move(fieldDefs)) {
     RecalcFieldOffsets();
     InitLastAutoIncValues();
 }
@@ -37,15 +37,15 @@ void TFVDBaseFieldManager::InitLastAutoIncValues() {
     FHasGenerated.assign(FFieldDefs.size(), false);
 }
 
-void TFVDBaseFieldManager::LoadMostUpdated(const TFVDTableCounters& Counters) {
-    if (Counters.LastAutoIncValues.size() != FFieldDefs.size()) throw EFVDException(native::InvalidTableHeaderData);
-    FLastAutoIncValues = Counters.LastAutoIncValues;
+void TFVDBaseFieldManager::LoadMostUpdated(const TFVDTableCounters& counters) {
+    if (counters.LastAutoIncValues.size() != FFieldDefs.size()) throw EFVDException(native::InvalidTableHeaderData);
+    FLastAutoIncValues = counters.LastAutoIncValues;
 }
 
-void TFVDBaseFieldManager::SaveMostUpdated(TFVDTableCounters& Counters) const {
-    Counters.LastAutoIncValues.assign(FFieldDefs.size(), 0);
+void TFVDBaseFieldManager::SaveMostUpdated(TFVDTableCounters& counters) const {
+    counters.LastAutoIncValues.assign(FFieldDefs.size(), 0);
     for (size_t i = 0; i < FFieldDefs.size(); ++i)
-        if (IsAutoIncType(FFieldDefs[i].AdvancedFieldType)) Counters.LastAutoIncValues[i] = FLastAutoIncValues[i];
+        if (IsAutoIncType(FFieldDefs[i].AdvancedFieldType)) counters.LastAutoIncValues[i] = FLastAutoIncValues[i];
 }
 
 int64_t TFVDBaseFieldManager::ReadInteger(const TFVDFieldDef& Field, const uint8_t* RecordBuffer) {
@@ -118,14 +118,14 @@ void TFVDBaseFieldManager::ApplyAutoincsToRecordBuffer(uint8_t* RecordBuffer) {
 }
 
 void TFVDBaseFieldManager::ApplyDefaultValuesToRecordBuffer(uint8_t* RecordBuffer,
-                                                            const DefaultEvaluator& Evaluate) const {
+                                                            const DefaultEvaluator& evaluate) const {
     for (int32_t i = 0; i < FieldCount(); ++i) {
         const TFVDFieldDef& f = FFieldDefs[size_t(i)];
         if (f.IsBlob() || f.DefaultValue.IsNull) continue;
         uint8_t* dest = RecordBuffer + f.MemoryOffset;
         bool applied = false;
-        if (Evaluate) {
-            applied = Evaluate(f, dest);
+        if (evaluate) {
+            applied = evaluate(f, dest);
         } else if (f.DefaultValue.DataType == uint8_t(f.BaseFieldType)) {
             std::memset(dest, 0, size_t(f.MemoryDataSize));
             std::memcpy(dest, f.DefaultValue.Data.data(),
@@ -136,16 +136,16 @@ void TFVDBaseFieldManager::ApplyDefaultValuesToRecordBuffer(uint8_t* RecordBuffe
     }
 }
 
-void TFVDBaseFieldManager::MemRecordBufferToDiskRecordBuffer(const uint8_t* Memory, uint8_t* Disk) const {
-    std::memset(Disk, 0, size_t(DiskRecordSize()));
-    std::memcpy(Disk, Memory, (FFieldDefs.size() + 7) / 8);
-    for (const auto& f : FFieldDefs) std::memcpy(Disk + f.DiskOffset, Memory + f.MemoryOffset, size_t(f.DiskDataSize));
+void TFVDBaseFieldManager::MemRecordBufferToDiskRecordBuffer(const uint8_t* Memory, uint8_t* disk) const {
+    std::memset(disk, 0, size_t(DiskRecordSize()));
+    std::memcpy(disk, Memory, (FFieldDefs.size() + 7) / 8);
+    for (const auto& f : FFieldDefs) std::memcpy(disk + f.DiskOffset, Memory + f.MemoryOffset, size_t(f.DiskDataSize));
 }
 
-void TFVDBaseFieldManager::DiskRecordBufferToMemRecordBuffer(const uint8_t* Disk, uint8_t* Memory) const {
+void TFVDBaseFieldManager::DiskRecordBufferToMemRecordBuffer(const uint8_t* disk, uint8_t* Memory) const {
     std::memset(Memory, 0, size_t(MemoryRecordSize()));
-    std::memcpy(Memory, Disk, (FFieldDefs.size() + 7) / 8);
-    for (const auto& f : FFieldDefs) std::memcpy(Memory + f.MemoryOffset, Disk + f.DiskOffset, size_t(f.DiskDataSize));
+    std::memcpy(Memory, disk, (FFieldDefs.size() + 7) / 8);
+    for (const auto& f : FFieldDefs) std::memcpy(Memory + f.MemoryOffset, disk + f.DiskOffset, size_t(f.DiskDataSize));
 }
 
 }  // namespace fvd

@@ -21,10 +21,10 @@ public:
     // Writes the value of an expression default into the field (memory encoding); false
     // leaves the field null. Supplied by the value layer; without it only literal defaults
     // of the field's own type are applied.
-    using DefaultEvaluator = std::function<bool(const TFVDFieldDef& Field, uint8_t* Destination)>;
+    using DefaultEvaluator = std::function<bool(const TFVDFieldDef& Field, uint8_t* destination)>;
 
     TFVDBaseFieldManager() = default;
-    explicit TFVDBaseFieldManager(std::vector<TFVDFieldDef> FieldDefs);
+    explicit TFVDBaseFieldManager(std::vector<TFVDFieldDef> fieldDefs);
 
     const std::vector<TFVDFieldDef>& FieldDefs() const { return FFieldDefs; }
     const TFVDFieldDef& FieldDef(int32_t FieldNo) const;
@@ -36,11 +36,11 @@ public:
     // Every auto-increment field's last value back to its initial value.
     void InitLastAutoIncValues();
     // The counters file's auto-increment part; a field count that differs is refused (20164).
-    void LoadMostUpdated(const TFVDTableCounters& Counters);
-    void SaveMostUpdated(TFVDTableCounters& Counters) const;
+    void LoadMostUpdated(const TFVDTableCounters& counters);
+    void SaveMostUpdated(TFVDTableCounters& counters) const;
 
     // On a fresh record buffer, before the caller sets values.
-    void ApplyDefaultValuesToRecordBuffer(uint8_t* RecordBuffer, const DefaultEvaluator& Evaluate = {}) const;
+    void ApplyDefaultValuesToRecordBuffer(uint8_t* RecordBuffer, const DefaultEvaluator& evaluate = {}) const;
     void ApplyAutoincsToRecordBuffer(uint8_t* RecordBuffer);
     int64_t GetNextAutoinc(int32_t FieldNo);
     int64_t GetLastAutoinc(int32_t FieldNo) const { return FLastAutoIncValues.at(size_t(FieldNo)); }
@@ -48,8 +48,8 @@ public:
     // The last value this manager generated for the field (no value generated yet: 30012).
     int64_t LastAutoincValue(int32_t FieldNo) const;
 
-    void DiskRecordBufferToMemRecordBuffer(const uint8_t* Disk, uint8_t* Memory) const;
-    void MemRecordBufferToDiskRecordBuffer(const uint8_t* Memory, uint8_t* Disk) const;
+    void DiskRecordBufferToMemRecordBuffer(const uint8_t* disk, uint8_t* Memory) const;
+    void MemRecordBufferToDiskRecordBuffer(const uint8_t* Memory, uint8_t* disk) const;
 
     // An integer field's value as int64 (signed or unsigned by its type).
     static int64_t ReadInteger(const TFVDFieldDef& Field, const uint8_t* RecordBuffer);

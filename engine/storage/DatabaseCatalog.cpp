@@ -45,8 +45,8 @@ void TFVDDatabaseCatalog::OpenDatabase() {
 }
 
 TFVDTableListItem TFVDDatabaseCatalog::CreateTableFiles(const std::string& TableName, int32_t TableID,
-                                                        const std::vector<uint8_t>& Metadata,
-                                                        const TFVDTableCounters& Counters) {
+                                                        const std::vector<uint8_t>& metadataBytes,
+                                                        const TFVDTableCounters& tableCounters) {
     TFVDTableListItem item;
     CatalogChange([&] {
         if (FTableList.TableExists(TableName)) throw EFVDException(native::CreateTableAlreadyExists, TableName);
@@ -54,10 +54,11 @@ TFVDTableListItem TFVDDatabaseCatalog::CreateTableFiles(const std::string& Table
         locks.CreateFile(kSystemSessionID, FActiveSessions.MaxSessionCount());
         TFVDInternalDBTransactedAccessFile metadata(LPageManager, ptTableMetaData);
         metadata.CreateFile(kSystemSessionID);
-        metadata.WriteFile(kSystemSessionID, Metadata.data(), int32_t(Metadata.size()), kMetadataLevel, acaZLIB);
+        metadata.WriteFile(kSystemSessionID, metadataBytes.data(), int32_t(metadataBytes.size()), kMetadataLevel,
+                           acaZLIB);
         TFVDTableMostUpdatedFile counters(LPageManager);
         counters.CreateFile(kSystemSessionID);
-        counters.Save(kSystemSessionID, Counters);
+        counters.Save(kSystemSessionID, tableCounters);
         FTableList.AddTable(TableID, TableName, locks.StartPageNo(), counters.StartPageNo(), metadata.StartPageNo());
         FTableList.Save();
         item = FTableList.OpenTable(TableName);
@@ -65,9 +66,9 @@ TFVDTableListItem TFVDDatabaseCatalog::CreateTableFiles(const std::string& Table
     return item;
 }
 
-TFVDTableListItem TFVDDatabaseCatalog::CreateTable(const std::string& TableName, TFVDTableMetadata Metadata,
+TFVDTableListItem TFVDDatabaseCatalog::CreateTable(const std::string& TableName, TFVDTableMetadata tableMetadata,
                                                    const TableInstaller& Install) {
-    Metadata.Validate(TableName);
+    tableMetadata.Validate(TableName);
     TFVDTableListItem item;
     CatalogChange([&] {
         if (FTableList.TableExists(TableName)) throw EFVDException(native::CreateTableAlreadyExists, TableName);
@@ -83,15 +84,15 @@ TFVDTableListItem TFVDDatabaseCatalog::CreateTable(const std::string& TableName,
         item.MetaDataFilePageNo = metadata.StartPageNo();
         item.MostUpdatedFilePageNo = counters.StartPageNo();
 
-        RecalcFieldOffsets(Metadata.Fields);
+        RecalcFieldOffsets(tableMetadata.Fields);
         TFVDTableCounters startCounters;
-        startCounters.LastAutoIncValues.assign(Metadata.Fields.size(), 0);
-        for (size_t i = 0; i < Metadata.Fields.size(); ++i)
-            if (IsAutoIncType(Metadata.Fields[i].AdvancedFieldType))
-                startCounters.LastAutoIncValues[i] = Metadata.Fields[i].AutoincInitialValue;
-        if (Install) Install(item, Metadata, startCounters);
+        startCounters.LastAutoIncValues.assign(tableMetadata.Fields.size(), 0);
+        for (size_t i = 0; i < tableMetadata.Fields.size(); ++i)
+            if (IsAutoIncType(tableMetadata.Fields[i].AdvancedFieldType))
+                startCounters.LastAutoIncValues[i] = tableMetadata.Fields[i].AutoincInitialValue;
+        if (Install) Install(item, tableMetadata, startCounters);
 
-        auto bytes = Metadata.Encode();
+        auto bytes = tableMetadata.Encode();
         metadata.WriteFile(kSystemSessionID, bytes.data(), int32_t(bytes.size()), kMetadataLevel, acaZLIB);
         counters.Save(kSystemSessionID, startCounters);
         FTableList.AddTable(item.TableID, TableName, item.LocksFilePageNo, item.MostUpdatedFilePageNo,
@@ -113,18 +114,18 @@ TFVDTableDefinition TFVDDatabaseCatalog::LoadTable(const std::string& TableName)
 }
 
 void TFVDDatabaseCatalog::WriteTableCounters(int32_t SessionID, const TFVDTableListItem& Table,
-                                             const TFVDTableCounters& Counters) {
+                                             const TFVDTableCounters& tableCounters) {
     TFVDTableMostUpdatedFile counters(LPageManager);
     counters.OpenFile(Table.MostUpdatedFilePageNo);
-    counters.Save(SessionID, Counters);
+    counters.Save(SessionID, tableCounters);
 }
 
 void TFVDDatabaseCatalog::DeleteTableFiles(const std::string& TableName) { DeleteTable(TableName, {}); }
 
-void TFVDDatabaseCatalog::DeleteTable(const std::string& TableName, const TableUninstaller& Uninstall) {
+void TFVDDatabaseCatalog::DeleteTable(const std::string& TableName, const TableUninstaller& uninstall) {
     CatalogChange([&] {
         if (!FTableList.TableExists(TableName)) throw EFVDException(native::TableNotExists_30397, TableName);
-        if (Uninstall) Uninstall(LoadTable(TableName));
+        if (uninstall) uninstall(LoadTable(TableName));
         TFVDTableListItem item = FTableList.OpenTable(TableName);
         TFVDTableLocksFile locks(LPageManager);
         locks.OpenFile(item.LocksFilePageNo);
@@ -140,9 +141,9 @@ void TFVDDatabaseCatalog::DeleteTable(const std::string& TableName, const TableU
     });
 }
 
-void TFVDDatabaseCatalog::RenameTable(const std::string& TableName, const std::string& NewTableName) {
+void TFVDDatabaseCatalog::RenameTable(const std::string& TableName, const std::string& newTableName) {
     CatalogChange([&] {
-        FTableList.RenameTable(TableName, NewTableName);
+        FTableList.RenameTable(TableName, newTableName);
         FTableList.Save();
     });
 }
@@ -153,11 +154,13 @@ std::vector<uint8_t> TFVDDatabaseCatalog::ReadTableMetadata(const TFVDTableListI
     return metadata.ReadAll(kSystemSessionID);
 }
 
-void TFVDDatabaseCatalog::WriteTableMetadata(const TFVDTableListItem& Table, const std::vector<uint8_t>& Metadata) {
+void TFVDDatabaseCatalog::WriteTableMetadata(const TFVDTableListItem& Table,
+                                             const std::vector<uint8_t>& metadataBytes) {
     CatalogChange([&] {
         TFVDInternalDBTransactedAccessFile metadata(LPageManager, ptTableMetaData);
         metadata.OpenFile(Table.MetaDataFilePageNo);
-        metadata.WriteFile(kSystemSessionID, Metadata.data(), int32_t(Metadata.size()), kMetadataLevel, acaZLIB);
+        metadata.WriteFile(kSystemSessionID, metadataBytes.data(), int32_t(metadataBytes.size()), kMetadataLevel,
+                           acaZLIB);
     });
 }
 

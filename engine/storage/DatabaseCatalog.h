@@ -42,29 +42,30 @@ public:
     // roots in the metadata and the starting counters), stores metadata and counters and
     // adds the table to the list. Any failure rolls the whole change back.
     using TableInstaller =
-        std::function<void(const TFVDTableListItem& Files, TFVDTableMetadata& Metadata, TFVDTableCounters& Counters)>;
-    TFVDTableListItem CreateTable(const std::string& TableName, TFVDTableMetadata Metadata,
+        std::function<void(const TFVDTableListItem& Files, TFVDTableMetadata& metadata, TFVDTableCounters& counters)>;
+    TFVDTableListItem CreateTable(const std::string& TableName, TFVDTableMetadata tableMetadata,
                                   const TableInstaller& Install);
     // The table's entry, decoded metadata (field offsets computed) and counters.
     // "Table '%s' not exists." (30396) when absent.
     TFVDTableDefinition LoadTable(const std::string& TableName);
     // Writes the counters file in the caller's session (committed with the row operation).
-    void WriteTableCounters(int32_t SessionID, const TFVDTableListItem& Table, const TFVDTableCounters& Counters);
+    void WriteTableCounters(int32_t SessionID, const TFVDTableListItem& Table, const TFVDTableCounters& tableCounters);
 
-    // A new table's files: locks (12 x connections), metadata (Metadata, zlib level 1) and
+    // A new table's files: locks (12 x connections), metadata (`metadataBytes`, zlib level 1) and
     // counters; then its table-list entry. "Cannot create table. Table '%s' already exists".
     TFVDTableListItem CreateTableFiles(const std::string& TableName, int32_t TableID,
-                                       const std::vector<uint8_t>& Metadata, const TFVDTableCounters& Counters);
+                                       const std::vector<uint8_t>& metadataBytes,
+                                       const TFVDTableCounters& tableCounters);
     // Deletes the table's three files and its entry. "Table '%s' not exists." when absent.
     void DeleteTableFiles(const std::string& TableName);
-    // The same, calling `Uninstall` first in the same change to drop the table's indexes,
+    // The same, calling `uninstall` first in the same change to drop the table's indexes,
     // BLOB store and record store (system session); any failure rolls everything back.
     using TableUninstaller = std::function<void(const TFVDTableDefinition& Table)>;
-    void DeleteTable(const std::string& TableName, const TableUninstaller& Uninstall);
-    void RenameTable(const std::string& TableName, const std::string& NewTableName);
+    void DeleteTable(const std::string& TableName, const TableUninstaller& uninstall);
+    void RenameTable(const std::string& TableName, const std::string& newTableName);
 
     std::vector<uint8_t> ReadTableMetadata(const TFVDTableListItem& Table);
-    void WriteTableMetadata(const TFVDTableListItem& Table, const std::vector<uint8_t>& Metadata);
+    void WriteTableMetadata(const TFVDTableListItem& Table, const std::vector<uint8_t>& metadataBytes);
 
     TFVDTableListFile& TableList() { return FTableList; }
     TFVDSystemDirectory& SystemDirectory() { return FSystemDirectory; }

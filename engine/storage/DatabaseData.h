@@ -27,7 +27,7 @@ public:
     // Creates a table from its definitions. An existing name raises "Table %s already exists".
     virtual void CreateTable(const std::string& TableName, const std::vector<TFVDFieldDef>& Fields,
                              const std::vector<TFVDIndexDef>& Indexes,
-                             const std::vector<TFVDConstraintDef>& Constraints = {}) = 0;
+                             const std::vector<TFVDConstraintDef>& constraints = {}) = 0;
     virtual bool TableExists(const std::string& TableName) = 0;
     virtual std::vector<std::string> TableNames() = 0;
 
@@ -42,7 +42,7 @@ public:
     virtual void EmptyTable(const std::string& TableName);
     // "Table not found, table name = %s", "Table %s already exists", "Cannot rename table
     // '%s' into itself".
-    virtual void RenameTable(const std::string& TableName, const std::string& NewTableName) = 0;
+    virtual void RenameTable(const std::string& TableName, const std::string& newTableName) = 0;
     // "Table not found, table name = %s"; a table with open cursors cannot be deleted (10049).
     virtual void DeleteTable(const std::string& TableName) = 0;
 

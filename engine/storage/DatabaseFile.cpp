@@ -118,14 +118,14 @@ void TFVDDatabaseFile::DeleteFile(const std::string& FileName) {
     }
 }
 
-void TFVDDatabaseFile::RenameFile(const std::string& OldName, const std::string& NewName) {
+void TFVDDatabaseFile::RenameFile(const std::string& oldName, const std::string& newName) {
     try {
-        platform::Env::Default().RenameFile(OldName, NewName);
+        platform::Env::Default().RenameFile(oldName, newName);
     } catch (const EnvError& e) {
-        throw EFVDException(native::CannotRenameFile, OldName, NewName, e.Errno(), e.SystemText())
+        throw EFVDException(native::CannotRenameFile, oldName, newName, e.Errno(), e.SystemText())
             .WithCause(e.Cause(), e.Errno());
     }
-    if (FFileName == OldName) FFileName = NewName;
+    if (FFileName == oldName) FFileName = newName;
 }
 
 bool TFVDDatabaseFile::HandleAnswers() noexcept {
@@ -246,11 +246,11 @@ int64_t TFVDDatabaseFile::Position() {
     return FPosition;
 }
 
-void TFVDDatabaseFile::SetPosition(int64_t NewPosition, int ErrorCode) {
+void TFVDDatabaseFile::SetPosition(int64_t newPosition, int ErrorCode) {
     CheckOpened("SetPosition");
-    if (NewPosition < 0)
-        throw EFVDException(ErrorCode, native::CannotSetFilePosition, NewPosition, FFileName, FPosition, Size());
-    FPosition = NewPosition;
+    if (newPosition < 0)
+        throw EFVDException(ErrorCode, native::CannotSetFilePosition, newPosition, FFileName, FPosition, Size());
+    FPosition = newPosition;
 }
 
 bool TFVDDatabaseFile::TryLock(bool exclusive, bool unlock, int64_t offset, int64_t count) {

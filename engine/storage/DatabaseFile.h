@@ -29,7 +29,7 @@ public:
     void CloseFile();
     // Deletes the named file (this object must be closed).
     void DeleteFile(const std::string& FileName);
-    void RenameFile(const std::string& OldName, const std::string& NewName);
+    void RenameFile(const std::string& oldName, const std::string& newName);
 
     // Raising read: fewer bytes than asked (end of file) is not an error; returns bytes read.
     // ErrorCode is the native code of the "Cannot Read from file" message.
@@ -57,7 +57,7 @@ public:
     int64_t Size();
     void SetSize(int64_t NewSize);
     int64_t Position();
-    void SetPosition(int64_t NewPosition, int ErrorCode = 30372);
+    void SetPosition(int64_t newPosition, int ErrorCode = 30372);
 
     bool IsOpened() const { return FIsOpened; }
     const std::string& FileName() const { return FFileName; }

@@ -173,7 +173,7 @@ int32_t TFVDDatabaseFreeSpaceManager::ExtendAndAllocate() {
     return FLastUsedPageNo;
 }
 
-void TFVDDatabaseFreeSpaceManager::MarkPage(int32_t PageNo, bool InUse) {
+void TFVDDatabaseFreeSpaceManager::MarkPage(int32_t PageNo, bool inUse) {
     if (PageNo < 0 || PageNo >= FTotalPageCount)
         throw EFVDException(native::PageCannotAddressedTotalPageCount_30431, PageNo, FTotalPageCount);
     const int32_t p = FPFSPage_PagesAddressed;
@@ -183,9 +183,9 @@ void TFVDDatabaseFreeSpaceManager::MarkPage(int32_t PageNo, bool InUse) {
     uint8_t& byte = pfs.Data()[r / 8];
     const uint8_t mask = uint8_t(1u << (r % 8));
     const bool set = byte & mask;
-    if (set && InUse) throw EFVDException(native::PageAlreadyUsed, PageNo);
-    if (!set && !InUse) throw EFVDException(native::PageAlreadyFree, PageNo);
-    byte = InUse ? uint8_t(byte | mask) : uint8_t(byte & ~mask);
+    if (set && inUse) throw EFVDException(native::PageAlreadyUsed, PageNo);
+    if (!set && !inUse) throw EFVDException(native::PageAlreadyFree, PageNo);
+    byte = inUse ? uint8_t(byte | mask) : uint8_t(byte & ~mask);
     LPageManager->InternalWritePage(&pfs);
     UpdateEAMEntry(PageNo / FPageCountInExtent);
 }
@@ -200,13 +200,13 @@ bool TFVDDatabaseFreeSpaceManager::PFSBit(int32_t PageNo, int errorCode) {
     return (pfs.Data()[r / 8] >> (r % 8)) & 1;
 }
 
-void TFVDDatabaseFreeSpaceManager::UpdateEAMEntry(int32_t Extent) {
+void TFVDDatabaseFreeSpaceManager::UpdateEAMEntry(int32_t extent) {
     const int32_t p = FPFSPage_PagesAddressed;
     int32_t used = 0, free = 0;
     TFVDPage pfs(LPageManager, LPageManager->PageSize(), kDiskPageHeaderSize);
     int32_t loaded = -1;
     for (int32_t i = 0; i < FPageCountInExtent && (used == 0 || free == 0); ++i) {
-        const int32_t page = Extent * FPageCountInExtent + i;
+        const int32_t page = extent * FPageCountInExtent + i;
         const int32_t pfsNo = (page / p) * p;
         bool inUse = false;
         if (pfsNo <= FLastUsedPageNo && pfsNo < FTotalPageCount) {
@@ -222,8 +222,8 @@ void TFVDDatabaseFreeSpaceManager::UpdateEAMEntry(int32_t Extent) {
 
     const int32_t x = FEAMPage_ExtentsAddressed;
     TFVDPage eam(LPageManager, LPageManager->PageSize(), kDiskPageHeaderSize);
-    ReadSystemPage(eam, EAMPageNo(Extent / x), ptEAM, 30428);
-    const int32_t e = Extent % x;
+    ReadSystemPage(eam, EAMPageNo(extent / x), ptEAM, 30428);
+    const int32_t e = extent % x;
     uint8_t& byte = eam.Data()[e / 4];
     const int shift = (e % 4) * 2;
     const uint8_t updated = uint8_t((byte & ~(3u << shift)) | (value << shift));

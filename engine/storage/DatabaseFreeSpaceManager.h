@@ -43,8 +43,8 @@ private:
     int32_t FindFreePage();
     int32_t SearchEAMPage(int32_t eamIndex);
     int32_t ExtendAndAllocate();
-    void MarkPage(int32_t PageNo, bool InUse);
-    void UpdateEAMEntry(int32_t Extent);
+    void MarkPage(int32_t PageNo, bool inUse);
+    void UpdateEAMEntry(int32_t extent);
     bool PFSBit(int32_t PageNo, int errorCode);
     int32_t FindLastUsedPage();
     int32_t HighestPFSIndex() const;

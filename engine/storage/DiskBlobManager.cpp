@@ -67,75 +67,75 @@ TFVDPageItemID TFVDDiskBlobManager::StoreSmall(int32_t SessionID, const TFVDDisk
     return ref;
 }
 
-void TFVDDiskBlobManager::LoadSmall(int32_t SessionID, const TFVDPageItemID& Ref, TFVDDiskBLOBCache& Cache) {
-    BlobPagePin page = BlobPagePin::Get(LPageManager, SessionID, Ref.PageNo);
-    TFVDSmallBlobPage(page.get()).ReadBlob(Cache, Ref);
+void TFVDDiskBlobManager::LoadSmall(int32_t SessionID, const TFVDPageItemID& ref, TFVDDiskBLOBCache& Cache) {
+    BlobPagePin page = BlobPagePin::Get(LPageManager, SessionID, ref.PageNo);
+    TFVDSmallBlobPage(page.get()).ReadBlob(Cache, ref);
 }
 
-void TFVDDiskBlobManager::DeleteSmall(int32_t SessionID, const TFVDPageItemID& Ref) {
+void TFVDDiskBlobManager::DeleteSmall(int32_t SessionID, const TFVDPageItemID& ref) {
     int64_t amount = 0;
     bool pageEmpty = false;
     {
-        BlobPagePin page = BlobPagePin::Get(LPageManager, SessionID, Ref.PageNo);
+        BlobPagePin page = BlobPagePin::Get(LPageManager, SessionID, ref.PageNo);
         TFVDSmallBlobPage view(page.get());
-        view.DeleteBlob(Ref, amount);
+        view.DeleteBlob(ref, amount);
         pageEmpty = view.BlobCount() == 0;
     }
-    if (pageEmpty) LPageManager.RemovePage(SessionID, Ref.PageNo);
-    Index().DeleteBlob(SessionID, int32_t(amount), Ref.PageNo);
+    if (pageEmpty) LPageManager.RemovePage(SessionID, ref.PageNo);
+    Index().DeleteBlob(SessionID, int32_t(amount), ref.PageNo);
 }
 
-void TFVDDiskBlobManager::LoadValue(int32_t SessionID, const TFVDPageItemID& Ref, TFVDDiskBLOBCache& Cache) {
-    switch (ClassifyBlobReference(Ref)) {
+void TFVDDiskBlobManager::LoadValue(int32_t SessionID, const TFVDPageItemID& ref, TFVDDiskBLOBCache& Cache) {
+    switch (ClassifyBlobReference(ref)) {
         case TFVDBlobReferenceKind::None:
             Cache = TFVDDiskBLOBCache();
             return;
         case TFVDBlobReferenceKind::Large:
-            ReadLargeBlob(LPageManager, SessionID, Ref.PageNo, Cache);
+            ReadLargeBlob(LPageManager, SessionID, ref.PageNo, Cache);
             return;
         case TFVDBlobReferenceKind::Small:
-            LoadSmall(SessionID, Ref, Cache);
+            LoadSmall(SessionID, ref, Cache);
             return;
         case TFVDBlobReferenceKind::Ambiguous: {
-            bool large = LooksLikeLargeBlob(LPageManager, SessionID, Ref.PageNo);
+            bool large = LooksLikeLargeBlob(LPageManager, SessionID, ref.PageNo);
             try {
                 if (large)
-                    ReadLargeBlob(LPageManager, SessionID, Ref.PageNo, Cache);
+                    ReadLargeBlob(LPageManager, SessionID, ref.PageNo, Cache);
                 else
-                    LoadSmall(SessionID, Ref, Cache);
+                    LoadSmall(SessionID, ref, Cache);
             } catch (const EFVDException&) {
                 if (large)
-                    LoadSmall(SessionID, Ref, Cache);
+                    LoadSmall(SessionID, ref, Cache);
                 else
-                    ReadLargeBlob(LPageManager, SessionID, Ref.PageNo, Cache);
+                    ReadLargeBlob(LPageManager, SessionID, ref.PageNo, Cache);
             }
             return;
         }
     }
 }
 
-void TFVDDiskBlobManager::DeleteValue(int32_t SessionID, const TFVDPageItemID& Ref) {
-    switch (ClassifyBlobReference(Ref)) {
+void TFVDDiskBlobManager::DeleteValue(int32_t SessionID, const TFVDPageItemID& ref) {
+    switch (ClassifyBlobReference(ref)) {
         case TFVDBlobReferenceKind::None:
             return;
         case TFVDBlobReferenceKind::Large:
-            DeleteLargeBlob(LPageManager, SessionID, Ref.PageNo);
+            DeleteLargeBlob(LPageManager, SessionID, ref.PageNo);
             return;
         case TFVDBlobReferenceKind::Small:
-            DeleteSmall(SessionID, Ref);
+            DeleteSmall(SessionID, ref);
             return;
         case TFVDBlobReferenceKind::Ambiguous: {
-            bool large = LooksLikeLargeBlob(LPageManager, SessionID, Ref.PageNo);
+            bool large = LooksLikeLargeBlob(LPageManager, SessionID, ref.PageNo);
             try {
                 if (large)
-                    DeleteLargeBlob(LPageManager, SessionID, Ref.PageNo);
+                    DeleteLargeBlob(LPageManager, SessionID, ref.PageNo);
                 else
-                    DeleteSmall(SessionID, Ref);
+                    DeleteSmall(SessionID, ref);
             } catch (const EFVDException&) {
                 if (large)
-                    DeleteSmall(SessionID, Ref);
+                    DeleteSmall(SessionID, ref);
                 else
-                    DeleteLargeBlob(LPageManager, SessionID, Ref.PageNo);
+                    DeleteLargeBlob(LPageManager, SessionID, ref.PageNo);
             }
             return;
         }

@@ -55,8 +55,8 @@ public:
 
     // Values by reference.
     TFVDPageItemID StoreValue(int32_t SessionID, const TFVDDiskBLOBCache& Cache);
-    void LoadValue(int32_t SessionID, const TFVDPageItemID& Ref, TFVDDiskBLOBCache& Cache);
-    void DeleteValue(int32_t SessionID, const TFVDPageItemID& Ref);
+    void LoadValue(int32_t SessionID, const TFVDPageItemID& ref, TFVDDiskBLOBCache& Cache);
+    void DeleteValue(int32_t SessionID, const TFVDPageItemID& ref);
 
     // Record operations; FieldNo is the field's position in the field definitions.
     void ReadBlob(int32_t SessionID, uint8_t* RecordBuffer, int32_t FieldNo);
@@ -90,8 +90,8 @@ public:
 
 private:
     TFVDPageItemID StoreSmall(int32_t SessionID, const TFVDDiskBLOBCache& Cache);
-    void LoadSmall(int32_t SessionID, const TFVDPageItemID& Ref, TFVDDiskBLOBCache& Cache);
-    void DeleteSmall(int32_t SessionID, const TFVDPageItemID& Ref);
+    void LoadSmall(int32_t SessionID, const TFVDPageItemID& ref, TFVDDiskBLOBCache& Cache);
+    void DeleteSmall(int32_t SessionID, const TFVDPageItemID& ref);
     uint32_t Slot(const uint8_t* RecordBuffer, const TFVDBlobField& field) const;
     void SetSlot(uint8_t* RecordBuffer, const TFVDBlobField& field, uint32_t slot);
     void ReleaseEntry(uint8_t* RecordBuffer, const TFVDBlobField& field);

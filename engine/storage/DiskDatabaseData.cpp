@@ -7,8 +7,8 @@
 
 namespace fvd {
 
-TFVDDiskDatabaseData::TFVDDiskDatabaseData(const TFVDKeyValueComparer& Comparer)
-    : TFVDDatabaseData("DISK"), FComparer(Comparer) {}
+TFVDDiskDatabaseData::TFVDDiskDatabaseData(const TFVDKeyValueComparer& comparer)
+    : TFVDDatabaseData("DISK"), FComparer(comparer) {}
 
 TFVDDiskDatabaseData::~TFVDDiskDatabaseData() {
     try {
@@ -69,14 +69,14 @@ void TFVDDiskDatabaseData::RequireOpened() const {
 
 void TFVDDiskDatabaseData::CreateTable(const std::string& TableName, const std::vector<TFVDFieldDef>& Fields,
                                        const std::vector<TFVDIndexDef>& Indexes,
-                                       const std::vector<TFVDConstraintDef>& Constraints) {
+                                       const std::vector<TFVDConstraintDef>& constraints) {
     std::lock_guard lock(FLock);
     RequireOpened();
     if (TableExists(TableName)) throw EFVDException(native::CreateTableAlreadyExists, TableName);
     TFVDTableMetadata md;
     md.Fields = Fields;
     md.Indexes = Indexes;
-    md.Constraints = Constraints;
+    md.Constraints = constraints;
     md.Validate(TableName);
     const int32_t tableID = FPageManager->GetNextObjectID();
     for (auto& f : md.Fields)
@@ -113,19 +113,19 @@ std::vector<std::string> TFVDDiskDatabaseData::TableNames() {
     return FCatalog->TableList().GetTablesList();
 }
 
-void TFVDDiskDatabaseData::RenameTable(const std::string& TableName, const std::string& NewTableName) {
+void TFVDDiskDatabaseData::RenameTable(const std::string& TableName, const std::string& newTableName) {
     std::lock_guard lock(FLock);
     RequireOpened();
     if (!TableExists(TableName)) throw EFVDException(native::TableNotFoundByName, TableName);
-    if (NameKey(TableName) == NameKey(NewTableName)) throw EFVDException(native::CannotRenameTableItself, TableName);
-    if (TableExists(NewTableName)) throw EFVDException(native::TableAlreadyExists, NewTableName);
-    FCatalog->RenameTable(TableName, NewTableName);
+    if (NameKey(TableName) == NameKey(newTableName)) throw EFVDException(native::CannotRenameTableItself, TableName);
+    if (TableExists(newTableName)) throw EFVDException(native::TableAlreadyExists, newTableName);
+    FCatalog->RenameTable(TableName, newTableName);
     auto it = FOpenTables.find(NameKey(TableName));
     if (it != FOpenTables.end()) {
         auto table = std::move(it->second);
         FOpenTables.erase(it);
-        table->Renamed(NewTableName);
-        FOpenTables[NameKey(NewTableName)] = std::move(table);
+        table->Renamed(newTableName);
+        FOpenTables[NameKey(newTableName)] = std::move(table);
     }
 }
 

@@ -19,7 +19,7 @@ public:
     // The session every table operation of this database runs in.
     static constexpr int32_t kSessionID = TFVDTableData::kSessionID;
 
-    explicit TFVDDiskDatabaseData(const TFVDKeyValueComparer& Comparer = TFVDBinaryKeyComparer::Instance());
+    explicit TFVDDiskDatabaseData(const TFVDKeyValueComparer& comparer = TFVDBinaryKeyComparer::Instance());
     ~TFVDDiskDatabaseData() override;
 
     // A new, empty dossier file (an existing file is replaced).
@@ -32,10 +32,10 @@ public:
 
     void CreateTable(const std::string& TableName, const std::vector<TFVDFieldDef>& Fields,
                      const std::vector<TFVDIndexDef>& Indexes,
-                     const std::vector<TFVDConstraintDef>& Constraints = {}) override;
+                     const std::vector<TFVDConstraintDef>& constraints = {}) override;
     bool TableExists(const std::string& TableName) override;
     std::vector<std::string> TableNames() override;
-    void RenameTable(const std::string& TableName, const std::string& NewTableName) override;
+    void RenameTable(const std::string& TableName, const std::string& newTableName) override;
     void DeleteTable(const std::string& TableName) override;
 
     TFVDDiskPageManager& PageManager() { return *FPageManager; }

@@ -69,8 +69,8 @@ private:
 
 }  // namespace
 
-TFVDDiskPageManager::TFVDDiskPageManager(int32_t CacheCapacity)
-    : TFVDPageManager(kDefaultPageSize, kDiskPageHeaderSize, CacheCapacity) {}
+TFVDDiskPageManager::TFVDDiskPageManager(int32_t cacheCapacity)
+    : TFVDPageManager(kDefaultPageSize, kDiskPageHeaderSize, cacheCapacity) {}
 
 TFVDDiskPageManager::~TFVDDiskPageManager() {
     FreeAllPages();
@@ -316,9 +316,9 @@ void TFVDDiskPageManager::Flush() {
 }
 
 void TFVDDiskPageManager::LockFileByte(int64_t Offset, int ErrorCode, const NativeMessage& Message,
-                                       const LockRetryPolicy& Policy) {
+                                       const LockRetryPolicy& policy) {
     CheckOpened(30399);
-    if (!Policy.Run([&] { return FDatabaseFile.LockByte(Offset); })) throw EFVDException(ErrorCode, Message);
+    if (!policy.Run([&] { return FDatabaseFile.LockByte(Offset); })) throw EFVDException(ErrorCode, Message);
 }
 
 void TFVDDiskPageManager::UnlockFileByte(int64_t Offset) {
@@ -345,8 +345,8 @@ void TFVDDiskPageManager::UnlockFreeSpaceManager() {
     UnlockFileByte(FOffsetToLockedBytes + TFVDLockedBytes::kFSMByte);
 }
 
-void TFVDDiskPageManager::LockTables(int ErrorCode, const LockRetryPolicy& Policy) {
-    LockFileByte(FOffsetToLockedBytes + TFVDLockedBytes::kTablesByte, ErrorCode, native::DatabaseIsLocked, Policy);
+void TFVDDiskPageManager::LockTables(int ErrorCode, const LockRetryPolicy& policy) {
+    LockFileByte(FOffsetToLockedBytes + TFVDLockedBytes::kTablesByte, ErrorCode, native::DatabaseIsLocked, policy);
 }
 
 void TFVDDiskPageManager::UnlockTables() { UnlockFileByte(FOffsetToLockedBytes + TFVDLockedBytes::kTablesByte); }

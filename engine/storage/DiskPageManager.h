@@ -27,7 +27,7 @@ class TFVDDatabaseFreeSpaceManager;
 
 class TFVDDiskPageManager : public TFVDPageManager {
 public:
-    explicit TFVDDiskPageManager(int32_t CacheCapacity = 0);
+    explicit TFVDDiskPageManager(int32_t cacheCapacity = 0);
     ~TFVDDiskPageManager() override;
 
     void CreateAndOpenDatabase(const std::string& DatabaseFileName, const std::string& Password,
@@ -61,7 +61,7 @@ public:
     void ClearRepairNeeded();
     // How long a window may stay open across commits before one is sealed (microseconds;
     // 0, the default: until Flush or close).
-    void SetSealInterval(int64_t Micros) { FSealInterval = Micros; }
+    void SetSealInterval(int64_t micros) { FSealInterval = micros; }
 
     // Direct I/O of bytes inside one page, bypassing the cache.
     void ReadPageRegion(void* Buffer, int32_t PageNo, int32_t Offset, int32_t Count);
@@ -77,8 +77,8 @@ public:
     void UnlockDBHeader();
     void LockFreeSpaceManager(int ErrorCode = 20230);
     void UnlockFreeSpaceManager();
-    // Retries per Policy (the table list uses a shorter one for catalogue changes).
-    void LockTables(int ErrorCode, const LockRetryPolicy& Policy);
+    // Retries per `policy` (the table list uses a shorter one for catalogue changes).
+    void LockTables(int ErrorCode, const LockRetryPolicy& policy);
     void LockTables(int ErrorCode = 20236) { LockTables(ErrorCode, FLockRetry); }
     void UnlockTables();
     void LockLastObjectID();
@@ -115,7 +115,7 @@ protected:
 private:
     void CheckOpened(int ErrorCode) const;
     void SetOffsets(int64_t Base);
-    void LockFileByte(int64_t Offset, int ErrorCode, const NativeMessage& Message, const LockRetryPolicy& Policy);
+    void LockFileByte(int64_t Offset, int ErrorCode, const NativeMessage& Message, const LockRetryPolicy& policy);
     void UnlockFileByte(int64_t Offset);
     void CheckRegion(int32_t Offset, int32_t Count, int ErrorCode) const;
     // Every write of the file goes through these: a failure leaves the file flagged.

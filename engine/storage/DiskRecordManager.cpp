@@ -8,8 +8,8 @@
 
 namespace fvd {
 
-TFVDDiskRecordManager::TFVDDiskRecordManager(TFVDPageManager* PageManager, int32_t TableID, IndexFactory Factory)
-    : LPageManager(PageManager), FTableID(TableID), FFactory(std::move(Factory)) {}
+TFVDDiskRecordManager::TFVDDiskRecordManager(TFVDPageManager* PageManager, int32_t TableID, IndexFactory factory)
+    : LPageManager(PageManager), FTableID(TableID), FFactory(std::move(factory)) {}
 
 TFVDDiskRecordManager::~TFVDDiskRecordManager() = default;
 
@@ -37,7 +37,7 @@ int TFVDDiskRecordManager::CompareRecordID(const TFVDPageItemID& a, const TFVDPa
     return 0;
 }
 
-bool TFVDDiskRecordManager::AddRecord(int32_t SessionID, const uint8_t* MemoryRecord, TFVDPageItemID& RecordID) {
+bool TFVDDiskRecordManager::AddRecord(int32_t SessionID, const uint8_t* memoryRecord, TFVDPageItemID& RecordID) {
     try {
         RequireIndex();
         int32_t pageNo = FRecordPageIndex->FindPageWithFreeSlot(SessionID);
@@ -48,7 +48,7 @@ bool TFVDDiskRecordManager::AddRecord(int32_t SessionID, const uint8_t* MemoryRe
             page = PinnedPage(LPageManager->AddPage(SessionID, ptTableRecord));
             page->SetObjectID(FTableID);
         }
-        LFieldManager->MemoryToDisk(MemoryRecord, FTempDiskRecordBuffer.data());
+        LFieldManager->MemoryToDisk(memoryRecord, FTempDiskRecordBuffer.data());
         int32_t slot = TFVDSmallRecordPage(page.get(), FMaxRecordsOnPage, FDiskRecordBufferSize)
                            .AddRecord(FTempDiskRecordBuffer.data());
         pageNo = page->PageNo();
@@ -65,10 +65,10 @@ bool TFVDDiskRecordManager::AddRecord(int32_t SessionID, const uint8_t* MemoryRe
     }
 }
 
-bool TFVDDiskRecordManager::UpdateRecord(int32_t SessionID, const uint8_t* MemoryRecord,
+bool TFVDDiskRecordManager::UpdateRecord(int32_t SessionID, const uint8_t* memoryRecord,
                                          const TFVDPageItemID& RecordID) {
     PinnedPage page(LPageManager->GetPage(SessionID, RecordID.PageNo, false, ptTableRecord));
-    LFieldManager->MemoryToDisk(MemoryRecord, FTempDiskRecordBuffer.data());
+    LFieldManager->MemoryToDisk(memoryRecord, FTempDiskRecordBuffer.data());
     if (!TFVDSmallRecordPage(page.get(), FMaxRecordsOnPage, FDiskRecordBufferSize)
              .UpdateRecord(RecordID.PageItemNo, FTempDiskRecordBuffer.data()))
         return false;
@@ -105,94 +105,94 @@ TFVDPage* TFVDDiskRecordManager::GetValidPage(int32_t SessionID, int32_t PageNo)
     return page.Detach();  // stays pinned for the caller
 }
 
-void TFVDDiskRecordManager::Deliver(int32_t, TFVDNavigationInfo& Nav, TFVDPage* Page, int32_t Slot) {
+void TFVDDiskRecordManager::Deliver(int32_t, TFVDNavigationInfo& nav, TFVDPage* Page, int32_t slot) {
     TFVDSmallRecordPage view(Page, FMaxRecordsOnPage, FDiskRecordBufferSize);
-    if (Nav.RecordBuffer) {
-        if (!view.GetRecordBuffer(Slot, FTempDiskRecordBuffer.data()))
+    if (nav.RecordBuffer) {
+        if (!view.GetRecordBuffer(slot, FTempDiskRecordBuffer.data()))
             throw EFVDException(native::RecordNotFound_20145);
-        LFieldManager->DiskToMemory(FTempDiskRecordBuffer.data(), Nav.RecordBuffer);
+        LFieldManager->DiskToMemory(FTempDiskRecordBuffer.data(), nav.RecordBuffer);
     }
-    Nav.RecordID = {Page->PageNo(), uint16_t(Slot)};
-    Nav.FirstPosition = false;
-    Nav.LastPosition = false;
-    Nav.GetRecordResult = grrOK;
+    nav.RecordID = {Page->PageNo(), uint16_t(slot)};
+    nav.FirstPosition = false;
+    nav.LastPosition = false;
+    nav.GetRecordResult = grrOK;
 }
 
 // Delivers the lowest (or highest) record of a listed page.
-void TFVDDiskRecordManager::FirstOfPage(int32_t SessionID, TFVDNavigationInfo& Nav, int32_t PageNo, bool Lowest) {
+void TFVDDiskRecordManager::FirstOfPage(int32_t SessionID, TFVDNavigationInfo& nav, int32_t PageNo, bool lowest) {
     PinnedPage page(GetValidPage(SessionID, PageNo));
     if (!page) {
-        Nav.GetRecordResult = Lowest ? grrEOF : grrError;
+        nav.GetRecordResult = lowest ? grrEOF : grrError;
         return;
     }
     TFVDSmallRecordPage view(page.get(), FMaxRecordsOnPage, FDiskRecordBufferSize);
-    int32_t slot = Lowest ? view.GetFirstRecordID() : view.GetLastRecordID();
+    int32_t slot = lowest ? view.GetFirstRecordID() : view.GetLastRecordID();
     if (slot < 0) throw EFVDException(native::RecordNotFoundOnPage, PageNo, view.GetRecordCount());
-    Deliver(SessionID, Nav, page.get(), slot);
+    Deliver(SessionID, nav, page.get(), slot);
 }
 
-void TFVDDiskRecordManager::GetRecordBuffer(int32_t SessionID, TFVDNavigationInfo& Nav) {
+void TFVDDiskRecordManager::GetRecordBuffer(int32_t SessionID, TFVDNavigationInfo& nav) {
     if (FRecordCount == 0) {
-        Nav.GetRecordResult = grrEOF;
+        nav.GetRecordResult = grrEOF;
         return;
     }
     RequireIndex();
     RecordPageDirectory::Entry e;
-    const TFVDGetRecordMode mode = Nav.GetRecordMode;
+    const TFVDGetRecordMode mode = nav.GetRecordMode;
 
     auto lastOfTable = [&] {
         if (!FRecordPageIndex->LastPage(SessionID, e)) {
-            Nav.GetRecordResult = grrError;
+            nav.GetRecordResult = grrError;
             return;
         }
-        FirstOfPage(SessionID, Nav, e.PageNo, false);
+        FirstOfPage(SessionID, nav, e.PageNo, false);
     };
 
-    if (Nav.FirstPosition) {
-        if (mode == grmPrior) Nav.GetRecordResult = grrBOF;
-        else if (mode == grmCurrent) Nav.GetRecordResult = grrError;
-        else if (!FRecordPageIndex->FirstPage(SessionID, e)) Nav.GetRecordResult = grrError;
+    if (nav.FirstPosition) {
+        if (mode == grmPrior) nav.GetRecordResult = grrBOF;
+        else if (mode == grmCurrent) nav.GetRecordResult = grrError;
+        else if (!FRecordPageIndex->FirstPage(SessionID, e)) nav.GetRecordResult = grrError;
         else {
-            FirstOfPage(SessionID, Nav, e.PageNo, true);
-            if (Nav.GetRecordResult == grrEOF) Nav.GetRecordResult = grrError;
+            FirstOfPage(SessionID, nav, e.PageNo, true);
+            if (nav.GetRecordResult == grrEOF) nav.GetRecordResult = grrError;
         }
         return;
     }
-    if (Nav.LastPosition) {
-        if (mode == grmNext) Nav.GetRecordResult = grrEOF;
-        else if (mode == grmCurrent) Nav.GetRecordResult = grrError;
+    if (nav.LastPosition) {
+        if (mode == grmNext) nav.GetRecordResult = grrEOF;
+        else if (mode == grmCurrent) nav.GetRecordResult = grrError;
         else lastOfTable();
         return;
     }
 
-    const int32_t pageNo = Nav.RecordID.PageNo;
-    const int32_t slot = Nav.RecordID.PageItemNo;
+    const int32_t pageNo = nav.RecordID.PageNo;
+    const int32_t slot = nav.RecordID.PageItemNo;
     PinnedPage page(GetValidPage(SessionID, pageNo));
     if (!page) {
-        if (mode == grmNext) Nav.GetRecordResult = grrEOF;
+        if (mode == grmNext) nav.GetRecordResult = grrEOF;
         else if (mode == grmPrior) lastOfTable();
-        else Nav.GetRecordResult = grrError;
+        else nav.GetRecordResult = grrError;
         return;
     }
     TFVDSmallRecordPage view(page.get(), FMaxRecordsOnPage, FDiskRecordBufferSize);
     if (mode == grmCurrent) {
-        if (view.IsSlotUsed(slot)) Deliver(SessionID, Nav, page.get(), slot);
-        else Nav.GetRecordResult = grrError;
+        if (view.IsSlotUsed(slot)) Deliver(SessionID, nav, page.get(), slot);
+        else nav.GetRecordResult = grrError;
         return;
     }
     int32_t onPage = mode == grmNext ? view.GetNextRecordID(slot) : view.GetPriorRecordID(slot);
     if (onPage >= 0) {
-        Deliver(SessionID, Nav, page.get(), onPage);
+        Deliver(SessionID, nav, page.get(), onPage);
         return;
     }
     page.Release();
     bool more = mode == grmNext ? FRecordPageIndex->NextPage(SessionID, pageNo, e)
                                 : FRecordPageIndex->PriorPage(SessionID, pageNo, e);
     if (!more) {
-        Nav.GetRecordResult = mode == grmNext ? grrEOF : grrBOF;
+        nav.GetRecordResult = mode == grmNext ? grrEOF : grrBOF;
         return;
     }
-    if (mode == grmNext) FirstOfPage(SessionID, Nav, e.PageNo, true);
+    if (mode == grmNext) FirstOfPage(SessionID, nav, e.PageNo, true);
     else {
         PinnedPage prior(GetValidPage(SessionID, e.PageNo));
         if (!prior) {
@@ -200,7 +200,7 @@ void TFVDDiskRecordManager::GetRecordBuffer(int32_t SessionID, TFVDNavigationInf
             return;
         }
         prior.Release();
-        FirstOfPage(SessionID, Nav, e.PageNo, false);
+        FirstOfPage(SessionID, nav, e.PageNo, false);
     }
 }
 

@@ -25,11 +25,11 @@ class TFVDDiskRecordManager {
 public:
     // How the record page index is made: a new empty one, or one opened at a stored root.
     struct IndexFactory {
-        std::function<std::unique_ptr<RecordPageDirectory>(int32_t SessionID, int32_t MaxRecordsOnPage)> Create;
-        std::function<std::unique_ptr<RecordPageDirectory>(int32_t RootPageNo, int32_t MaxRecordsOnPage)> Open;
+        std::function<std::unique_ptr<RecordPageDirectory>(int32_t SessionID, int32_t maxRecordsOnPage)> Create;
+        std::function<std::unique_ptr<RecordPageDirectory>(int32_t RootPageNo, int32_t maxRecordsOnPage)> Open;
     };
 
-    TFVDDiskRecordManager(TFVDPageManager* PageManager, int32_t TableID, IndexFactory Factory);
+    TFVDDiskRecordManager(TFVDPageManager* PageManager, int32_t TableID, IndexFactory factory);
     ~TFVDDiskRecordManager();
 
     // Computes M from the layout's disk record size, allocates the work buffer, resets the
@@ -40,10 +40,10 @@ public:
 
     // False on any failure (the reason is kept in LastError); the changed pages stay in the
     // session's dirty list until it commits or cancels.
-    bool AddRecord(int32_t SessionID, const uint8_t* MemoryRecord, TFVDPageItemID& RecordID);
-    bool UpdateRecord(int32_t SessionID, const uint8_t* MemoryRecord, const TFVDPageItemID& RecordID);
+    bool AddRecord(int32_t SessionID, const uint8_t* memoryRecord, TFVDPageItemID& RecordID);
+    bool UpdateRecord(int32_t SessionID, const uint8_t* memoryRecord, const TFVDPageItemID& RecordID);
     bool DeleteRecord(int32_t SessionID, const TFVDPageItemID& RecordID);
-    void GetRecordBuffer(int32_t SessionID, TFVDNavigationInfo& Nav);
+    void GetRecordBuffer(int32_t SessionID, TFVDNavigationInfo& nav);
     static int CompareRecordID(const TFVDPageItemID& a, const TFVDPageItemID& b);
     int64_t GetApproximateRecNo() const { return FRecordCount / 2; }
 
@@ -79,8 +79,8 @@ private:
     // The page pinned, or nullptr when it is not a valid record page of this table.
     TFVDPage* GetValidPage(int32_t SessionID, int32_t PageNo);
     bool IsValidRecordPage(TFVDPage* Page) const;
-    void Deliver(int32_t SessionID, TFVDNavigationInfo& Nav, TFVDPage* Page, int32_t Slot);
-    void FirstOfPage(int32_t SessionID, TFVDNavigationInfo& Nav, int32_t PageNo, bool Lowest);
+    void Deliver(int32_t SessionID, TFVDNavigationInfo& nav, TFVDPage* Page, int32_t slot);
+    void FirstOfPage(int32_t SessionID, TFVDNavigationInfo& nav, int32_t PageNo, bool lowest);
     void RequireIndex() const;
 
     int64_t FRecordCount = 0;

@@ -38,22 +38,22 @@ void CountersToRecordManager(const TFVDTableCounters& c, TFVDDiskRecordManager& 
 
 }  // namespace
 
-TFVDDiskTableData::TFVDDiskTableData(TFVDDiskDatabaseData& Database, const TFVDTableListItem& Item)
-    : LDatabase(Database), FItem(Item) {
+TFVDDiskTableData::TFVDDiskTableData(TFVDDiskDatabaseData& Database, const TFVDTableListItem& item)
+    : LDatabase(Database), FItem(item) {
     TFVDDiskPageManager& pm = LDatabase.PageManager();
-    TFVDTableMetadata md = TFVDTableMetadata::Decode(LDatabase.Catalog().ReadTableMetadata(Item));
-    SetDefinitions(Item.TableName, md.Fields, md.Indexes, md.Constraints);
+    TFVDTableMetadata md = TFVDTableMetadata::Decode(LDatabase.Catalog().ReadTableMetadata(item));
+    SetDefinitions(item.TableName, md.Fields, md.Indexes, md.Constraints);
     FRecordPageIndexRoot = md.RecordPageIndexRoot;
     FBlobPageIndexRoot = md.BlobPageIndexRoot;
     FFieldManager = TFVDBaseFieldManager(FFieldDefs);
     FLayout = LayoutOf(FFieldDefs);
-    FRecords = std::make_unique<TFVDDiskRecordManager>(&pm, Item.TableID, RecordPageIndexFactory(pm));
+    FRecords = std::make_unique<TFVDDiskRecordManager>(&pm, item.TableID, RecordPageIndexFactory(pm));
     FRecords->Init(*FLayout);
     uint8_t root[4];
     PutLE<int32_t>(root, md.RecordPageIndexRoot);
     FRecords->LoadMetadata(root);
     FCountersFile = std::make_unique<TFVDTableMostUpdatedFile>(pm);
-    FCountersFile->OpenFile(Item.MostUpdatedFilePageNo);
+    FCountersFile->OpenFile(item.MostUpdatedFilePageNo);
     LoadCounters();
 
     FIndexSource = std::make_unique<TFVDRecordManagerIndexSource>(*FRecords, *FLayout);
@@ -76,45 +76,46 @@ TFVDDiskTableData::~TFVDDiskTableData() {
     }
 }
 
-void TFVDDiskTableData::CreateStoredParts(TFVDDiskDatabaseData& Database, int32_t TableID, TFVDTableMetadata& Metadata) {
+void TFVDDiskTableData::CreateStoredParts(TFVDDiskDatabaseData& Database, int32_t TableID,
+                                          TFVDTableMetadata& metadata) {
     TFVDDiskPageManager& pm = Database.PageManager();
-    RecalcFieldOffsets(Metadata.Fields);
+    RecalcFieldOffsets(metadata.Fields);
     SessionChanges changes(pm, kSession);
-    auto layout = LayoutOf(Metadata.Fields);
+    auto layout = LayoutOf(metadata.Fields);
     TFVDDiskRecordManager records(&pm, TableID, RecordPageIndexFactory(pm));
     records.Init(*layout);
     records.CreateRecordPageIndex(kSession);
     std::vector<uint8_t> root;
     records.SaveMetadata(root);
-    Metadata.RecordPageIndexRoot = GetLE<int32_t>(root.data());
-    if (Metadata.HasBlobFields()) {
+    metadata.RecordPageIndexRoot = GetLE<int32_t>(root.data());
+    if (metadata.HasBlobFields()) {
         TFVDBlobPageIndexOnBTree blobIndex(pm);
         blobIndex.CreateIndex(kSession);
-        Metadata.BlobPageIndexRoot = blobIndex.RootPageNo();
+        metadata.BlobPageIndexRoot = blobIndex.RootPageNo();
     }
     TFVDRecordManagerIndexSource source(records, *layout);
     TFVDBaseIndexManager indexes(pm, source, Database.Comparer());
-    for (auto& def : Metadata.Indexes)
-        def.RootPageNo = indexes.CreateIndex(kSession, BTreeDefOf(Metadata.Fields, def)).RootPageNo();
+    for (auto& def : metadata.Indexes)
+        def.RootPageNo = indexes.CreateIndex(kSession, BTreeDefOf(metadata.Fields, def)).RootPageNo();
     changes.Commit();
 }
 
-void TFVDDiskTableData::DropStoredParts(TFVDDiskDatabaseData& Database, const TFVDTableListItem& Item) {
-    TFVDDiskTableData table(Database, Item);
+void TFVDDiskTableData::DropStoredParts(TFVDDiskDatabaseData& Database, const TFVDTableListItem& item) {
+    TFVDDiskTableData table(Database, item);
     table.DropAll();
 }
 
-bool TFVDDiskTableData::RepairCounters(TFVDDiskDatabaseData& Database, const TFVDTableListItem& Item) {
+bool TFVDDiskTableData::RepairCounters(TFVDDiskDatabaseData& Database, const TFVDTableListItem& item) {
     TFVDDiskPageManager& pm = Database.PageManager();
-    TFVDTableMetadata md = TFVDTableMetadata::Decode(Database.Catalog().ReadTableMetadata(Item));
+    TFVDTableMetadata md = TFVDTableMetadata::Decode(Database.Catalog().ReadTableMetadata(item));
     auto layout = LayoutOf(md.Fields);
-    TFVDDiskRecordManager records(&pm, Item.TableID, RecordPageIndexFactory(pm));
+    TFVDDiskRecordManager records(&pm, item.TableID, RecordPageIndexFactory(pm));
     records.Init(*layout);
     uint8_t root[4];
     PutLE<int32_t>(root, md.RecordPageIndexRoot);
     records.LoadMetadata(root);
     TFVDTableMostUpdatedFile countersFile(pm);
-    countersFile.OpenFile(Item.MostUpdatedFilePageNo);
+    countersFile.OpenFile(item.MostUpdatedFilePageNo);
     // Counters that cannot be read at all hold auto-increment values nothing else keeps:
     // they are left to the check to report.
     TFVDTableCounters counters = countersFile.Load(kSession);
@@ -126,7 +127,7 @@ bool TFVDDiskTableData::RepairCounters(TFVDDiskDatabaseData& Database, const TFV
     }
     {
         SessionChanges changes(pm, kSession);
-        records.RebuildRecordPageIndex(kSession, Item.TableName);
+        records.RebuildRecordPageIndex(kSession, item.TableName);
         std::vector<uint8_t> newRoot;
         records.SaveMetadata(newRoot);
         md.RecordPageIndexRoot = GetLE<int32_t>(newRoot.data());
@@ -134,11 +135,11 @@ bool TFVDDiskTableData::RepairCounters(TFVDDiskDatabaseData& Database, const TFV
         countersFile.Save(kSession, counters);
         changes.Commit();
     }
-    Database.Catalog().WriteTableMetadata(Item, md.Encode());
+    Database.Catalog().WriteTableMetadata(item, md.Encode());
     return true;
 }
 
-void TFVDDiskTableData::WalkRecords(const std::function<void(uint8_t*)>& Visit) {
+void TFVDDiskTableData::WalkRecords(const std::function<void(uint8_t*)>& visit) {
     std::vector<uint8_t> buffer(size_t(FMemoryRecordSize), 0);
     TFVDNavigationInfo nav;
     nav.FirstPosition = true;
@@ -146,7 +147,7 @@ void TFVDDiskTableData::WalkRecords(const std::function<void(uint8_t*)>& Visit) 
     nav.RecordBuffer = buffer.data();
     for (FRecords->GetRecordBuffer(kSession, nav); nav.GetRecordResult == grrOK;
          FRecords->GetRecordBuffer(kSession, nav))
-        Visit(buffer.data());
+        visit(buffer.data());
 }
 
 void TFVDDiskTableData::DropAll() {
@@ -169,23 +170,23 @@ void TFVDDiskTableData::RefreshCounters() {
     if (!FBatchUpdate) LoadCounters();
 }
 
-void TFVDDiskTableData::Renamed(const std::string& NewName) {
-    SetTableName(NewName);
-    FItem.TableName = NewName;
+void TFVDDiskTableData::Renamed(const std::string& newName) {
+    SetTableName(newName);
+    FItem.TableName = newName;
 }
 
-void TFVDDiskTableData::GetRecordBuffer(TFVDNavigationInfo& Nav) {
+void TFVDDiskTableData::GetRecordBuffer(TFVDNavigationInfo& nav) {
     std::lock_guard lock(FLock);
-    FRecords->GetRecordBuffer(kSession, Nav);
+    FRecords->GetRecordBuffer(kSession, nav);
 }
 
-bool TFVDDiskTableData::ReadRecord(const TFVDPageItemID& RecordID, uint8_t* MemoryRecord) {
+bool TFVDDiskTableData::ReadRecord(const TFVDPageItemID& RecordID, uint8_t* memoryRecord) {
     std::lock_guard lock(FLock);
     if (RecordID.PageNo < 0 || FRecords->RecordCount() == 0) return false;
     TFVDNavigationInfo nav;
     nav.GetRecordMode = grmCurrent;
     nav.RecordID = RecordID;
-    nav.RecordBuffer = MemoryRecord;
+    nav.RecordBuffer = memoryRecord;
     try {
         FRecords->GetRecordBuffer(kSession, nav);
     } catch (const EFVDException&) {
@@ -221,22 +222,22 @@ TFVDBTreeRecordIndex& TFVDDiskTableData::Index(int32_t IndexID) {
     return *index;
 }
 
-bool TFVDDiskTableData::InsertRecord(uint8_t* MemoryRecord, TFVDPageItemID& RecordID) {
+bool TFVDDiskTableData::InsertRecord(uint8_t* memoryRecord, TFVDPageItemID& RecordID) {
     std::lock_guard lock(FLock);
     // A primary or unique index never takes a second equal key, whoever calls.
-    if (std::string refusing = IndexRefusing(MemoryRecord, nullptr); !refusing.empty())
+    if (std::string refusing = IndexRefusing(memoryRecord, nullptr); !refusing.empty())
         throw EFVDException(native::KeyViolationIndexHoldsKey, refusing);
-    return FWriter->InsertRecord(kSession, MemoryRecord, RecordID, FBatchUpdate);
+    return FWriter->InsertRecord(kSession, memoryRecord, RecordID, FBatchUpdate);
 }
 
-bool TFVDDiskTableData::UpdateRecord(uint8_t* MemoryRecord, const TFVDPageItemID& RecordID) {
+bool TFVDDiskTableData::UpdateRecord(uint8_t* memoryRecord, const TFVDPageItemID& RecordID) {
     std::lock_guard lock(FLock);
     std::vector<uint8_t> stored(size_t(FMemoryRecordSize), 0);
     if (!ReadRecord(RecordID, stored.data())) return false;
-    if (std::string refusing = IndexRefusing(MemoryRecord, stored.data()); !refusing.empty())
+    if (std::string refusing = IndexRefusing(memoryRecord, stored.data()); !refusing.empty())
         throw EFVDException(native::KeyViolationIndexHoldsKey, refusing);
-    FUpdateNew.assign(MemoryRecord, MemoryRecord + FMemoryRecordSize);
-    return FWriter->UpdateRecord(kSession, MemoryRecord, RecordID, FBatchUpdate);
+    FUpdateNew.assign(memoryRecord, memoryRecord + FMemoryRecordSize);
+    return FWriter->UpdateRecord(kSession, memoryRecord, RecordID, FBatchUpdate);
 }
 
 bool TFVDDiskTableData::DeleteRecord(const TFVDPageItemID& RecordID) {
@@ -244,43 +245,45 @@ bool TFVDDiskTableData::DeleteRecord(const TFVDPageItemID& RecordID) {
     return FWriter->DeleteRecord(kSession, RecordID, FBatchUpdate);
 }
 
-std::string TFVDDiskTableData::IndexRefusing(const uint8_t* MemoryRecord, const uint8_t* OldRecord) {
+std::string TFVDDiskTableData::IndexRefusing(const uint8_t* memoryRecord, const uint8_t* oldRecord) {
     std::lock_guard lock(FLock);
     if (FRecords->RecordCount() == 0) return {};
-    TFVDBTreeRecordIndex* refusing = OldRecord ? FIndexes->FindIndexRefusingUpdate(kSession, OldRecord, MemoryRecord)
-                                               : FIndexes->FindIndexRefusingInsert(kSession, MemoryRecord);
+    TFVDBTreeRecordIndex* refusing = oldRecord ? FIndexes->FindIndexRefusingUpdate(kSession, oldRecord, memoryRecord)
+                                               : FIndexes->FindIndexRefusingInsert(kSession, memoryRecord);
     return refusing ? refusing->Name() : std::string();
 }
 
-void TFVDDiskTableData::ApplyAutoincs(uint8_t* MemoryRecord) { FFieldManager.ApplyAutoincsToRecordBuffer(MemoryRecord); }
+void TFVDDiskTableData::ApplyAutoincs(uint8_t* memoryRecord) {
+    FFieldManager.ApplyAutoincsToRecordBuffer(memoryRecord);
+}
 
-void TFVDDiskTableData::ApplyDefaultValues(uint8_t* MemoryRecord) {
-    FFieldManager.ApplyDefaultValuesToRecordBuffer(MemoryRecord);
+void TFVDDiskTableData::ApplyDefaultValues(uint8_t* memoryRecord) {
+    FFieldManager.ApplyDefaultValuesToRecordBuffer(memoryRecord);
 }
 
 int64_t TFVDDiskTableData::LastAutoincValue(int32_t FieldNo) const { return FFieldManager.LastAutoincValue(FieldNo); }
 
-std::vector<uint8_t> TFVDDiskTableData::ReadBlob(uint8_t* MemoryRecord, int32_t FieldNo) {
+std::vector<uint8_t> TFVDDiskTableData::ReadBlob(uint8_t* memoryRecord, int32_t FieldNo) {
     std::lock_guard lock(FLock);
-    auto stream = CreateLocalBlobStream(*FBlobs, kSession, MemoryRecord, FieldNo, bomRead, false);
+    auto stream = CreateLocalBlobStream(*FBlobs, kSession, memoryRecord, FieldNo, bomRead, false);
     std::vector<uint8_t> value = stream->ReadAll();
     stream.reset();
-    FBlobs->ClearBlobInRecordBuffer(MemoryRecord, FieldNo, false);
+    FBlobs->ClearBlobInRecordBuffer(memoryRecord, FieldNo, false);
     return value;
 }
 
-void TFVDDiskTableData::WriteBlob(uint8_t* MemoryRecord, int32_t FieldNo, const std::vector<uint8_t>& Value) {
+void TFVDDiskTableData::WriteBlob(uint8_t* memoryRecord, int32_t FieldNo, const std::vector<uint8_t>& Value) {
     std::lock_guard lock(FLock);
-    auto stream = CreateLocalBlobStream(*FBlobs, kSession, MemoryRecord, FieldNo, bomWrite, false);
+    auto stream = CreateLocalBlobStream(*FBlobs, kSession, memoryRecord, FieldNo, bomWrite, false);
     if (Value.empty()) stream->SetSize(0);
     else stream->Write(Value.data(), int64_t(Value.size()));
-    FBlobs->CopyBlobFromStreamToRecordBuffer(MemoryRecord, FieldNo, stream->CompressedStream());
+    FBlobs->CopyBlobFromStreamToRecordBuffer(memoryRecord, FieldNo, stream->CompressedStream());
 }
 
-void TFVDDiskTableData::DiscardBlobs(uint8_t* MemoryRecord) {
+void TFVDDiskTableData::DiscardBlobs(uint8_t* memoryRecord) {
     std::lock_guard lock(FLock);
     for (size_t i = 0; i < FFieldDefs.size(); ++i)
-        if (FFieldDefs[i].IsBlob()) FBlobs->ClearBlobInRecordBuffer(MemoryRecord, int32_t(i), true);
+        if (FFieldDefs[i].IsBlob()) FBlobs->ClearBlobInRecordBuffer(memoryRecord, int32_t(i), true);
 }
 
 bool TFVDDiskTableData::SameRecord(const uint8_t* A, const uint8_t* B) const {
@@ -330,15 +333,15 @@ void TFVDDiskTableData::SaveMetadata() {
     LDatabase.Catalog().WriteTableMetadata(FItem, md.Encode());
 }
 
-void TFVDDiskTableData::AddIndex(const TFVDIndexDef& Def) {
+void TFVDDiskTableData::AddIndex(const TFVDIndexDef& def) {
     std::lock_guard lock(FLock);
     TFVDDiskPageManager& pm = LDatabase.PageManager();
-    TFVDIndexDef def = Def;
-    if (def.ObjectID == 0) def.ObjectID = pm.GetNextObjectID();
-    TFVDBTreeRecordIndex& index = FIndexes->CreateIndex(kSession, BTreeDefOf(FFieldDefs, def));
+    TFVDIndexDef indexDef = def;
+    if (indexDef.ObjectID == 0) indexDef.ObjectID = pm.GetNextObjectID();
+    TFVDBTreeRecordIndex& index = FIndexes->CreateIndex(kSession, BTreeDefOf(FFieldDefs, indexDef));
     {
         SessionChanges changes(pm, kSession);
-        IndexBuild build(*FIndexes, kSession, def.Name);
+        IndexBuild build(*FIndexes, kSession, indexDef.Name);
         // Every record, refusing a second equal key in a unique index.
         std::vector<uint8_t> buffer(size_t(FMemoryRecordSize), 0);
         TFVDNavigationInfo nav;
@@ -349,15 +352,15 @@ void TFVDDiskTableData::AddIndex(const TFVDIndexDef& Def) {
              FRecords->GetRecordBuffer(kSession, nav)) {
             TFVDIndexKey key = index.MakeKeyFromRecord(buffer.data());
             if (index.IsUniqueKey() && !index.CanInsertRecord(kSession, key))
-                throw EFVDException(native::KeyViolationIndexHoldsKey, def.Name);
+                throw EFVDException(native::KeyViolationIndexHoldsKey, indexDef.Name);
             index.InsertRecord(kSession, key, nav.RecordID);
         }
-        def.RootPageNo = index.RootPageNo();
+        indexDef.RootPageNo = index.RootPageNo();
         changes.Commit();
         build.Keep();
     }
-    FIndexDefs.push_back(def);
-    if (!def.Temporary) SaveMetadata();
+    FIndexDefs.push_back(indexDef);
+    if (!indexDef.Temporary) SaveMetadata();
 }
 
 void TFVDDiskTableData::DeleteIndex(const std::string& IndexName) {
@@ -375,31 +378,33 @@ void TFVDDiskTableData::DeleteIndex(const std::string& IndexName) {
     if (stored) SaveMetadata();
 }
 
-void TFVDDiskTableData::WriteBlobs(int32_t SessionID, uint8_t* MemoryRecord) {
-    if (FBlobPageIndex) FBlobs->WriteBlobs(SessionID, MemoryRecord);
+void TFVDDiskTableData::WriteBlobs(int32_t SessionID, uint8_t* memoryRecord) {
+    if (FBlobPageIndex) FBlobs->WriteBlobs(SessionID, memoryRecord);
 }
 
-void TFVDDiskTableData::DeleteBlobs(int32_t SessionID, const uint8_t* StoredRecord) {
+void TFVDDiskTableData::DeleteBlobs(int32_t SessionID, const uint8_t* storedRecord) {
     if (!FBlobPageIndex) return;
-    std::vector<uint8_t> copy(StoredRecord, StoredRecord + FMemoryRecordSize);
+    std::vector<uint8_t> copy(storedRecord, storedRecord + FMemoryRecordSize);
     FBlobs->DeleteBlobs(SessionID, copy.data());
 }
 
-void TFVDDiskTableData::InsertKeys(int32_t SessionID, const uint8_t* MemoryRecord, const TFVDPageItemID& RecordID) {
-    FIndexes->InsertRecord(SessionID, MemoryRecord, RecordID);
+void TFVDDiskTableData::InsertKeys(int32_t SessionID, const uint8_t* memoryRecord, const TFVDPageItemID& RecordID) {
+    FIndexes->InsertRecord(SessionID, memoryRecord, RecordID);
 }
 
-void TFVDDiskTableData::BeforeUpdateKeys(int32_t SessionID, const uint8_t* StoredRecord, const TFVDPageItemID& RecordID) {
-    FUpdateOld.assign(StoredRecord, StoredRecord + FMemoryRecordSize);
+void TFVDDiskTableData::BeforeUpdateKeys(int32_t SessionID, const uint8_t* storedRecord,
+                                         const TFVDPageItemID& RecordID) {
+    FUpdateOld.assign(storedRecord, storedRecord + FMemoryRecordSize);
     FIndexes->UpdateRecord(SessionID, FUpdateOld.data(), FUpdateNew.data(), RecordID, true);
 }
 
-void TFVDDiskTableData::AfterUpdateKeys(int32_t SessionID, const uint8_t* MemoryRecord, const TFVDPageItemID& RecordID) {
-    FIndexes->UpdateRecord(SessionID, FUpdateOld.data(), MemoryRecord, RecordID, false);
+void TFVDDiskTableData::AfterUpdateKeys(int32_t SessionID, const uint8_t* memoryRecord,
+                                        const TFVDPageItemID& RecordID) {
+    FIndexes->UpdateRecord(SessionID, FUpdateOld.data(), memoryRecord, RecordID, false);
 }
 
-void TFVDDiskTableData::DeleteKeys(int32_t SessionID, const uint8_t* StoredRecord, const TFVDPageItemID& RecordID) {
-    FIndexes->DeleteRecord(SessionID, StoredRecord, RecordID);
+void TFVDDiskTableData::DeleteKeys(int32_t SessionID, const uint8_t* storedRecord, const TFVDPageItemID& RecordID) {
+    FIndexes->DeleteRecord(SessionID, storedRecord, RecordID);
 }
 
 void TFVDDiskTableData::WriteCounters(int32_t SessionID) {

@@ -28,8 +28,8 @@ int32_t DataSize(TFVDBaseFieldType Type, int32_t N, bool memory) {
 
 }  // namespace
 
-int32_t DiskDataSize(TFVDBaseFieldType Type, int32_t FieldSize) { return DataSize(Type, FieldSize, false); }
-int32_t MemoryDataSize(TFVDBaseFieldType Type, int32_t FieldSize) { return DataSize(Type, FieldSize, true); }
+int32_t DiskDataSize(TFVDBaseFieldType Type, int32_t fieldSize) { return DataSize(Type, fieldSize, false); }
+int32_t MemoryDataSize(TFVDBaseFieldType Type, int32_t fieldSize) { return DataSize(Type, fieldSize, true); }
 
 int32_t EncodeDate(double d) { return int32_t(std::trunc(d)) + kDateDelta; }
 

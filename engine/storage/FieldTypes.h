@@ -37,8 +37,8 @@ enum TFVDBaseFieldType : int {
 
 bool IsBlobFieldType(TFVDBaseFieldType Type);
 // Bytes of a value in a disk record / in a memory record (BLOB references: 6 / 10).
-int32_t DiskDataSize(TFVDBaseFieldType Type, int32_t FieldSize);
-int32_t MemoryDataSize(TFVDBaseFieldType Type, int32_t FieldSize);
+int32_t DiskDataSize(TFVDBaseFieldType Type, int32_t fieldSize);
+int32_t MemoryDataSize(TFVDBaseFieldType Type, int32_t fieldSize);
 
 // Days between 1 January of year 1 (day 1) and 30 December 1899 (day 0 of calendar values).
 constexpr int32_t kDateDelta = 693594;

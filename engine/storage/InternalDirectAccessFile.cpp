@@ -13,8 +13,8 @@ namespace {
 constexpr int kFileHeaderSize = 10;
 }
 
-TFVDInternalDBDirectAccessFile::TFVDInternalDBDirectAccessFile(TFVDDiskPageManager& PageManager, uint16_t PageTypeID)
-    : LPageManager(PageManager), FPageTypeID(PageTypeID) {}
+TFVDInternalDBDirectAccessFile::TFVDInternalDBDirectAccessFile(TFVDDiskPageManager& PageManager, uint16_t pageTypeId)
+    : LPageManager(PageManager), FPageTypeID(pageTypeId) {}
 
 void TFVDInternalDBDirectAccessFile::CheckOpened(const char* operation) const {
     if (FStartPageNo < 0) throw EFVDException(native::CannotPerformOperationClosed_30389, operation);

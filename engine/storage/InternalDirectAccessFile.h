@@ -15,7 +15,7 @@ namespace fvd {
 
 class TFVDInternalDBDirectAccessFile {
 public:
-    TFVDInternalDBDirectAccessFile(TFVDDiskPageManager& PageManager, uint16_t PageTypeID);
+    TFVDInternalDBDirectAccessFile(TFVDDiskPageManager& PageManager, uint16_t pageTypeId);
 
     void CreateFile(int32_t SessionID, int32_t Size);
     // Reads the size and the chain's page numbers from the file.

@@ -46,8 +46,8 @@ TFVDInternalFileHeader TFVDInternalFileHeader::Decode(const uint8_t* in) {
 }
 
 TFVDInternalDBTransactedAccessFile::TFVDInternalDBTransactedAccessFile(TFVDPageManager& PageManager,
-                                                                       uint16_t PageTypeID)
-    : LPageManager(PageManager), FPageTypeID(PageTypeID) {}
+                                                                       uint16_t pageTypeId)
+    : LPageManager(PageManager), FPageTypeID(pageTypeId) {}
 
 void TFVDInternalDBTransactedAccessFile::CheckOpened(const char* operation) const {
     if (FStartPageNo < 0) throw EFVDException(native::CannotPerformOperationClosed_20156, operation);

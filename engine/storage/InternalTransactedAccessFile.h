@@ -29,7 +29,7 @@ struct TFVDInternalFileHeader {
 
 class TFVDInternalDBTransactedAccessFile {
 public:
-    TFVDInternalDBTransactedAccessFile(TFVDPageManager& PageManager, uint16_t PageTypeID);
+    TFVDInternalDBTransactedAccessFile(TFVDPageManager& PageManager, uint16_t pageTypeId);
 
     // A new empty file (one page). Already open: 20157.
     void CreateFile(int32_t SessionID);

@@ -16,10 +16,10 @@ namespace {
 
 }  // namespace
 
-int64_t LargeBlobDataPageCount(int64_t StoredSize, int32_t PageDataSize) {
+int64_t LargeBlobDataPageCount(int64_t storedSize, int32_t PageDataSize) {
     int64_t firstCapacity = PageDataSize - kLargeBlobDataOffset;
-    if (StoredSize <= firstCapacity) return 1;
-    return 1 + (StoredSize - firstCapacity + PageDataSize - 1) / PageDataSize;
+    if (storedSize <= firstCapacity) return 1;
+    return 1 + (storedSize - firstCapacity + PageDataSize - 1) / PageDataSize;
 }
 
 int32_t WriteLargeBlob(TFVDPageManager& pm, int32_t SessionID, const TFVDDiskBLOBCache& Cache) {

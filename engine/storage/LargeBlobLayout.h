@@ -32,6 +32,6 @@ void DeleteLargeBlob(TFVDPageManager& pm, int32_t SessionID, int32_t FirstPageNo
 // ((count - 2) x D < S < count x D with count the locator's data pages).
 bool LooksLikeLargeBlob(TFVDPageManager& pm, int32_t SessionID, int32_t PageNo);
 // Data pages a value of S stored bytes needs.
-int64_t LargeBlobDataPageCount(int64_t StoredSize, int32_t PageDataSize);
+int64_t LargeBlobDataPageCount(int64_t storedSize, int32_t PageDataSize);
 
 }  // namespace fvd

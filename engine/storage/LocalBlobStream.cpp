@@ -32,11 +32,11 @@ private:
 
 }  // namespace
 
-TFVDLocalBLOBStream::TFVDLocalBLOBStream(std::unique_ptr<TFVDTemporaryStream> TemporaryStorage,
+TFVDLocalBLOBStream::TFVDLocalBLOBStream(std::unique_ptr<TFVDTemporaryStream> temporaryStorage,
                                          std::unique_ptr<TFVDCompressedBLOBStream> Stream, TFVDBLOBOpenMode OpenMode,
                                          int32_t FieldNo)
     : FOpenMode(OpenMode),
-      FStorage(std::move(TemporaryStorage)),
+      FStorage(std::move(temporaryStorage)),
       FTemporaryStream(std::move(Stream)),
       FFieldNo(FieldNo) {}
 
@@ -53,10 +53,10 @@ void TFVDLocalBLOBStream::SetSize(int64_t newSize) {
     FModified = true;
 }
 
-std::unique_ptr<TFVDLocalBLOBStream> CreateLocalBlobStream(TFVDDiskBlobManager& Blobs, int32_t SessionID,
+std::unique_ptr<TFVDLocalBLOBStream> CreateLocalBlobStream(TFVDDiskBlobManager& blobs, int32_t SessionID,
                                                            uint8_t* RecordBuffer, int32_t FieldNo,
                                                            TFVDBLOBOpenMode OpenMode, bool DisableTempFiles) {
-    const TFVDBlobField& field = Blobs.Field(FieldNo);
+    const TFVDBlobField& field = blobs.Field(FieldNo);
     TFVDBLOBDescriptor descriptor;
     descriptor.CompressionAlgorithm = field.Settings.CompressionAlgorithm;
     descriptor.CompressionMode = field.Settings.CompressionMode;
@@ -69,8 +69,8 @@ std::unique_ptr<TFVDLocalBLOBStream> CreateLocalBlobStream(TFVDDiskBlobManager& 
     if (OpenMode == bomWrite || !RecordBuffer || IsRecordFieldNull(RecordBuffer, FieldNo)) {
         stream = std::make_unique<TFVDCompressedBLOBStream>(*storage, false, true, descriptor);
     } else {
-        BlobFieldRead read(Blobs, RecordBuffer, FieldNo);
-        Blobs.CopyBlobFromRecordBufferToStream(SessionID, RecordBuffer, *storage, descriptor, FieldNo);
+        BlobFieldRead read(blobs, RecordBuffer, FieldNo);
+        blobs.CopyBlobFromRecordBufferToStream(SessionID, RecordBuffer, *storage, descriptor, FieldNo);
         storage->SetPosition(0);
         if (descriptor.UncompressedSize < 0) throw EFVDException(native::InvalidBlobFieldSize);
         stream = std::make_unique<TFVDCompressedBLOBStream>(*storage, false, false, descriptor);

@@ -17,7 +17,7 @@ enum TFVDBLOBOpenMode : uint8_t { bomWrite = 0, bomRead = 1, bomReadWrite = 2 };
 
 class TFVDLocalBLOBStream : public TFVDStream {
 public:
-    TFVDLocalBLOBStream(std::unique_ptr<TFVDTemporaryStream> TemporaryStorage,
+    TFVDLocalBLOBStream(std::unique_ptr<TFVDTemporaryStream> temporaryStorage,
                         std::unique_ptr<TFVDCompressedBLOBStream> Stream, TFVDBLOBOpenMode OpenMode, int32_t FieldNo);
 
     int64_t Read(void* buffer, int64_t count) override { return FTemporaryStream->Read(buffer, count); }
@@ -41,7 +41,7 @@ private:
 // stream: a new empty value for bomWrite, no record or a null field, else the stored value.
 // Block size 0 in the field: 20149; a stored negative size: 20248. When the stored value
 // cannot be opened, the field's cache entry is released and the error passed on.
-std::unique_ptr<TFVDLocalBLOBStream> CreateLocalBlobStream(TFVDDiskBlobManager& Blobs, int32_t SessionID,
+std::unique_ptr<TFVDLocalBLOBStream> CreateLocalBlobStream(TFVDDiskBlobManager& blobs, int32_t SessionID,
                                                            uint8_t* RecordBuffer, int32_t FieldNo,
                                                            TFVDBLOBOpenMode OpenMode, bool DisableTempFiles);
 

@@ -24,8 +24,8 @@ int32_t RandomNewPageState() {
 
 }  // namespace
 
-TFVDPageManager::TFVDPageManager(uint16_t PageSize, uint16_t PageHeaderSize, int32_t CacheCapacity)
-    : FCacheCapacity(CacheCapacity > 0 ? std::min(CacheCapacity, kMaxCacheCapacity) : CapacityFromFreeMemory()) {
+TFVDPageManager::TFVDPageManager(uint16_t PageSize, uint16_t PageHeaderSize, int32_t cacheCapacity)
+    : FCacheCapacity(cacheCapacity > 0 ? std::min(cacheCapacity, kMaxCacheCapacity) : CapacityFromFreeMemory()) {
     SetPageSizes(PageSize, PageHeaderSize);
 }
 

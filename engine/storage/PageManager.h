@@ -28,8 +28,8 @@ class TFVDPageManager {
 public:
     static constexpr int32_t kMaxCacheCapacity = 1000;
 
-    // CacheCapacity <= 0: one page per 65536 bytes of free memory, at most 1000.
-    TFVDPageManager(uint16_t PageSize, uint16_t PageHeaderSize, int32_t CacheCapacity = 0);
+    // cacheCapacity <= 0: one page per 65536 bytes of free memory, at most 1000.
+    TFVDPageManager(uint16_t PageSize, uint16_t PageHeaderSize, int32_t cacheCapacity = 0);
     virtual ~TFVDPageManager();
     TFVDPageManager(const TFVDPageManager&) = delete;
     TFVDPageManager& operator=(const TFVDPageManager&) = delete;

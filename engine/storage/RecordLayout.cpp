@@ -26,18 +26,18 @@ RecordLayout::RecordLayout(const std::vector<FieldDecl>& Fields) {
     FMemoryRecordBufferSize = memory;
 }
 
-void RecordLayout::MemoryToDisk(const uint8_t* Memory, uint8_t* Disk) const {
-    std::memset(Disk, 0, size_t(FDiskRecordBufferSize));
-    std::memcpy(Disk, Memory, size_t(FNullBitmapSize));
+void RecordLayout::MemoryToDisk(const uint8_t* Memory, uint8_t* disk) const {
+    std::memset(disk, 0, size_t(FDiskRecordBufferSize));
+    std::memcpy(disk, Memory, size_t(FNullBitmapSize));
     for (const RecordField& f : FFields)
-        std::memcpy(Disk + f.DiskOffset, Memory + f.MemoryOffset, size_t(f.DiskDataSize));
+        std::memcpy(disk + f.DiskOffset, Memory + f.MemoryOffset, size_t(f.DiskDataSize));
 }
 
-void RecordLayout::DiskToMemory(const uint8_t* Disk, uint8_t* Memory) const {
+void RecordLayout::DiskToMemory(const uint8_t* disk, uint8_t* Memory) const {
     std::memset(Memory, 0, size_t(FMemoryRecordBufferSize));
-    std::memcpy(Memory, Disk, size_t(FNullBitmapSize));
+    std::memcpy(Memory, disk, size_t(FNullBitmapSize));
     for (const RecordField& f : FFields)
-        std::memcpy(Memory + f.MemoryOffset, Disk + f.DiskOffset, size_t(f.DiskDataSize));
+        std::memcpy(Memory + f.MemoryOffset, disk + f.DiskOffset, size_t(f.DiskDataSize));
 }
 
 }  // namespace fvd

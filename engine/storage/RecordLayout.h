@@ -39,8 +39,8 @@ public:
     int32_t MemoryRecordSize() const { return FMemoryRecordBufferSize; }
 
     // Zero-fills the target, copies the bitmap and DiskDataSize bytes of every field.
-    void MemoryToDisk(const uint8_t* Memory, uint8_t* Disk) const;
-    void DiskToMemory(const uint8_t* Disk, uint8_t* Memory) const;
+    void MemoryToDisk(const uint8_t* Memory, uint8_t* disk) const;
+    void DiskToMemory(const uint8_t* disk, uint8_t* Memory) const;
 
     static bool IsNull(const uint8_t* Record, int32_t FieldNo) { return (Record[FieldNo / 8] >> (FieldNo % 8)) & 1; }
     static void SetNull(uint8_t* Record, int32_t FieldNo, bool Null) {

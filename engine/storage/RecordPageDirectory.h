@@ -29,8 +29,8 @@ public:
     // Navigation in page order; false when there is no such page.
     virtual bool FirstPage(int32_t SessionID, Entry& Result) = 0;
     virtual bool LastPage(int32_t SessionID, Entry& Result) = 0;
-    virtual bool NextPage(int32_t SessionID, int32_t AfterPageNo, Entry& Result) = 0;
-    virtual bool PriorPage(int32_t SessionID, int32_t BeforePageNo, Entry& Result) = 0;
+    virtual bool NextPage(int32_t SessionID, int32_t afterPageNo, Entry& Result) = 0;
+    virtual bool PriorPage(int32_t SessionID, int32_t beforePageNo, Entry& Result) = 0;
 
     // Removes every entry (keeping the index itself) / removes the index's pages.
     virtual void Empty(int32_t SessionID) = 0;

@@ -21,23 +21,23 @@ bool RecordPageIndexDirectory::LastPage(int32_t SessionID, Entry& Result) {
     return Fill(SessionID, FIndex.GetLastRecordPage(SessionID), Result);
 }
 
-bool RecordPageIndexDirectory::NextPage(int32_t SessionID, int32_t AfterPageNo, Entry& Result) {
-    return Fill(SessionID, FIndex.GetNextRecordPage(SessionID, AfterPageNo), Result);
+bool RecordPageIndexDirectory::NextPage(int32_t SessionID, int32_t afterPageNo, Entry& Result) {
+    return Fill(SessionID, FIndex.GetNextRecordPage(SessionID, afterPageNo), Result);
 }
 
-bool RecordPageIndexDirectory::PriorPage(int32_t SessionID, int32_t BeforePageNo, Entry& Result) {
-    return Fill(SessionID, FIndex.GetPriorRecordPage(SessionID, BeforePageNo), Result);
+bool RecordPageIndexDirectory::PriorPage(int32_t SessionID, int32_t beforePageNo, Entry& Result) {
+    return Fill(SessionID, FIndex.GetPriorRecordPage(SessionID, beforePageNo), Result);
 }
 
 TFVDDiskRecordManager::IndexFactory RecordPageIndexFactory(TFVDPageManager& PageManager) {
     TFVDDiskRecordManager::IndexFactory f;
-    f.Create = [&PageManager](int32_t SessionID, int32_t MaxRecordsOnPage) {
-        auto d = std::make_unique<RecordPageIndexDirectory>(PageManager, MaxRecordsOnPage);
+    f.Create = [&PageManager](int32_t SessionID, int32_t maxRecordsOnPage) {
+        auto d = std::make_unique<RecordPageIndexDirectory>(PageManager, maxRecordsOnPage);
         d->Index().CreateIndex(SessionID);
         return std::unique_ptr<RecordPageDirectory>(std::move(d));
     };
-    f.Open = [&PageManager](int32_t RootPageNo, int32_t MaxRecordsOnPage) {
-        auto d = std::make_unique<RecordPageIndexDirectory>(PageManager, MaxRecordsOnPage);
+    f.Open = [&PageManager](int32_t RootPageNo, int32_t maxRecordsOnPage) {
+        auto d = std::make_unique<RecordPageIndexDirectory>(PageManager, maxRecordsOnPage);
         d->Index().OpenIndex(RootPageNo);
         return std::unique_ptr<RecordPageDirectory>(std::move(d));
     };

@@ -13,8 +13,8 @@ namespace fvd {
 
 class RecordPageIndexDirectory : public RecordPageDirectory {
 public:
-    RecordPageIndexDirectory(TFVDPageManager& PageManager, int32_t MaxRecordsOnPage)
-        : FIndex(PageManager, MaxRecordsOnPage) {}
+    RecordPageIndexDirectory(TFVDPageManager& PageManager, int32_t maxRecordsOnPage)
+        : FIndex(PageManager, maxRecordsOnPage) {}
 
     TFVDBTreeRecordPageIndex& Index() { return FIndex; }
 
@@ -23,8 +23,8 @@ public:
     void SetRecordCount(int32_t SessionID, int32_t PageNo, int32_t Count) override;
     bool FirstPage(int32_t SessionID, Entry& Result) override;
     bool LastPage(int32_t SessionID, Entry& Result) override;
-    bool NextPage(int32_t SessionID, int32_t AfterPageNo, Entry& Result) override;
-    bool PriorPage(int32_t SessionID, int32_t BeforePageNo, Entry& Result) override;
+    bool NextPage(int32_t SessionID, int32_t afterPageNo, Entry& Result) override;
+    bool PriorPage(int32_t SessionID, int32_t beforePageNo, Entry& Result) override;
     void Empty(int32_t SessionID) override { FIndex.EmptyIndex(SessionID); }
     void Drop(int32_t SessionID) override { FIndex.DropIndex(SessionID); }
     int32_t RootPageNo() const override { return FIndex.RootPageNo(); }

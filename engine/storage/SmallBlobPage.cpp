@@ -32,11 +32,11 @@ int32_t TFVDSmallBlobPage::EndOfEntries() const {
     return offset;
 }
 
-bool TFVDSmallBlobPage::CheckEntries(int32_t& UsedBytes) const {
+bool TFVDSmallBlobPage::CheckEntries(int32_t& usedBytes) const {
     int32_t offset = kCountSize;
     const uint8_t* data = LPage->Data();
     std::set<uint16_t> ids;
-    UsedBytes = 0;
+    usedBytes = 0;
     for (int i = 0; i < BlobCount(); ++i) {
         if (offset + kHeaderSize > DataSize()) return false;
         auto header = TFVDBlobHeader::Decode(data + offset);
@@ -44,7 +44,7 @@ bool TFVDSmallBlobPage::CheckEntries(int32_t& UsedBytes) const {
         if (uint16_t(header.ID) == kLargeBlobItemNo || !ids.insert(uint16_t(header.ID)).second) return false;
         offset += kHeaderSize + int32_t(header.StoredSize);
     }
-    UsedBytes = offset - kCountSize;
+    usedBytes = offset - kCountSize;
     return true;
 }
 

@@ -31,8 +31,8 @@ public:
     // Offset just after the last entry (D when the entry list runs off the page).
     int32_t EndOfEntries() const;
     // For checkers: whether every entry lies on the page with a unique ID other than 65535;
-    // UsedBytes is the sum of S + 22 over the entries (what the BLOB page index should hold).
-    bool CheckEntries(int32_t& UsedBytes) const;
+    // usedBytes is the sum of S + 22 over the entries (what the BLOB page index should hold).
+    bool CheckEntries(int32_t& usedBytes) const;
 
 private:
     // Data offset of the entry carrying ID, -1 when none (or the list is damaged before it).

@@ -8,17 +8,19 @@
 
 namespace fvd {
 
-int32_t TFVDSmallRecordPage::MaxRecordsOnPage(int32_t PageDataSize, int32_t RecordSize) {
-    int32_t m = RecordSize <= 0 ? 0 : int32_t(std::trunc(double(PageDataSize - 1) / (double(RecordSize) + 0.125)));
+int32_t TFVDSmallRecordPage::MaxRecordsOnPage(int32_t PageDataSize, int32_t recordSize) {
+    int32_t m = recordSize <= 0 ? 0 : int32_t(std::trunc(double(PageDataSize - 1) / (double(recordSize) + 0.125)));
     if (m <= 0) throw EFVDException(native::RecordTooLargeForPage);
     return m;
 }
 
-TFVDSmallRecordPage::TFVDSmallRecordPage(TFVDPage* Page, int32_t MaxRecordsOnPage, int32_t RecordBufferSize)
-    : LPage(Page), FRecordBufferSize(RecordBufferSize), FMaxRecordsOnPage(MaxRecordsOnPage),
-      FRecordDataOffset((MaxRecordsOnPage + 7) / 8) {
-    if (MaxRecordsOnPage <= 0 || RecordBufferSize <= 0 ||
-        int64_t(FRecordDataOffset) + int64_t(MaxRecordsOnPage) * RecordBufferSize > Page->DataSize())
+TFVDSmallRecordPage::TFVDSmallRecordPage(TFVDPage* Page, int32_t maxRecordsOnPage, int32_t recordBufferSize)
+    : LPage(Page),
+      FRecordBufferSize(recordBufferSize),
+      FMaxRecordsOnPage(maxRecordsOnPage),
+      FRecordDataOffset((maxRecordsOnPage + 7) / 8) {
+    if (maxRecordsOnPage <= 0 || recordBufferSize <= 0 ||
+        int64_t(FRecordDataOffset) + int64_t(maxRecordsOnPage) * recordBufferSize > Page->DataSize())
         throw EFVDException(native::InvalidNumberRecordsPage);
 }
 
@@ -26,23 +28,23 @@ bool TFVDSmallRecordPage::IsSlotUsed(int32_t k) const {
     return k >= 0 && k < FMaxRecordsOnPage && ((LPage->Data()[k / 8] >> (k % 8)) & 1);
 }
 
-int32_t TFVDSmallRecordPage::AddRecord(const uint8_t* DiskRecord) {
+int32_t TFVDSmallRecordPage::AddRecord(const uint8_t* diskRecord) {
     const uint8_t* bitmap = LPage->Data();
     for (int32_t i = 0; i < FRecordDataOffset; ++i) {
         if (bitmap[i] == 0xFF) continue;
         int32_t k = i * 8 + std::countr_one(bitmap[i]);
         if (k >= FMaxRecordsOnPage) break;
         LPage->Data()[i] = uint8_t(bitmap[i] | (1u << (k % 8)));
-        std::memcpy(Slot(k), DiskRecord, size_t(FRecordBufferSize));
+        std::memcpy(Slot(k), diskRecord, size_t(FRecordBufferSize));
         LPage->SetDirty();
         return k;
     }
     throw EFVDException(native::CannotAddRecordPage);
 }
 
-bool TFVDSmallRecordPage::UpdateRecord(int32_t k, const uint8_t* DiskRecord) {
+bool TFVDSmallRecordPage::UpdateRecord(int32_t k, const uint8_t* diskRecord) {
     if (!IsSlotUsed(k)) return false;
-    std::memcpy(Slot(k), DiskRecord, size_t(FRecordBufferSize));
+    std::memcpy(Slot(k), diskRecord, size_t(FRecordBufferSize));
     LPage->SetDirty();
     return true;
 }
@@ -54,9 +56,9 @@ bool TFVDSmallRecordPage::DeleteRecord(int32_t k) {
     return true;
 }
 
-bool TFVDSmallRecordPage::GetRecordBuffer(int32_t k, uint8_t* DiskRecord) const {
+bool TFVDSmallRecordPage::GetRecordBuffer(int32_t k, uint8_t* diskRecord) const {
     if (!IsSlotUsed(k)) return false;
-    std::memcpy(DiskRecord, Slot(k), size_t(FRecordBufferSize));
+    std::memcpy(diskRecord, Slot(k), size_t(FRecordBufferSize));
     return true;
 }
 

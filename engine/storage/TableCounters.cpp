@@ -30,8 +30,8 @@ TFVDTableCounters TFVDTableCounters::Decode(const std::vector<uint8_t>& bytes) {
     return c;
 }
 
-void TFVDTableMostUpdatedFile::Save(int32_t SessionID, const TFVDTableCounters& Counters) {
-    auto bytes = Counters.Encode();
+void TFVDTableMostUpdatedFile::Save(int32_t SessionID, const TFVDTableCounters& counters) {
+    auto bytes = counters.Encode();
     FHandle.WriteFile(SessionID, bytes.data(), int32_t(bytes.size()), 0, acaNone);
 }
 

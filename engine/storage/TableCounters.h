@@ -29,7 +29,7 @@ public:
     void DeleteFile(int32_t SessionID) { FHandle.DeleteFile(SessionID); }
     void InitFileHeader(int32_t SessionID) { FHandle.InitFileHeader(SessionID); }
     TFVDTableCounters Load(int32_t SessionID) { return TFVDTableCounters::Decode(FHandle.ReadAll(SessionID)); }
-    void Save(int32_t SessionID, const TFVDTableCounters& Counters);
+    void Save(int32_t SessionID, const TFVDTableCounters& counters);
 
     int32_t StartPageNo() const { return FHandle.StartPageNo(); }
 

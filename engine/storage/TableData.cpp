@@ -8,12 +8,12 @@
 namespace fvd {
 
 void TFVDTableData::SetDefinitions(const std::string& TableName, std::vector<TFVDFieldDef> Fields,
-                                   std::vector<TFVDIndexDef> Indexes, std::vector<TFVDConstraintDef> Constraints) {
+                                   std::vector<TFVDIndexDef> Indexes, std::vector<TFVDConstraintDef> constraints) {
     FTableName = TableName;
     FFieldDefs = std::move(Fields);
     RecalcFieldOffsets(FFieldDefs);
     FIndexDefs = std::move(Indexes);
-    FConstraintDefs = std::move(Constraints);
+    FConstraintDefs = std::move(constraints);
     FMemoryRecordSize = int32_t((FFieldDefs.size() + 7) / 8);
     for (const auto& f : FFieldDefs) FMemoryRecordSize = std::max(FMemoryRecordSize, f.MemoryOffset + f.MemoryDataSize);
 }

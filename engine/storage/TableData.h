@@ -45,10 +45,10 @@ public:
     // The per-table lock every navigation, search and row operation holds.
     std::recursive_mutex& Lock() { return FLock; }
 
-    // Navigation in storage order (record identifiers and first/last flags in Nav).
-    virtual void GetRecordBuffer(TFVDNavigationInfo& Nav) = 0;
+    // Navigation in storage order (record identifiers and first/last flags in nav).
+    virtual void GetRecordBuffer(TFVDNavigationInfo& nav) = 0;
     // Reads one record; false when it does not exist (deleted, out of range).
-    virtual bool ReadRecord(const TFVDPageItemID& RecordID, uint8_t* MemoryRecord) = 0;
+    virtual bool ReadRecord(const TFVDPageItemID& RecordID, uint8_t* memoryRecord) = 0;
     // Storage order of two records (-1, 0, 1).
     virtual int CompareRecordID(const TFVDPageItemID& A, const TFVDPageItemID& B) const = 0;
 
@@ -63,24 +63,24 @@ public:
     // Row operations, each one complete on return (or deferred inside a batch update).
     // Insert fills RecordID. False when the record could not be stored; a failure of an
     // index (a duplicate key) raises and leaves the table as it was.
-    virtual bool InsertRecord(uint8_t* MemoryRecord, TFVDPageItemID& RecordID) = 0;
-    virtual bool UpdateRecord(uint8_t* MemoryRecord, const TFVDPageItemID& RecordID) = 0;
+    virtual bool InsertRecord(uint8_t* memoryRecord, TFVDPageItemID& RecordID) = 0;
+    virtual bool UpdateRecord(uint8_t* memoryRecord, const TFVDPageItemID& RecordID) = 0;
     virtual bool DeleteRecord(const TFVDPageItemID& RecordID) = 0;
-    // The name of the primary or unique index that would refuse the record (insert: OldRecord
+    // The name of the primary or unique index that would refuse the record (insert: oldRecord
     // null; update: the stored record), empty when none.
-    virtual std::string IndexRefusing(const uint8_t* MemoryRecord, const uint8_t* OldRecord) = 0;
+    virtual std::string IndexRefusing(const uint8_t* memoryRecord, const uint8_t* oldRecord) = 0;
 
     // Auto-increment fields that are null get their next values.
-    virtual void ApplyAutoincs(uint8_t* MemoryRecord) = 0;
-    virtual void ApplyDefaultValues(uint8_t* MemoryRecord) = 0;
+    virtual void ApplyAutoincs(uint8_t* memoryRecord) = 0;
+    virtual void ApplyDefaultValues(uint8_t* memoryRecord) = 0;
     // The last value generated for an auto-increment field (none yet: 30012).
     virtual int64_t LastAutoincValue(int32_t FieldNo) const = 0;
 
     // BLOB and memo values of a record buffer: the whole uncompressed value; writing keeps it
     // with the buffer until the record is posted (or DiscardBlobs forgets it).
-    virtual std::vector<uint8_t> ReadBlob(uint8_t* MemoryRecord, int32_t FieldNo) = 0;
-    virtual void WriteBlob(uint8_t* MemoryRecord, int32_t FieldNo, const std::vector<uint8_t>& Value) = 0;
-    virtual void DiscardBlobs(uint8_t* MemoryRecord) = 0;
+    virtual std::vector<uint8_t> ReadBlob(uint8_t* memoryRecord, int32_t FieldNo) = 0;
+    virtual void WriteBlob(uint8_t* memoryRecord, int32_t FieldNo, const std::vector<uint8_t>& Value) = 0;
+    virtual void DiscardBlobs(uint8_t* memoryRecord) = 0;
 
     // Row operations between Begin and End are written as one; Cancel undoes all of them.
     virtual void BeginBatchUpdate() = 0;
@@ -96,7 +96,7 @@ public:
 
     // A new index filled with the existing records; a temporary one (a sort order for a
     // query) is never stored with the table. "Cannot create index '%s'. Index already exists".
-    virtual void AddIndex(const TFVDIndexDef& Def) = 0;
+    virtual void AddIndex(const TFVDIndexDef& def) = 0;
     // "Cannot delete index '%s'. Index not found".
     virtual void DeleteIndex(const std::string& IndexName) = 0;
 
@@ -104,7 +104,7 @@ public:
     virtual void Empty() = 0;
 
     // The table was renamed in its database.
-    virtual void Renamed(const std::string& NewName) { FTableName = NewName; }
+    virtual void Renamed(const std::string& newName) { FTableName = newName; }
 
     // Cursors open on this table data.
     void RegisterCursor() { ++FCursorCount; }
@@ -115,7 +115,7 @@ protected:
     TFVDTableData() = default;
     // Sets the definitions and computes the field offsets.
     void SetDefinitions(const std::string& TableName, std::vector<TFVDFieldDef> Fields,
-                        std::vector<TFVDIndexDef> Indexes, std::vector<TFVDConstraintDef> Constraints);
+                        std::vector<TFVDIndexDef> Indexes, std::vector<TFVDConstraintDef> constraints);
     void SetTableName(const std::string& TableName) { FTableName = TableName; }
 
     std::string FTableName;

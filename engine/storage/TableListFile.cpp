@@ -96,12 +96,12 @@ void TFVDTableListFile::RemoveTable(const std::string& TableName) {
     FTableList.erase(FTableList.begin() + i);
 }
 
-void TFVDTableListFile::RenameTable(const std::string& TableName, const std::string& NewTableName) {
+void TFVDTableListFile::RenameTable(const std::string& TableName, const std::string& newTableName) {
     int i = Find(TableName);
     if (i < 0) throw EFVDException(native::TableNotExists_30405, TableName);
-    int other = Find(NewTableName);
-    if (other >= 0 && other != i) throw EFVDException(native::CreateTableAlreadyExists, NewTableName);
-    FTableList[size_t(i)].TableName = NewTableName.substr(0, 255);
+    int other = Find(newTableName);
+    if (other >= 0 && other != i) throw EFVDException(native::CreateTableAlreadyExists, newTableName);
+    FTableList[size_t(i)].TableName = newTableName.substr(0, 255);
 }
 
 bool TFVDTableListFile::TableExists(const std::string& TableName) const { return Find(TableName) >= 0; }

@@ -41,7 +41,7 @@ public:
     // "Table '%s' not exists." (30396 / 30397 / 30405) when absent.
     TFVDTableListItem OpenTable(const std::string& TableName) const;
     void RemoveTable(const std::string& TableName);
-    void RenameTable(const std::string& TableName, const std::string& NewTableName);
+    void RenameTable(const std::string& TableName, const std::string& newTableName);
     bool TableExists(const std::string& TableName) const;
     std::vector<std::string> GetTablesList() const;
 

@@ -8,13 +8,13 @@
 namespace fvd {
 
 template <typename Work>
-bool TableRowWriter::Run(int32_t SessionID, bool Deferred, Work&& work) {
+bool TableRowWriter::Run(int32_t SessionID, bool deferred, Work&& work) {
     std::lock_guard lock(FCSect);
     uint8_t counters[8];
     LRecordManager.SaveMostUpdated(counters, 0);
     // A deferred change is committed or cancelled by the caller's batch, not here.
     std::optional<SessionChanges> changes;
-    if (!Deferred) changes.emplace(LPageManager, SessionID, [&] { LRecordManager.LoadMostUpdated(counters, 0); });
+    if (!deferred) changes.emplace(LPageManager, SessionID, [&] { LRecordManager.LoadMostUpdated(counters, 0); });
     if (!work()) {
         if (changes) changes->Rollback();
         return false;
@@ -33,33 +33,32 @@ bool TableRowWriter::ReadStored(int32_t SessionID, const TFVDPageItemID& RecordI
     return nav.GetRecordResult == grrOK;
 }
 
-bool TableRowWriter::InsertRecord(int32_t SessionID, uint8_t* MemoryRecord, TFVDPageItemID& RecordID,
-                                  bool Deferred) {
-    return Run(SessionID, Deferred, [&] {
-        LParts.WriteBlobs(SessionID, MemoryRecord);
-        if (!LRecordManager.AddRecord(SessionID, MemoryRecord, RecordID)) return false;
-        LParts.InsertKeys(SessionID, MemoryRecord, RecordID);
+bool TableRowWriter::InsertRecord(int32_t SessionID, uint8_t* memoryRecord, TFVDPageItemID& RecordID, bool deferred) {
+    return Run(SessionID, deferred, [&] {
+        LParts.WriteBlobs(SessionID, memoryRecord);
+        if (!LRecordManager.AddRecord(SessionID, memoryRecord, RecordID)) return false;
+        LParts.InsertKeys(SessionID, memoryRecord, RecordID);
         LParts.WriteCounters(SessionID);
         return true;
     });
 }
 
-bool TableRowWriter::UpdateRecord(int32_t SessionID, uint8_t* MemoryRecord, const TFVDPageItemID& RecordID,
-                                  bool Deferred) {
-    return Run(SessionID, Deferred, [&] {
+bool TableRowWriter::UpdateRecord(int32_t SessionID, uint8_t* memoryRecord, const TFVDPageItemID& RecordID,
+                                  bool deferred) {
+    return Run(SessionID, deferred, [&] {
         std::vector<uint8_t> stored;
         if (!ReadStored(SessionID, RecordID, stored)) return false;
         LParts.BeforeUpdateKeys(SessionID, stored.data(), RecordID);
-        LParts.WriteBlobs(SessionID, MemoryRecord);
-        if (!LRecordManager.UpdateRecord(SessionID, MemoryRecord, RecordID)) return false;
-        LParts.AfterUpdateKeys(SessionID, MemoryRecord, RecordID);
+        LParts.WriteBlobs(SessionID, memoryRecord);
+        if (!LRecordManager.UpdateRecord(SessionID, memoryRecord, RecordID)) return false;
+        LParts.AfterUpdateKeys(SessionID, memoryRecord, RecordID);
         LParts.WriteCounters(SessionID);
         return true;
     });
 }
 
-bool TableRowWriter::DeleteRecord(int32_t SessionID, const TFVDPageItemID& RecordID, bool Deferred) {
-    return Run(SessionID, Deferred, [&] {
+bool TableRowWriter::DeleteRecord(int32_t SessionID, const TFVDPageItemID& RecordID, bool deferred) {
+    return Run(SessionID, deferred, [&] {
         std::vector<uint8_t> stored;
         if (!ReadStored(SessionID, RecordID, stored)) return false;
         LParts.DeleteBlobs(SessionID, stored.data());

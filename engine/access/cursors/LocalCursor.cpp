@@ -71,9 +71,9 @@ void TFVDLocalCursor::SetIndexName(const std::string& IndexName) {
     FBitmap.Clear();
 }
 
-void TFVDLocalCursor::AddIndex(const TFVDIndexDef& Def) {
+void TFVDLocalCursor::AddIndex(const TFVDIndexDef& def) {
     std::lock_guard lock(LDatabase.Lock());
-    TableData().AddIndex(Def);
+    TableData().AddIndex(def);
     FIndexID = FIndexName.empty() ? -1 : FTable->FindIndexID(FIndexName);
 }
 
@@ -94,9 +94,9 @@ void TFVDLocalCursor::RestorePosition(const TFVDCursorPosition& Position) {
     FBitmapPos = -1;
 }
 
-void TFVDLocalCursor::SetBookmark(uint8_t* RecordBuffer, const TFVDPageItemID& RecordID, uint8_t Flag) const {
+void TFVDLocalCursor::SetBookmark(uint8_t* RecordBuffer, const TFVDPageItemID& RecordID, uint8_t flag) const {
     RecordID.Store(RecordBuffer + FBookmarkOffset);
-    RecordBuffer[FBookmarkOffset + 6] = Flag;
+    RecordBuffer[FBookmarkOffset + 6] = flag;
 }
 
 TFVDPageItemID TFVDLocalCursor::BookmarkOf(const uint8_t* RecordBuffer) const {
@@ -127,13 +127,13 @@ TFVDIndexKey TFVDLocalCursor::KeyOf(const uint8_t* RecordBuffer) const {
     return FTable->Index(FIndexID).MakeKeyFromRecord(RecordBuffer);
 }
 
-bool TFVDLocalCursor::StepFrom(bool Forward, bool FromEdge, const TFVDPageItemID& From, TFVDPageItemID& RecordID,
+bool TFVDLocalCursor::StepFrom(bool forward, bool fromEdge, const TFVDPageItemID& From, TFVDPageItemID& RecordID,
                                uint8_t* RecordBuffer) {
     if (FIndexID < 0) {
         TFVDNavigationInfo nav;
-        nav.GetRecordMode = Forward ? grmNext : grmPrior;
-        nav.FirstPosition = FromEdge && Forward;
-        nav.LastPosition = FromEdge && !Forward;
+        nav.GetRecordMode = forward ? grmNext : grmPrior;
+        nav.FirstPosition = fromEdge && forward;
+        nav.LastPosition = fromEdge && !forward;
         nav.RecordID = From;
         nav.RecordBuffer = RecordBuffer;
         FTable->GetRecordBuffer(nav);
@@ -145,8 +145,8 @@ bool TFVDLocalCursor::StepFrom(bool Forward, bool FromEdge, const TFVDPageItemID
     TFVDBTree& tree = index.Tree();
     TFVDKeyPath path;
     bool ok;
-    if (FromEdge) {
-        ok = Forward ? tree.GetFirstPosition(kSession, path) : tree.GetLastPosition(kSession, path);
+    if (fromEdge) {
+        ok = forward ? tree.GetFirstPosition(kSession, path) : tree.GetLastPosition(kSession, path);
     } else {
         std::vector<uint8_t> from(size_t(RecordSize()), 0);
         TFVDIndexKey key;
@@ -160,9 +160,9 @@ bool TFVDLocalCursor::StepFrom(bool Forward, bool FromEdge, const TFVDPageItemID
         uint8_t ref[TFVDPageItemID::kSize];
         From.Store(ref);
         if (tree.FindEntry(kSession, {key.Short.data(), key.Full.data(), ref, 0}, path))
-            ok = Forward ? tree.Next(kSession, path) : tree.Prior(kSession, path);
+            ok = forward ? tree.Next(kSession, path) : tree.Prior(kSession, path);
         else
-            ok = tree.FindByCondition(kSession, Forward, path, Forward ? scAbove : scBelow,
+            ok = tree.FindByCondition(kSession, forward, path, forward ? scAbove : scBelow,
                                       {key.Short.data(), key.Full.data(), nullptr, 0});
     }
     if (!ok) return false;
@@ -174,10 +174,10 @@ bool TFVDLocalCursor::StepFrom(bool Forward, bool FromEdge, const TFVDPageItemID
     return true;
 }
 
-bool TFVDLocalCursor::Step(bool Forward, TFVDPageItemID& RecordID, uint8_t* RecordBuffer) {
-    const bool fromEdge = Forward ? FFirstPosition : FLastPosition;
-    if (!fromEdge && (Forward ? FLastPosition : FFirstPosition)) return false;
-    return StepFrom(Forward, fromEdge, FCurrentRecordID, RecordID, RecordBuffer);
+bool TFVDLocalCursor::Step(bool forward, TFVDPageItemID& RecordID, uint8_t* RecordBuffer) {
+    const bool fromEdge = forward ? FFirstPosition : FLastPosition;
+    if (!fromEdge && (forward ? FLastPosition : FFirstPosition)) return false;
+    return StepFrom(forward, fromEdge, FCurrentRecordID, RecordID, RecordBuffer);
 }
 
 // ---- restricted views ----
@@ -270,7 +270,7 @@ void TFVDLocalCursor::ApplyDistinct(int FieldCount) {
     FBitmap.Clear();
 }
 
-bool TFVDLocalCursor::CandidatesFromIndex(std::vector<TFVDPageItemID>& Candidates) {
+bool TFVDLocalCursor::CandidatesFromIndex(std::vector<TFVDPageItemID>& candidates) {
     // Equalities of a field with a constant, ANDed into the filters: every visible record
     // has those values, so an index whose first columns are those fields holds them all.
     std::map<int, TFVDIndexCondition> equal;
@@ -313,35 +313,35 @@ bool TFVDLocalCursor::CandidatesFromIndex(std::vector<TFVDPageItemID>& Candidate
         tree.FindByCondition(kSession, false, last, scEqual, search)) {
         const TFVDPageItemID lastID = index.RecordIDAt(kSession, last);
         for (bool ok = true; ok; ok = tree.Next(kSession, path)) {
-            Candidates.push_back(index.RecordIDAt(kSession, path));
-            if (Candidates.back() == lastID) break;
+            candidates.push_back(index.RecordIDAt(kSession, path));
+            if (candidates.back() == lastID) break;
         }
     }
     // Into the cursor's order.
     if (best != FIndexID) {
         if (FIndexID < 0)
-            std::sort(Candidates.begin(), Candidates.end(),
+            std::sort(candidates.begin(), candidates.end(),
                       [&](const auto& a, const auto& b) { return FTable->CompareRecordID(a, b) < 0; });
         else
-            std::sort(Candidates.begin(), Candidates.end(),
+            std::sort(candidates.begin(), candidates.end(),
                       [&](const auto& a, const auto& b) { return CompareRecordsOrder(a, b) < 0; });
     }
     return true;
 }
 
-int TFVDLocalCursor::CompareKeysOfRecords(const uint8_t* A, const TFVDPageItemID& IdA, const uint8_t* B,
-                                          const TFVDPageItemID& IdB) {
+int TFVDLocalCursor::CompareKeysOfRecords(const uint8_t* A, const TFVDPageItemID& idA, const uint8_t* B,
+                                          const TFVDPageItemID& idB) {
     // The index orders its entries: the one found first from A's key is A itself when A < B.
     TFVDBTreeRecordIndex& index = FTable->Index(FIndexID);
-    if (IdA == IdB) return 0;
+    if (idA == idB) return 0;
     TFVDIndexKey ka = index.MakeKeyFromRecord(A), kb = index.MakeKeyFromRecord(B);
     uint8_t ra[TFVDPageItemID::kSize], rb[TFVDPageItemID::kSize];
-    IdA.Store(ra);
-    IdB.Store(rb);
+    idA.Store(ra);
+    idB.Store(rb);
     TFVDKeyPath pa, pb;
     if (!index.Tree().FindEntry(kSession, {ka.Short.data(), ka.Full.data(), ra, 0}, pa) ||
         !index.Tree().FindEntry(kSession, {kb.Short.data(), kb.Full.data(), rb, 0}, pb))
-        return FTable->CompareRecordID(IdA, IdB);
+        return FTable->CompareRecordID(idA, idB);
     // Paths compare level by level from the root.
     for (int level = 0; level < pa.Count && level < pb.Count; ++level) {
         if (pa.Items[level].EntryNo != pb.Items[level].EntryNo)
@@ -363,17 +363,17 @@ int64_t TFVDLocalCursor::BitmapPositionOfCurrent() {
     return FBitmap.PositionOf(FCurrentRecordID);
 }
 
-bool TFVDLocalCursor::NextVisible(bool Forward, TFVDPageItemID& RecordID, uint8_t* RecordBuffer) {
+bool TFVDLocalCursor::NextVisible(bool forward, TFVDPageItemID& RecordID, uint8_t* RecordBuffer) {
     EnsureBitmap();
     const int64_t count = FBitmap.Count();
     int64_t p;
-    if (Forward && FFirstPosition)
+    if (forward && FFirstPosition)
         p = 0;
-    else if (!Forward && FLastPosition)
+    else if (!forward && FLastPosition)
         p = count - 1;
-    else if (Forward && FLastPosition)
+    else if (forward && FLastPosition)
         return false;
-    else if (!Forward && FFirstPosition)
+    else if (!forward && FFirstPosition)
         return false;
     else {
         int64_t at = BitmapPositionOfCurrent();
@@ -381,9 +381,9 @@ bool TFVDLocalCursor::NextVisible(bool Forward, TFVDPageItemID& RecordID, uint8_
             // The current record left the view: continue from where it would stand.
             at = 0;
             while (at < count && CompareRecordsOrder(FBitmap.At(at), FCurrentRecordID) < 0) ++at;
-            p = Forward ? at : at - 1;
+            p = forward ? at : at - 1;
         } else {
-            p = Forward ? at + 1 : at - 1;
+            p = forward ? at + 1 : at - 1;
         }
     }
     if (p < 0 || p >= count) return false;
@@ -538,11 +538,11 @@ bool TFVDLocalCursor::FindNearest(const std::vector<TFVDVariant>& Values, bool E
     return FindKey(Values, Exclusive ? scAbove : scNotBelow);
 }
 
-bool TFVDLocalCursor::Locate(const std::vector<std::string>& FieldNames, const std::vector<TFVDVariant>& Values,
-                             bool CaseInsensitive, bool PartialKey) {
+bool TFVDLocalCursor::Locate(const std::vector<std::string>& fieldNames, const std::vector<TFVDVariant>& Values,
+                             bool CaseInsensitive, bool partialKey) {
     TableData();
     TFVDExpression search;
-    search.ParseForLocate(this, FieldNames, Values, CaseInsensitive, PartialKey);
+    search.ParseForLocate(this, fieldNames, Values, CaseInsensitive, partialKey);
     std::lock_guard lock(FTable->Lock());
     std::vector<uint8_t> buf(size_t(RecordSize()), 0);
     TFVDPageItemID id;
@@ -580,8 +580,8 @@ bool TFVDLocalCursor::IsAnyRecordMatchCondition(const std::string& FieldName, TF
     return false;
 }
 
-void TFVDLocalCursor::ApplyRange(const std::vector<TFVDVariant>& Start, bool StartExclusive,
-                                 const std::vector<TFVDVariant>& End, bool EndExclusive) {
+void TFVDLocalCursor::ApplyRange(const std::vector<TFVDVariant>& Start, bool startExclusive,
+                                 const std::vector<TFVDVariant>& End, bool endExclusive) {
     TableData();
     if (FIndexID < 0) throw EFVDException(native::NoActiveIndexSet);
     auto range = std::make_unique<Range>();
@@ -590,13 +590,13 @@ void TFVDLocalCursor::ApplyRange(const std::vector<TFVDVariant>& Start, bool Sta
         range->HasStart = true;
         range->Start = index.MakeKeyFromRecord(KeyRecordFromValues(Start).data());
         range->StartFields = int(Start.size());
-        range->StartExclusive = StartExclusive;
+        range->StartExclusive = startExclusive;
     }
     if (!End.empty()) {
         range->HasEnd = true;
         range->End = index.MakeKeyFromRecord(KeyRecordFromValues(End).data());
         range->EndFields = int(End.size());
-        range->EndExclusive = EndExclusive;
+        range->EndExclusive = endExclusive;
     }
     FRange = std::move(range);
     FBitmap.Clear();
@@ -608,10 +608,10 @@ void TFVDLocalCursor::ResetRange() {
     FBitmap.Clear();
 }
 
-void TFVDLocalCursor::ActivateFilters(const std::string& FilterText, bool CaseInsensitive, bool PartialCompare) {
+void TFVDLocalCursor::ActivateFilters(const std::string& filterText, bool CaseInsensitive, bool partialCompare) {
     TableData();
     auto filter = std::make_unique<TFVDExpression>();
-    filter->ParseForFilter(this, FilterText, PartialCompare, CaseInsensitive);
+    filter->ParseForFilter(this, filterText, partialCompare, CaseInsensitive);
     FFilter = std::move(filter);
     FBitmap.Clear();
 }
@@ -626,8 +626,8 @@ void TFVDLocalCursor::SetSQLFilter(TFVDExpression* Condition) {
     FBitmap.Clear();
 }
 
-void TFVDLocalCursor::SetFilterRecordCallback(FilterRecordCallback Callback) {
-    FFilterCallback = std::move(Callback);
+void TFVDLocalCursor::SetFilterRecordCallback(FilterRecordCallback callback) {
+    FFilterCallback = std::move(callback);
     FBitmap.Clear();
 }
 

@@ -57,7 +57,7 @@ public:
     bool IsIndexApplied() const { return FIndexID >= 0; }
 
     // Indexes of the table (shared by every cursor on it).
-    void AddIndex(const TFVDIndexDef& Def);
+    void AddIndex(const TFVDIndexDef& def);
     void DeleteIndex(const std::string& IndexName);
     bool IndexExists(const std::string& IndexName) const { return TableData().FindIndexID(IndexName) >= 0; }
 
@@ -100,25 +100,25 @@ public:
     // The first record at or after (or strictly after) the key.
     bool FindNearest(const std::vector<TFVDVariant>& Values, bool Exclusive = false);
     // Locate: one equality per field, ANDed; positions on the first match in cursor order.
-    bool Locate(const std::vector<std::string>& FieldNames, const std::vector<TFVDVariant>& Values,
-                bool CaseInsensitive = false, bool PartialKey = false);
+    bool Locate(const std::vector<std::string>& fieldNames, const std::vector<TFVDVariant>& Values,
+                bool CaseInsensitive = false, bool partialKey = false);
 
     // Is any visible record's field in that relation to the value? The position is unchanged.
     bool IsAnyRecordMatchCondition(const std::string& FieldName, TFVDDataOperator Operator, const TFVDVariant& Value);
 
     // Range over the active index, bounds on its first columns (an empty bound is open).
-    void ApplyRange(const std::vector<TFVDVariant>& Start, bool StartExclusive, const std::vector<TFVDVariant>& End,
-                    bool EndExclusive);
+    void ApplyRange(const std::vector<TFVDVariant>& Start, bool startExclusive, const std::vector<TFVDVariant>& End,
+                    bool endExclusive);
     void ResetRange();
     bool IsRangeApplied() const { return FRange != nullptr; }
 
     // Filters: a filter text parsed now (an unknown field fails here, not while reading),
     // a statement's condition (owned by the caller), and a per-record callback.
-    void ActivateFilters(const std::string& FilterText, bool CaseInsensitive = false, bool PartialCompare = false);
+    void ActivateFilters(const std::string& filterText, bool CaseInsensitive = false, bool partialCompare = false);
     void DeactivateFilters();
     void SetSQLFilter(TFVDExpression* Condition);
     using FilterRecordCallback = std::function<bool(TFVDLocalCursor& Cursor, const uint8_t* RecordBuffer)>;
-    void SetFilterRecordCallback(FilterRecordCallback Callback);
+    void SetFilterRecordCallback(FilterRecordCallback callback);
     bool IsFilterApplied() const { return FFilter || FSQLFilter || FFilterCallback; }
     // Distinct: one record per group of records equal on the first FieldCount columns of the
     // active index (the first of each group in index order); 0 turns it off.
@@ -133,9 +133,9 @@ public:
     int InternalInsert() { return crOK; }
     int InternalEdit();
     // Insert: autoincs, constraints, store; the new bookmark goes into the buffer.
-    // Update: PreEdit is the image read before editing; a change by another cursor meanwhile
+    // Update: preEdit is the image read before editing; a change by another cursor meanwhile
     // gives crRecordChanged. A failed post leaves the buffer with the edited values.
-    int InternalPost(uint8_t* RecordBuffer, bool Insert, const uint8_t* PreEdit = nullptr);
+    int InternalPost(uint8_t* RecordBuffer, bool Insert, const uint8_t* preEdit = nullptr);
     void InternalCancel(uint8_t* RecordBuffer, bool Insert);
     int InternalDelete(const uint8_t* RecordBuffer);
     int LastErrorCode() const { return FLastErrorCode; }
@@ -150,7 +150,7 @@ public:
 
     // Raises the first violated constraint of the record (codes 30330, 30319, 30320, 30026,
     // 30029, 30030, 30036).
-    void CheckConstraints(const uint8_t* RecordBuffer, bool Insert, const uint8_t* PreEdit);
+    void CheckConstraints(const uint8_t* RecordBuffer, bool Insert, const uint8_t* preEdit);
 
     // TFVDFieldSource: the record being examined (the current one or a candidate).
     int FindField(const std::string& TableName, const std::string& FieldName) const override;
@@ -161,24 +161,24 @@ public:
 private:
     struct Range;
     bool ReadByID(const TFVDPageItemID& RecordID, uint8_t* RecordBuffer);
-    void SetBookmark(uint8_t* RecordBuffer, const TFVDPageItemID& RecordID, uint8_t Flag) const;
+    void SetBookmark(uint8_t* RecordBuffer, const TFVDPageItemID& RecordID, uint8_t flag) const;
     TFVDPageItemID BookmarkOf(const uint8_t* RecordBuffer) const;
     // One step in the cursor's order from the current position (or the edges); false at the end.
-    bool Step(bool Forward, TFVDPageItemID& RecordID, uint8_t* RecordBuffer);
-    bool StepFrom(bool Forward, bool FromEdge, const TFVDPageItemID& From, TFVDPageItemID& RecordID,
+    bool Step(bool forward, TFVDPageItemID& RecordID, uint8_t* RecordBuffer);
+    bool StepFrom(bool forward, bool fromEdge, const TFVDPageItemID& From, TFVDPageItemID& RecordID,
                   uint8_t* RecordBuffer);
     // Next visible record in the direction of travel (bitmap when filled).
-    bool NextVisible(bool Forward, TFVDPageItemID& RecordID, uint8_t* RecordBuffer);
+    bool NextVisible(bool forward, TFVDPageItemID& RecordID, uint8_t* RecordBuffer);
     void FillBitmap();
     void EnsureBitmap();
     int64_t BitmapPositionOfCurrent();
     // Order of two records in the active index (their keys, then their identifiers).
-    int CompareKeysOfRecords(const uint8_t* A, const TFVDPageItemID& IdA, const uint8_t* B, const TFVDPageItemID& IdB);
+    int CompareKeysOfRecords(const uint8_t* A, const TFVDPageItemID& idA, const uint8_t* B, const TFVDPageItemID& idB);
     // A key buffer holding the values in the first columns of the index (the active one by default).
     std::vector<uint8_t> KeyRecordFromValues(const std::vector<TFVDVariant>& Values, int32_t IndexID = -1);
     // The records an index can name for the filters' equalities, in the cursor's order;
     // false when no index serves them.
-    bool CandidatesFromIndex(std::vector<TFVDPageItemID>& Candidates);
+    bool CandidatesFromIndex(std::vector<TFVDPageItemID>& candidates);
     // Keeps the first record of each group of equal distinct columns (records in index order).
     void ReduceToDistinct(std::vector<TFVDPageItemID>& Records);
     TFVDIndexKey KeyOf(const uint8_t* RecordBuffer) const;

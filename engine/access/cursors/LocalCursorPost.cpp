@@ -40,7 +40,7 @@ int TFVDLocalCursor::InternalEdit() {
     return crOK;
 }
 
-int TFVDLocalCursor::InternalPost(uint8_t* RecordBuffer, bool Insert, const uint8_t* PreEdit) {
+int TFVDLocalCursor::InternalPost(uint8_t* RecordBuffer, bool Insert, const uint8_t* preEdit) {
     TableData();
     std::lock_guard lock(FTable->Lock());
     FLastErrorCode = crOK;
@@ -57,7 +57,7 @@ int TFVDLocalCursor::InternalPost(uint8_t* RecordBuffer, bool Insert, const uint
     }
     if (!FTable->IsTemporary()) {
         try {
-            CheckConstraints(RecordBuffer, Insert, PreEdit);
+            CheckConstraints(RecordBuffer, Insert, preEdit);
         } catch (const EFVDException& e) {
             // Only a refused row is a result; a failure of the file reading the index goes on as itself.
             if (e.Kind() != ErrorKind::KeyViolation) throw;
@@ -94,7 +94,7 @@ int TFVDLocalCursor::InternalPost(uint8_t* RecordBuffer, bool Insert, const uint
     const TFVDPageItemID id = BookmarkOf(RecordBuffer);
     std::vector<uint8_t> stored(size_t(RecordSize()), 0);
     if (!ReadByID(id, stored.data())) return Fail(crRecordDeleted, "Record was deleted by another user");
-    if (PreEdit && !FTable->SameRecord(stored.data(), PreEdit))
+    if (preEdit && !FTable->SameRecord(stored.data(), preEdit))
         return Fail(crRecordChanged, "Record was changed by another user");
     bool updated = false;
     try {
@@ -158,7 +158,7 @@ void TFVDLocalCursor::CancelBatchUpdate() {
     TableData().CancelBatchUpdate();
 }
 
-void TFVDLocalCursor::CheckConstraints(const uint8_t* RecordBuffer, bool Insert, const uint8_t* PreEdit) {
+void TFVDLocalCursor::CheckConstraints(const uint8_t* RecordBuffer, bool Insert, const uint8_t* preEdit) {
     TableData();
     // Unique checks apply to inserts and to updates outside batch updates; an empty table
     // has nothing to conflict with.
@@ -170,7 +170,7 @@ void TFVDLocalCursor::CheckConstraints(const uint8_t* RecordBuffer, bool Insert,
         if (ReadByID(BookmarkOf(RecordBuffer), stored.data()))
             old = stored.data();
         else
-            old = PreEdit;
+            old = preEdit;
     }
     std::string refusing;
     bool refusingKnown = false;

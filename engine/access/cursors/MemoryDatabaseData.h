@@ -18,7 +18,7 @@ public:
     // A foreign-key constraint: 30040 "Not implemented yet".
     void CreateTable(const std::string& TableName, const std::vector<TFVDFieldDef>& Fields,
                      const std::vector<TFVDIndexDef>& Indexes,
-                     const std::vector<TFVDConstraintDef>& Constraints = {}) override;
+                     const std::vector<TFVDConstraintDef>& constraints = {}) override;
 };
 
 }  // namespace fvd

@@ -24,11 +24,11 @@ TFVDPageItemID IDOfSlot(int64_t slot) { return TFVDTemporaryRecordManager::IDOf(
 
 TFVDMemoryTableData::TFVDMemoryTableData(const std::string& TableName, const std::vector<TFVDFieldDef>& Fields,
                                          const std::vector<TFVDIndexDef>& Indexes,
-                                         const std::vector<TFVDConstraintDef>& Constraints) {
+                                         const std::vector<TFVDConstraintDef>& constraints) {
     if (Fields.empty()) throw EFVDException(native::CreateTableNoFields_10132);
-    for (const auto& c : Constraints)
+    for (const auto& c : constraints)
         if (c.Type == ctFK || c.Type > ctCheck) throw EFVDException(native::NotImplementedYet_30040);
-    SetDefinitions(TableName, Fields, Indexes, Constraints);
+    SetDefinitions(TableName, Fields, Indexes, constraints);
     FFieldManager = TFVDBaseFieldManager(FFieldDefs);
     FFieldManager.InitLastAutoIncValues();
     FPages = std::make_unique<TFVDTemporaryPageManager>(true);
@@ -40,35 +40,35 @@ TFVDMemoryTableData::TFVDMemoryTableData(const std::string& TableName, const std
 
 TFVDMemoryTableData::~TFVDMemoryTableData() = default;
 
-bool TFVDMemoryTableData::GetRecordFullKey(int32_t, const TFVDPageItemID& RecordID, const TFVDRecordKeyRef& KeyRef,
-                                           uint8_t* FullKey) {
+bool TFVDMemoryTableData::GetRecordFullKey(int32_t, const TFVDPageItemID& RecordID, const TFVDRecordKeyRef& keyRef,
+                                           uint8_t* fullKey) {
     const int64_t slot = SlotOf(RecordID);
     if (!IsLive(slot)) return false;
-    KeyRef.BuildFullKeyFromRecord(SlotData(slot), FullKey);
+    keyRef.BuildFullKeyFromRecord(SlotData(slot), fullKey);
     return true;
 }
 
-void TFVDMemoryTableData::GetRecordBuffer(TFVDNavigationInfo& Nav) {
+void TFVDMemoryTableData::GetRecordBuffer(TFVDNavigationInfo& nav) {
     std::lock_guard lock(FLock);
     if (FRecords.RecordCount == 0) {
-        Nav.GetRecordResult = grrEOF;
+        nav.GetRecordResult = grrEOF;
         return;
     }
     const int64_t slot =
-        StepSlot(Nav, SlotOf(Nav.RecordID), FRecords.UsedSlots, [this](int64_t s) { return IsLive(s); });
+        StepSlot(nav, SlotOf(nav.RecordID), FRecords.UsedSlots, [this](int64_t s) { return IsLive(s); });
     if (slot < 0) return;
-    if (Nav.RecordBuffer) std::memcpy(Nav.RecordBuffer, SlotData(slot), size_t(FMemoryRecordSize));
-    Nav.RecordID = IDOfSlot(slot);
-    Nav.FirstPosition = Nav.LastPosition = false;
-    Nav.GetRecordResult = grrOK;
+    if (nav.RecordBuffer) std::memcpy(nav.RecordBuffer, SlotData(slot), size_t(FMemoryRecordSize));
+    nav.RecordID = IDOfSlot(slot);
+    nav.FirstPosition = nav.LastPosition = false;
+    nav.GetRecordResult = grrOK;
 }
 
-bool TFVDMemoryTableData::ReadRecord(const TFVDPageItemID& RecordID, uint8_t* MemoryRecord) {
+bool TFVDMemoryTableData::ReadRecord(const TFVDPageItemID& RecordID, uint8_t* memoryRecord) {
     std::lock_guard lock(FLock);
     if (RecordID.PageNo < 0) return false;
     const int64_t slot = SlotOf(RecordID);
     if (!IsLive(slot)) return false;
-    std::memcpy(MemoryRecord, SlotData(slot), size_t(FMemoryRecordSize));
+    std::memcpy(memoryRecord, SlotData(slot), size_t(FMemoryRecordSize));
     return true;
 }
 
@@ -85,52 +85,52 @@ TFVDBTreeRecordIndex& TFVDMemoryTableData::Index(int32_t IndexID) {
     return *index;
 }
 
-std::string TFVDMemoryTableData::IndexRefusing(const uint8_t* MemoryRecord, const uint8_t* OldRecord) {
+std::string TFVDMemoryTableData::IndexRefusing(const uint8_t* memoryRecord, const uint8_t* oldRecord) {
     std::lock_guard lock(FLock);
     if (FRecords.RecordCount == 0) return {};
-    TFVDBTreeRecordIndex* refusing = OldRecord ? FIndexes->FindIndexRefusingUpdate(kSession, OldRecord, MemoryRecord)
-                                               : FIndexes->FindIndexRefusingInsert(kSession, MemoryRecord);
+    TFVDBTreeRecordIndex* refusing = oldRecord ? FIndexes->FindIndexRefusingUpdate(kSession, oldRecord, memoryRecord)
+                                               : FIndexes->FindIndexRefusingInsert(kSession, memoryRecord);
     return refusing ? refusing->Name() : std::string();
 }
 
-void TFVDMemoryTableData::StoreBlobs(uint8_t* MemoryRecord, const uint8_t* OldRecord) {
+void TFVDMemoryTableData::StoreBlobs(uint8_t* memoryRecord, const uint8_t* oldRecord) {
     for (size_t i = 0; i < FFieldDefs.size(); ++i) {
         const TFVDFieldDef& f = FFieldDefs[i];
         if (!f.IsBlob()) continue;
-        auto pending = FPendingBlobs.find({MemoryRecord, int32_t(i)});
+        auto pending = FPendingBlobs.find({memoryRecord, int32_t(i)});
         if (pending == FPendingBlobs.end()) continue;
-        if (OldRecord && !RecordLayout::IsNull(OldRecord, int32_t(i)))
-            FRecords.Blobs.erase(GetLE<int64_t>(OldRecord + f.MemoryOffset));
-        std::memset(MemoryRecord + f.MemoryOffset, 0, size_t(f.MemoryDataSize));
+        if (oldRecord && !RecordLayout::IsNull(oldRecord, int32_t(i)))
+            FRecords.Blobs.erase(GetLE<int64_t>(oldRecord + f.MemoryOffset));
+        std::memset(memoryRecord + f.MemoryOffset, 0, size_t(f.MemoryDataSize));
         if (pending->second.empty()) {
-            RecordLayout::SetNull(MemoryRecord, int32_t(i), true);
+            RecordLayout::SetNull(memoryRecord, int32_t(i), true);
         } else {
             const int64_t id = FRecords.NextBlobID++;
             FRecords.Blobs[id] = std::move(pending->second);
-            PutLE<int64_t>(MemoryRecord + f.MemoryOffset, id);
-            RecordLayout::SetNull(MemoryRecord, int32_t(i), false);
+            PutLE<int64_t>(memoryRecord + f.MemoryOffset, id);
+            RecordLayout::SetNull(memoryRecord, int32_t(i), false);
         }
         FPendingBlobs.erase(pending);
     }
 }
 
-void TFVDMemoryTableData::ForgetBlobs(const uint8_t* StoredRecord) {
+void TFVDMemoryTableData::ForgetBlobs(const uint8_t* storedRecord) {
     for (size_t i = 0; i < FFieldDefs.size(); ++i)
-        if (FFieldDefs[i].IsBlob() && !RecordLayout::IsNull(StoredRecord, int32_t(i)))
-            FRecords.Blobs.erase(GetLE<int64_t>(StoredRecord + FFieldDefs[i].MemoryOffset));
+        if (FFieldDefs[i].IsBlob() && !RecordLayout::IsNull(storedRecord, int32_t(i)))
+            FRecords.Blobs.erase(GetLE<int64_t>(storedRecord + FFieldDefs[i].MemoryOffset));
 }
 
-bool TFVDMemoryTableData::InsertRecord(uint8_t* MemoryRecord, TFVDPageItemID& RecordID) {
+bool TFVDMemoryTableData::InsertRecord(uint8_t* memoryRecord, TFVDPageItemID& RecordID) {
     std::lock_guard lock(FLock);
-    if (std::string refusing = IndexRefusing(MemoryRecord, nullptr); !refusing.empty())
+    if (std::string refusing = IndexRefusing(memoryRecord, nullptr); !refusing.empty())
         throw EFVDException(native::KeyViolationIndexHoldsKey, refusing);
     const int64_t slot = FRecords.UsedSlots;
     if (int64_t(FRecords.Slots.size()) < (slot + 1) * FMemoryRecordSize) {
         FRecords.Slots.resize(size_t((slot + kGrowBy) * FMemoryRecordSize));
         FRecords.Deleted.resize(size_t(slot + kGrowBy), false);
     }
-    StoreBlobs(MemoryRecord, nullptr);
-    std::memcpy(SlotData(slot), MemoryRecord, size_t(FMemoryRecordSize));
+    StoreBlobs(memoryRecord, nullptr);
+    std::memcpy(SlotData(slot), memoryRecord, size_t(FMemoryRecordSize));
     FRecords.Deleted[size_t(slot)] = false;
     ++FRecords.UsedSlots;
     ++FRecords.RecordCount;
@@ -140,16 +140,16 @@ bool TFVDMemoryTableData::InsertRecord(uint8_t* MemoryRecord, TFVDPageItemID& Re
     return true;
 }
 
-bool TFVDMemoryTableData::UpdateRecord(uint8_t* MemoryRecord, const TFVDPageItemID& RecordID) {
+bool TFVDMemoryTableData::UpdateRecord(uint8_t* memoryRecord, const TFVDPageItemID& RecordID) {
     std::lock_guard lock(FLock);
     const int64_t slot = SlotOf(RecordID);
     if (!IsLive(slot)) return false;
     std::vector<uint8_t> old(SlotData(slot), SlotData(slot) + FMemoryRecordSize);
-    if (std::string refusing = IndexRefusing(MemoryRecord, old.data()); !refusing.empty())
+    if (std::string refusing = IndexRefusing(memoryRecord, old.data()); !refusing.empty())
         throw EFVDException(native::KeyViolationIndexHoldsKey, refusing);
-    FIndexes->UpdateRecord(kSession, old.data(), MemoryRecord, RecordID, true);
-    StoreBlobs(MemoryRecord, old.data());
-    std::memcpy(SlotData(slot), MemoryRecord, size_t(FMemoryRecordSize));
+    FIndexes->UpdateRecord(kSession, old.data(), memoryRecord, RecordID, true);
+    StoreBlobs(memoryRecord, old.data());
+    std::memcpy(SlotData(slot), memoryRecord, size_t(FMemoryRecordSize));
     FIndexes->UpdateRecord(kSession, old.data(), SlotData(slot), RecordID, false);
     ++FTableState;
     return true;
@@ -167,25 +167,25 @@ bool TFVDMemoryTableData::DeleteRecord(const TFVDPageItemID& RecordID) {
     return true;
 }
 
-std::vector<uint8_t> TFVDMemoryTableData::ReadBlob(uint8_t* MemoryRecord, int32_t FieldNo) {
+std::vector<uint8_t> TFVDMemoryTableData::ReadBlob(uint8_t* memoryRecord, int32_t FieldNo) {
     std::lock_guard lock(FLock);
-    auto pending = FPendingBlobs.find({MemoryRecord, FieldNo});
+    auto pending = FPendingBlobs.find({memoryRecord, FieldNo});
     if (pending != FPendingBlobs.end()) return pending->second;
-    if (RecordLayout::IsNull(MemoryRecord, FieldNo)) return {};
-    auto it = FRecords.Blobs.find(GetLE<int64_t>(MemoryRecord + FFieldDefs[size_t(FieldNo)].MemoryOffset));
+    if (RecordLayout::IsNull(memoryRecord, FieldNo)) return {};
+    auto it = FRecords.Blobs.find(GetLE<int64_t>(memoryRecord + FFieldDefs[size_t(FieldNo)].MemoryOffset));
     if (it == FRecords.Blobs.end()) throw EFVDException(native::CannotReadBLOBField_20291);
     return it->second;
 }
 
-void TFVDMemoryTableData::WriteBlob(uint8_t* MemoryRecord, int32_t FieldNo, const std::vector<uint8_t>& Value) {
+void TFVDMemoryTableData::WriteBlob(uint8_t* memoryRecord, int32_t FieldNo, const std::vector<uint8_t>& Value) {
     std::lock_guard lock(FLock);
-    FPendingBlobs[{MemoryRecord, FieldNo}] = Value;
+    FPendingBlobs[{memoryRecord, FieldNo}] = Value;
 }
 
-void TFVDMemoryTableData::DiscardBlobs(uint8_t* MemoryRecord) {
+void TFVDMemoryTableData::DiscardBlobs(uint8_t* memoryRecord) {
     std::lock_guard lock(FLock);
     for (auto it = FPendingBlobs.begin(); it != FPendingBlobs.end();)
-        it = it->first.first == MemoryRecord ? FPendingBlobs.erase(it) : std::next(it);
+        it = it->first.first == memoryRecord ? FPendingBlobs.erase(it) : std::next(it);
 }
 
 void TFVDMemoryTableData::RebuildIndexes() {
@@ -225,20 +225,20 @@ void TFVDMemoryTableData::Empty() {
     ++FTableState;
 }
 
-void TFVDMemoryTableData::AddIndex(const TFVDIndexDef& Def) {
+void TFVDMemoryTableData::AddIndex(const TFVDIndexDef& def) {
     std::lock_guard lock(FLock);
     TFVDBTreeRecordIndex& index =
-        FIndexes->CreateIndex(kSession, {Def.Name, Def.Primary, Def.Unique, ResolveIndexColumns(FFieldDefs, Def), -1});
-    IndexBuild build(*FIndexes, kSession, Def.Name);
+        FIndexes->CreateIndex(kSession, {def.Name, def.Primary, def.Unique, ResolveIndexColumns(FFieldDefs, def), -1});
+    IndexBuild build(*FIndexes, kSession, def.Name);
     for (int64_t slot = 0; slot < FRecords.UsedSlots; ++slot) {
         if (!IsLive(slot)) continue;
         TFVDIndexKey key = index.MakeKeyFromRecord(SlotData(slot));
         if (index.IsUniqueKey() && !index.CanInsertRecord(kSession, key))
-            throw EFVDException(native::KeyViolationIndexHoldsKey, Def.Name);
+            throw EFVDException(native::KeyViolationIndexHoldsKey, def.Name);
         index.InsertRecord(kSession, key, IDOfSlot(slot));
     }
     build.Keep();
-    FIndexDefs.push_back(Def);
+    FIndexDefs.push_back(def);
 }
 
 void TFVDMemoryTableData::DeleteIndex(const std::string& IndexName) {

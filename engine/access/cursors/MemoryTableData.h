@@ -21,36 +21,36 @@ class TFVDMemoryTableData : public TFVDTableData, private TFVDIndexRecordSource 
 public:
     // No fields: 10132; a foreign-key constraint: 30040 "Not implemented yet".
     TFVDMemoryTableData(const std::string& TableName, const std::vector<TFVDFieldDef>& Fields,
-                        const std::vector<TFVDIndexDef>& Indexes, const std::vector<TFVDConstraintDef>& Constraints);
+                        const std::vector<TFVDIndexDef>& Indexes, const std::vector<TFVDConstraintDef>& constraints);
     ~TFVDMemoryTableData() override;
 
     int64_t RecordCount() const override { return FRecords.RecordCount; }
     int32_t TableState() const override { return FTableState; }
-    void GetRecordBuffer(TFVDNavigationInfo& Nav) override;
-    bool ReadRecord(const TFVDPageItemID& RecordID, uint8_t* MemoryRecord) override;
+    void GetRecordBuffer(TFVDNavigationInfo& nav) override;
+    bool ReadRecord(const TFVDPageItemID& RecordID, uint8_t* memoryRecord) override;
     int CompareRecordID(const TFVDPageItemID& A, const TFVDPageItemID& B) const override;
     TFVDBTreeRecordIndex& Index(int32_t IndexID) override;
 
-    bool InsertRecord(uint8_t* MemoryRecord, TFVDPageItemID& RecordID) override;
-    bool UpdateRecord(uint8_t* MemoryRecord, const TFVDPageItemID& RecordID) override;
+    bool InsertRecord(uint8_t* memoryRecord, TFVDPageItemID& RecordID) override;
+    bool UpdateRecord(uint8_t* memoryRecord, const TFVDPageItemID& RecordID) override;
     bool DeleteRecord(const TFVDPageItemID& RecordID) override;
-    std::string IndexRefusing(const uint8_t* MemoryRecord, const uint8_t* OldRecord) override;
+    std::string IndexRefusing(const uint8_t* memoryRecord, const uint8_t* oldRecord) override;
 
-    void ApplyAutoincs(uint8_t* MemoryRecord) override { FFieldManager.ApplyAutoincsToRecordBuffer(MemoryRecord); }
-    void ApplyDefaultValues(uint8_t* MemoryRecord) override {
-        FFieldManager.ApplyDefaultValuesToRecordBuffer(MemoryRecord);
+    void ApplyAutoincs(uint8_t* memoryRecord) override { FFieldManager.ApplyAutoincsToRecordBuffer(memoryRecord); }
+    void ApplyDefaultValues(uint8_t* memoryRecord) override {
+        FFieldManager.ApplyDefaultValuesToRecordBuffer(memoryRecord);
     }
     int64_t LastAutoincValue(int32_t FieldNo) const override { return FFieldManager.LastAutoincValue(FieldNo); }
 
-    std::vector<uint8_t> ReadBlob(uint8_t* MemoryRecord, int32_t FieldNo) override;
-    void WriteBlob(uint8_t* MemoryRecord, int32_t FieldNo, const std::vector<uint8_t>& Value) override;
-    void DiscardBlobs(uint8_t* MemoryRecord) override;
+    std::vector<uint8_t> ReadBlob(uint8_t* memoryRecord, int32_t FieldNo) override;
+    void WriteBlob(uint8_t* memoryRecord, int32_t FieldNo, const std::vector<uint8_t>& Value) override;
+    void DiscardBlobs(uint8_t* memoryRecord) override;
 
     void BeginBatchUpdate() override;
     void EndBatchUpdate() override;
     void CancelBatchUpdate() override;
     void Empty() override;
-    void AddIndex(const TFVDIndexDef& Def) override;
+    void AddIndex(const TFVDIndexDef& def) override;
     void DeleteIndex(const std::string& IndexName) override;
 
 private:
@@ -62,15 +62,15 @@ private:
         std::map<int64_t, std::vector<uint8_t>> Blobs;
         int64_t NextBlobID = 1;
     };
-    bool GetRecordFullKey(int32_t SessionID, const TFVDPageItemID& RecordID, const TFVDRecordKeyRef& KeyRef,
-                          uint8_t* FullKey) override;
-    bool IsLive(int64_t Slot) const {
-        return Slot >= 0 && Slot < FRecords.UsedSlots && !FRecords.Deleted[size_t(Slot)];
+    bool GetRecordFullKey(int32_t SessionID, const TFVDPageItemID& RecordID, const TFVDRecordKeyRef& keyRef,
+                          uint8_t* fullKey) override;
+    bool IsLive(int64_t slot) const {
+        return slot >= 0 && slot < FRecords.UsedSlots && !FRecords.Deleted[size_t(slot)];
     }
-    uint8_t* SlotData(int64_t Slot) { return FRecords.Slots.data() + Slot * FMemoryRecordSize; }
+    uint8_t* SlotData(int64_t slot) { return FRecords.Slots.data() + slot * FMemoryRecordSize; }
     // Moves the buffer's pending BLOB values into the store; the record keeps their ids.
-    void StoreBlobs(uint8_t* MemoryRecord, const uint8_t* OldRecord);
-    void ForgetBlobs(const uint8_t* StoredRecord);
+    void StoreBlobs(uint8_t* memoryRecord, const uint8_t* oldRecord);
+    void ForgetBlobs(const uint8_t* storedRecord);
     void RebuildIndexes();
 
     TFVDBaseFieldManager FFieldManager;

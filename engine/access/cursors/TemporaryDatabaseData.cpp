@@ -13,8 +13,8 @@ TFVDTemporaryDatabaseData& TFVDTemporaryDatabaseData::Instance() {
 
 void TFVDTemporaryDatabaseData::CreateTable(const std::string& TableName, const std::vector<TFVDFieldDef>& Fields,
                                             const std::vector<TFVDIndexDef>& Indexes,
-                                            const std::vector<TFVDConstraintDef>& Constraints) {
-    if (!Constraints.empty()) throw EFVDException(native::NotImplementedYet_30040);
+                                            const std::vector<TFVDConstraintDef>& constraints) {
+    if (!constraints.empty()) throw EFVDException(native::NotImplementedYet_30040);
     CreateTemporaryTable(TableName, Fields, Indexes, false);
 }
 
@@ -27,11 +27,11 @@ void TFVDTemporaryDatabaseData::AddTable(std::unique_ptr<TFVDTableData> Table) {
 void TFVDTemporaryDatabaseData::CreateTemporaryTable(const std::string& TableName,
                                                      const std::vector<TFVDFieldDef>& Fields,
                                                      const std::vector<TFVDIndexDef>& Indexes, bool DisableTempFiles,
-                                                     int64_t MaxCachedRecordCount, int64_t MaxMemoryPageCount) {
+                                                     int64_t maxCachedRecordCount, int64_t maxMemoryPageCount) {
     std::lock_guard lock(FLock);
     if (FindOpenTableData(TableName)) throw EFVDException(native::TableAlreadyExists, TableName);
     AddTable(std::make_unique<TFVDTemporaryTableData>(TableName, Fields, Indexes, DisableTempFiles,
-                                                      MaxCachedRecordCount, MaxMemoryPageCount));
+                                                      maxCachedRecordCount, maxMemoryPageCount));
 }
 
 bool TFVDTemporaryDatabaseData::TableExists(const std::string& TableName) {
@@ -46,16 +46,16 @@ std::vector<std::string> TFVDTemporaryDatabaseData::TableNames() {
     return names;
 }
 
-void TFVDTemporaryDatabaseData::RenameTable(const std::string& TableName, const std::string& NewTableName) {
+void TFVDTemporaryDatabaseData::RenameTable(const std::string& TableName, const std::string& newTableName) {
     std::lock_guard lock(FLock);
     if (!FindOpenTableData(TableName)) throw EFVDException(native::TableNotFoundByName, TableName);
-    if (NameKey(TableName) == NameKey(NewTableName)) throw EFVDException(native::CannotRenameTableItself, TableName);
-    if (FindOpenTableData(NewTableName)) throw EFVDException(native::TableAlreadyExists, NewTableName);
+    if (NameKey(TableName) == NameKey(newTableName)) throw EFVDException(native::CannotRenameTableItself, TableName);
+    if (FindOpenTableData(newTableName)) throw EFVDException(native::TableAlreadyExists, newTableName);
     auto it = FOpenTables.find(NameKey(TableName));
     auto table = std::move(it->second);
     FOpenTables.erase(it);
-    table->Renamed(NewTableName);
-    FOpenTables[NameKey(NewTableName)] = std::move(table);
+    table->Renamed(newTableName);
+    FOpenTables[NameKey(newTableName)] = std::move(table);
 }
 
 void TFVDTemporaryDatabaseData::DeleteTable(const std::string& TableName) {

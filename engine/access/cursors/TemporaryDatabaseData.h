@@ -19,15 +19,15 @@ public:
 
     void CreateTable(const std::string& TableName, const std::vector<TFVDFieldDef>& Fields,
                      const std::vector<TFVDIndexDef>& Indexes,
-                     const std::vector<TFVDConstraintDef>& Constraints = {}) override;
+                     const std::vector<TFVDConstraintDef>& constraints = {}) override;
     // As CreateTable, choosing whether records may spill to files and (for tests) the
     // numbers of records and index pages kept in memory.
     void CreateTemporaryTable(const std::string& TableName, const std::vector<TFVDFieldDef>& Fields,
                               const std::vector<TFVDIndexDef>& Indexes, bool DisableTempFiles,
-                              int64_t MaxCachedRecordCount = -1, int64_t MaxMemoryPageCount = -1);
+                              int64_t maxCachedRecordCount = -1, int64_t maxMemoryPageCount = -1);
     bool TableExists(const std::string& TableName) override;
     std::vector<std::string> TableNames() override;
-    void RenameTable(const std::string& TableName, const std::string& NewTableName) override;
+    void RenameTable(const std::string& TableName, const std::string& newTableName) override;
     void DeleteTable(const std::string& TableName) override;
 
     int32_t GetNewObjectId();

@@ -7,9 +7,9 @@
 
 namespace fvd {
 
-TFVDTemporaryPageManager::TFVDTemporaryPageManager(bool DisableTempFiles, int64_t MaxMemoryPageCount)
+TFVDTemporaryPageManager::TFVDTemporaryPageManager(bool DisableTempFiles, int64_t maxMemoryPageCount)
     : FDisableTempFiles(DisableTempFiles),
-      FMaxMemoryPageCount(MaxMemoryPageCount >= 0 ? MaxMemoryPageCount : AvailablePhysicalMemory() / 10 / kPageSize) {}
+      FMaxMemoryPageCount(maxMemoryPageCount >= 0 ? maxMemoryPageCount : AvailablePhysicalMemory() / 10 / kPageSize) {}
 
 TFVDBTreePageSource::Page TFVDTemporaryPageManager::AddPage(int32_t) {
     int32_t pageNo;

@@ -19,8 +19,8 @@ class TFVDTemporaryPageManager : public TFVDBTreePageSource {
 public:
     static constexpr uint16_t kPageSize = 4096;
 
-    // MaxMemoryPageCount < 0: a tenth of the available memory divided by the page size.
-    explicit TFVDTemporaryPageManager(bool DisableTempFiles, int64_t MaxMemoryPageCount = -1);
+    // maxMemoryPageCount < 0: a tenth of the available memory divided by the page size.
+    explicit TFVDTemporaryPageManager(bool DisableTempFiles, int64_t maxMemoryPageCount = -1);
 
     uint16_t PageDataSize() const override { return kPageSize; }
     Page AddPage(int32_t sessionID) override;

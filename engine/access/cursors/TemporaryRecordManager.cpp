@@ -53,14 +53,14 @@ int64_t TFVDSpillFile::Size() const {
     }
 }
 
-TFVDTemporaryRecordManager::TFVDTemporaryRecordManager(int32_t RecordSize, bool DisableTempFiles,
-                                                       int32_t AllocRecordsBy, int32_t RecordsPerPage,
-                                                       int64_t MaxCachedRecordCount)
-    : FRecordSize(std::max(RecordSize, 1)),
+TFVDTemporaryRecordManager::TFVDTemporaryRecordManager(int32_t recordSize, bool DisableTempFiles,
+                                                       int32_t allocRecordsBy, int32_t recordsPerPage,
+                                                       int64_t maxCachedRecordCount)
+    : FRecordSize(std::max(recordSize, 1)),
       FDisableTempFiles(DisableTempFiles),
-      FAllocRecordsBy(std::max(AllocRecordsBy, 1)),
-      FRecordsPerPage(std::max(RecordsPerPage, 1)),
-      FMaxCachedRecordCount(MaxCachedRecordCount >= 0 ? MaxCachedRecordCount
+      FAllocRecordsBy(std::max(allocRecordsBy, 1)),
+      FRecordsPerPage(std::max(recordsPerPage, 1)),
+      FMaxCachedRecordCount(maxCachedRecordCount >= 0 ? maxCachedRecordCount
                                                       : AvailablePhysicalMemory() / 10 / FRecordSize) {
     FTempPage.resize(size_t(FRecordsPerPage) * size_t(FRecordSize));
 }
@@ -121,19 +121,19 @@ void TFVDTemporaryRecordManager::ReadRecord(int64_t n, uint8_t* Record) {
         throw EFVDException(native::CannotReadStreamPosition_10130, position, FTempPageFile->Size(), FRecordSize, 0);
 }
 
-void TFVDTemporaryRecordManager::GetRecordBuffer(TFVDNavigationInfo& Nav) {
+void TFVDTemporaryRecordManager::GetRecordBuffer(TFVDNavigationInfo& nav) {
     if (FRecordCount == 0) {
-        Nav.GetRecordResult = grrEOF;
+        nav.GetRecordResult = grrEOF;
         return;
     }
     const int64_t n =
-        StepSlot(Nav, NumberOf(Nav.RecordID), FRecordCount, [this](int64_t k) { return k >= 0 && k < FRecordCount; });
+        StepSlot(nav, NumberOf(nav.RecordID), FRecordCount, [this](int64_t k) { return k >= 0 && k < FRecordCount; });
     if (n < 0) return;
-    if (Nav.RecordBuffer) ReadRecord(n, Nav.RecordBuffer);
-    Nav.RecordID = IDOf(n);
-    Nav.FirstPosition = false;
-    Nav.LastPosition = false;
-    Nav.GetRecordResult = grrOK;
+    if (nav.RecordBuffer) ReadRecord(n, nav.RecordBuffer);
+    nav.RecordID = IDOf(n);
+    nav.FirstPosition = false;
+    nav.LastPosition = false;
+    nav.GetRecordResult = grrOK;
 }
 
 void TFVDTemporaryRecordManager::Empty() {

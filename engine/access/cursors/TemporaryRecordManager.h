@@ -40,9 +40,9 @@ private:
 
 class TFVDTemporaryRecordManager {
 public:
-    // MaxCachedRecordCount < 0: a tenth of the available memory divided by the record size.
-    TFVDTemporaryRecordManager(int32_t RecordSize, bool DisableTempFiles, int32_t AllocRecordsBy = 1000,
-                               int32_t RecordsPerPage = 10, int64_t MaxCachedRecordCount = -1);
+    // maxCachedRecordCount < 0: a tenth of the available memory divided by the record size.
+    TFVDTemporaryRecordManager(int32_t recordSize, bool DisableTempFiles, int32_t allocRecordsBy = 1000,
+                               int32_t recordsPerPage = 10, int64_t maxCachedRecordCount = -1);
     ~TFVDTemporaryRecordManager();
 
     // Appends; false when the record could not be stored.
@@ -50,7 +50,7 @@ public:
     // Reads record n (10127, 10129, 10130 on failure).
     void ReadRecord(int64_t n, uint8_t* Record);
     // Navigation by sequence number (see NavigationInfo.h).
-    void GetRecordBuffer(TFVDNavigationInfo& Nav);
+    void GetRecordBuffer(TFVDNavigationInfo& nav);
     void Empty();
 
     int64_t RecordCount() const { return FRecordCount; }

@@ -23,29 +23,29 @@ public:
     // No fields: 10132 "Error creating table - no fields were specified".
     TFVDTemporaryTableData(const std::string& TableName, const std::vector<TFVDFieldDef>& Fields,
                            const std::vector<TFVDIndexDef>& Indexes, bool DisableTempFiles,
-                           int64_t MaxCachedRecordCount = -1, int64_t MaxMemoryPageCount = -1);
+                           int64_t maxCachedRecordCount = -1, int64_t maxMemoryPageCount = -1);
     ~TFVDTemporaryTableData() override;
 
     bool IsTemporary() const override { return true; }
     int64_t RecordCount() const override { return FRecords->RecordCount(); }
     int32_t TableState() const override { return FTableState; }
-    void GetRecordBuffer(TFVDNavigationInfo& Nav) override;
-    bool ReadRecord(const TFVDPageItemID& RecordID, uint8_t* MemoryRecord) override;
+    void GetRecordBuffer(TFVDNavigationInfo& nav) override;
+    bool ReadRecord(const TFVDPageItemID& RecordID, uint8_t* memoryRecord) override;
     int CompareRecordID(const TFVDPageItemID& A, const TFVDPageItemID& B) const override;
     TFVDBTreeRecordIndex& Index(int32_t IndexID) override;
 
-    bool InsertRecord(uint8_t* MemoryRecord, TFVDPageItemID& RecordID) override;
+    bool InsertRecord(uint8_t* memoryRecord, TFVDPageItemID& RecordID) override;
     bool UpdateRecord(uint8_t*, const TFVDPageItemID&) override { return false; }
     bool DeleteRecord(const TFVDPageItemID&) override { return false; }
-    std::string IndexRefusing(const uint8_t* MemoryRecord, const uint8_t* OldRecord) override;
+    std::string IndexRefusing(const uint8_t* memoryRecord, const uint8_t* oldRecord) override;
 
-    void ApplyAutoincs(uint8_t* MemoryRecord) override { FFieldManager.ApplyAutoincsToRecordBuffer(MemoryRecord); }
+    void ApplyAutoincs(uint8_t* memoryRecord) override { FFieldManager.ApplyAutoincsToRecordBuffer(memoryRecord); }
     void ApplyDefaultValues(uint8_t*) override {}
     int64_t LastAutoincValue(int32_t FieldNo) const override { return FFieldManager.LastAutoincValue(FieldNo); }
 
-    std::vector<uint8_t> ReadBlob(uint8_t* MemoryRecord, int32_t FieldNo) override;
-    void WriteBlob(uint8_t* MemoryRecord, int32_t FieldNo, const std::vector<uint8_t>& Value) override;
-    void DiscardBlobs(uint8_t* MemoryRecord) override;
+    std::vector<uint8_t> ReadBlob(uint8_t* memoryRecord, int32_t FieldNo) override;
+    void WriteBlob(uint8_t* memoryRecord, int32_t FieldNo, const std::vector<uint8_t>& Value) override;
+    void DiscardBlobs(uint8_t* memoryRecord) override;
 
     void BeginBatchUpdate() override { FBatchUpdate = true; }
     void EndBatchUpdate() override { FBatchUpdate = false; }
@@ -53,14 +53,14 @@ public:
     void Empty() override;
 
     // Adds an index (a sort order a statement asks for) filled with the existing records.
-    void AddIndex(const TFVDIndexDef& Def) override;
+    void AddIndex(const TFVDIndexDef& def) override;
     void DeleteIndex(const std::string& IndexName) override;
     TFVDTemporaryRecordManager& Records() { return *FRecords; }
     TFVDTemporaryPageManager& Pages() { return *FPages; }
 
 private:
-    bool GetRecordFullKey(int32_t SessionID, const TFVDPageItemID& RecordID, const TFVDRecordKeyRef& KeyRef,
-                          uint8_t* FullKey) override;
+    bool GetRecordFullKey(int32_t SessionID, const TFVDPageItemID& RecordID, const TFVDRecordKeyRef& keyRef,
+                          uint8_t* fullKey) override;
     void CreateIndexes();
 
     bool FDisableTempFiles;
