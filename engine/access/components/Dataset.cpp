@@ -317,10 +317,8 @@ void TFVDDataSet::Edit() {
     if (FReadOnly) DatabaseError("Cannot modify a read-only dataset");
     FPreEdit = FBuffer;
     int code = FCursor->Edit(FBuffer);
-    if (code != 0) {
-        FPreEdit = DatasetRecord();
-        throw EFVDEngineError(code);
-    }
+    if (code != 0) FPreEdit = DatasetRecord();
+    EFVDEngineError::ThrowIfFailed(code);
     FState = TDataSetState::dsEdit;
 }
 
@@ -344,7 +342,7 @@ void TFVDDataSet::Post() {
     bool insert = FState == TDataSetState::dsInsert;
     std::string message;
     int code = FCursor->Post(FBuffer, insert, insert ? nullptr : &FPreEdit, message);
-    if (code != 0) throw EFVDEngineError(code, message);  // the entered values stay for a retry or Cancel
+    EFVDEngineError::ThrowIfFailed(code, message);  // the entered values stay for a retry or Cancel
     FState = TDataSetState::dsBrowse;
     FPreEdit = DatasetRecord();
     FBeforeInsert = DatasetRecord();
@@ -397,7 +395,7 @@ void TFVDDataSet::Delete() {
     }
     std::string message;
     int code = FCursor->Delete(FBuffer, message);
-    if (code != 0) throw EFVDEngineError(code, message);
+    EFVDEngineError::ThrowIfFailed(code, message);
     if (hasNeighbour && FCursor->GotoRecord(neighbour)) {
         FBuffer = std::move(neighbour);
         ResyncFromCursor();

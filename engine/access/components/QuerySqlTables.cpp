@@ -85,7 +85,7 @@ void FVDQuerySqlTable::ReadWholeRowIfPartial() {
 void FVDQuerySqlTable::Edit() {
     ReadWholeRowIfPartial();
     int code = FCursor->InternalEdit();
-    if (code != crOK) throw EFVDEngineError(code, FCursor->LastErrorMessage());
+    EFVDEngineError::ThrowIfFailed(code, FCursor->LastErrorMessage());
     FPreEdit = FCurrent;
     FBuffer = FCurrent;
     FMode = Mode::Editing;
@@ -103,7 +103,7 @@ void FVDQuerySqlTable::SetFieldValue(int field, const TFVDVariant& value) {
 void FVDQuerySqlTable::Post() {
     bool insert = FMode == Mode::Inserting;
     int code = FCursor->InternalPost(FBuffer.data(), insert, insert ? nullptr : FPreEdit.data());
-    if (code != crOK) throw EFVDEngineError(code, FCursor->LastErrorMessage());
+    EFVDEngineError::ThrowIfFailed(code, FCursor->LastErrorMessage());
     FCurrent = FBuffer;
     FMode = Mode::Browse;
 }
@@ -117,7 +117,7 @@ void FVDQuerySqlTable::Cancel() {
 void FVDQuerySqlTable::Delete() {
     ReadWholeRowIfPartial();
     int code = FCursor->InternalDelete(FCurrent.data());
-    if (code != crOK) throw EFVDEngineError(code, FCursor->LastErrorMessage());
+    EFVDEngineError::ThrowIfFailed(code, FCursor->LastErrorMessage());
 }
 
 std::unique_ptr<TFVDSQLTable> FVDQuerySqlDatabase::OpenTable(const std::string& name, bool inMemory) {

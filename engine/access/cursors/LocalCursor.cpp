@@ -544,21 +544,11 @@ bool TFVDLocalCursor::Locate(const std::vector<std::string>& fieldNames, const s
     TFVDExpression search;
     search.ParseForLocate(this, fieldNames, Values, CaseInsensitive, partialKey);
     std::lock_guard lock(FTable->Lock());
-    std::vector<uint8_t> buf(size_t(RecordSize()), 0);
     TFVDPageItemID id;
-    const uint8_t* saved = FExamined;
-    for (bool ok = StepFrom(true, true, {}, id, buf.data()); ok; ok = StepFrom(true, false, id, id, buf.data())) {
-        if (IsViewRestricted() && !IsRecordVisible(buf.data())) continue;
-        FExamined = buf.data();
-        const bool match = search.GetResult();
-        FExamined = saved;
-        if (match) {
-            SetPosition(id);
-            FBitmapPos = -1;
-            return true;
-        }
-    }
-    return false;
+    if (!FirstMatch(search, id)) return false;
+    SetPosition(id);
+    FBitmapPos = -1;
+    return true;
 }
 
 bool TFVDLocalCursor::IsAnyRecordMatchCondition(const std::string& FieldName, TFVDDataOperator Operator,
@@ -567,15 +557,17 @@ bool TFVDLocalCursor::IsAnyRecordMatchCondition(const std::string& FieldName, TF
     TFVDExpression condition;
     condition.ParseForIsAnyRecordMatchCondition(this, FieldName, Operator, Value);
     std::lock_guard lock(FTable->Lock());
-    std::vector<uint8_t> buf(size_t(RecordSize()), 0);
     TFVDPageItemID id;
-    const uint8_t* saved = FExamined;
-    for (bool ok = StepFrom(true, true, {}, id, buf.data()); ok; ok = StepFrom(true, false, id, id, buf.data())) {
+    return FirstMatch(condition, id);
+}
+
+bool TFVDLocalCursor::FirstMatch(TFVDExpression& condition, TFVDPageItemID& recordId) {
+    std::vector<uint8_t> buf(size_t(RecordSize()), 0);
+    for (bool ok = StepFrom(true, true, {}, recordId, buf.data()); ok;
+         ok = StepFrom(true, false, recordId, recordId, buf.data())) {
         if (IsViewRestricted() && !IsRecordVisible(buf.data())) continue;
-        FExamined = buf.data();
-        const bool match = condition.GetResult();
-        FExamined = saved;
-        if (match) return true;
+        ScopedValue<const uint8_t*> examined(FExamined, buf.data());  // the record the condition reads
+        if (condition.GetResult()) return true;
     }
     return false;
 }

@@ -167,6 +167,8 @@ private:
     bool Step(bool forward, TFVDPageItemID& RecordID, uint8_t* RecordBuffer);
     bool StepFrom(bool forward, bool fromEdge, const TFVDPageItemID& From, TFVDPageItemID& RecordID,
                   uint8_t* RecordBuffer);
+    // The first visible record, in the cursor's order, for which the condition holds.
+    bool FirstMatch(TFVDExpression& condition, TFVDPageItemID& recordId);
     // Next visible record in the direction of travel (bitmap when filled).
     bool NextVisible(bool forward, TFVDPageItemID& RecordID, uint8_t* RecordBuffer);
     void FillBitmap();

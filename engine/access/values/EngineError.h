@@ -21,6 +21,12 @@ public:
     // of the file or of the engine.
     bool IsConstraintViolation() const { return Kind() == ErrorKind::KeyViolation; }
 
+    // The one place where a cursor's result code becomes an exception: nothing for 0 (crOK),
+    // the code's error otherwise.
+    static void ThrowIfFailed(int errorCode, const std::string& detail = std::string()) {
+        if (errorCode != 0) throw EFVDEngineError(errorCode, detail);
+    }
+
     // The text of a result code ("" for -8 and unknown codes).
     static const char* CodeText(int errorCode);
 
