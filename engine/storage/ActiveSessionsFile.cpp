@@ -20,7 +20,7 @@ void TFVDActiveSessionsFile::OpenFile(int32_t StartPageNo) {
 int32_t TFVDActiveSessionsFile::MultiUserConnect() {
     for (int32_t k = 0; k < FMaxSessionCount; ++k)
         if (FHandle.LockByte(k)) return k;
-    throw EFVDException(native::CannotConnectSessionMaximum);
+    throw EFVDException(native::CannotConnectSession);
 }
 
 void TFVDActiveSessionsFile::MultiUserDisconnect(int32_t SessionID) {

@@ -78,7 +78,7 @@ void TFVDBTreePageIndex::AddToCounter(int32_t sessionID, int32_t pageNo, int32_t
     TFVDKeyPath path;
     int32_t counter = 0;
     bool listed = FindPage(sessionID, pageNo, path, counter);
-    if (!Accepts(counter, amount)) throw EFVDException(native::CannotAddDataItem);
+    if (!Accepts(counter, amount)) throw EFVDException(native::DataItemPageFull);
     if (listed) {
         SetCounter(sessionID, path, pageNo, counter, counter + amount);
     } else {
@@ -182,7 +182,7 @@ void TFVDBTreeRecordPageIndex::GetRecordByRecNo(int32_t sessionID, int64_t recNo
         }
         return true;
     });
-    if (pageNo < 0) throw EFVDException(native::CannotSetRecNoGreater_20075);
+    if (pageNo < 0) throw EFVDException(native::RecNoBeyondRecordCount_20075);
 }
 
 int64_t TFVDBTreeRecordPageIndex::GetRecNoByRecord(int32_t sessionID, int32_t pageNo, int32_t rankOnPage) {

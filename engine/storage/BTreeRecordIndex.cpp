@@ -216,7 +216,7 @@ TFVDPageItemID TFVDBTreeRecordIndex::GetRecordIDByRecNo(int32_t sessionID, int64
     });
     if (!found) {
         if (before == 0) throw EFVDException(native::CannotRetrieveRecordEmpty);
-        throw EFVDException(native::CannotSetRecNoGreater_20113);
+        throw EFVDException(native::RecNoBeyondRecordCount_20113);
     }
     return id;
 }

@@ -64,7 +64,7 @@ void TFVDDatabaseFile::OpenHandle(int64_t errorCode) {
 
 void TFVDDatabaseFile::CreateAndOpenFile(const std::string& FileName) {
     CheckClosed("CreateFile");
-    if (FileName.find_first_not_of(" \t") == std::string::npos) throw EFVDException(native::CannotCreateFileBlank);
+    if (FileName.find_first_not_of(" \t") == std::string::npos) throw EFVDException(native::CannotCreateFileBlankName);
     try {
         FFile = platform::Env::Default().OpenFile(FileName, platform::OpenMode::CreateTruncate,
                                                   platform::ShareMode::Exclusive);

@@ -59,7 +59,7 @@ bool TFVDDatabaseFreeSpaceManager::IsSystemPage(int32_t n) const {
 }
 
 void TFVDDatabaseFreeSpaceManager::CheckPageNoForSystemPages(int32_t PageNo) const {
-    if (PageNo >= 0 && IsSystemPage(PageNo)) throw EFVDException(native::CannotDeletePFSEAM, PageNo);
+    if (PageNo >= 0 && IsSystemPage(PageNo)) throw EFVDException(native::CannotDeleteMapPage, PageNo);
 }
 
 int32_t TFVDDatabaseFreeSpaceManager::AddPagesStep() const {
@@ -175,7 +175,7 @@ int32_t TFVDDatabaseFreeSpaceManager::ExtendAndAllocate() {
 
 void TFVDDatabaseFreeSpaceManager::MarkPage(int32_t PageNo, bool inUse) {
     if (PageNo < 0 || PageNo >= FTotalPageCount)
-        throw EFVDException(native::PageCannotAddressedTotalPageCount_30431, PageNo, FTotalPageCount);
+        throw EFVDException(native::PageBeyondFile_30431, PageNo, FTotalPageCount);
     const int32_t p = FPFSPage_PagesAddressed;
     TFVDPage pfs(LPageManager, LPageManager->PageSize(), kDiskPageHeaderSize);
     ReadSystemPage(pfs, (PageNo / p) * p, ptPFS, 30424);
@@ -269,7 +269,7 @@ int32_t TFVDDatabaseFreeSpaceManager::FindLastUsedPage() {
 bool TFVDDatabaseFreeSpaceManager::GetPageUsageFromPFS(int32_t PageNo) {
     HeaderFrame frame(*this);
     if (PageNo < 0 || PageNo >= FTotalPageCount)
-        throw EFVDException(native::PageCannotAddressedTotalPageCount_30430, PageNo, FTotalPageCount);
+        throw EFVDException(native::PageBeyondFile_30430, PageNo, FTotalPageCount);
     return PFSBit(PageNo, 30430);
 }
 

@@ -105,7 +105,7 @@ void TFVDDiskPageManager::CreateAndOpenDatabase(const std::string& DatabaseFileN
     SetPageSizes(PageSize, kDiskPageHeaderSize);
 
     if (DatabaseFileName.find_first_not_of(" \t") == std::string::npos)
-        throw EFVDException(native::CannotCreateFileBlank);
+        throw EFVDException(native::CannotCreateFileBlankName);
     if (FileExists(DatabaseFileName)) FDatabaseFile.DeleteFile(DatabaseFileName);
     FDatabaseFile.CreateAndOpenFile(DatabaseFileName);
     FExclusive = false;
@@ -221,7 +221,7 @@ void TFVDDiskPageManager::CloseDatabase() {
             // a failing close still leaves the file closed
         }
     }
-    if (uncommitted) throw EFVDException(native::CannotFreeNonCommited);
+    if (uncommitted) throw EFVDException(native::CannotFreeUncommittedPages);
     if (sealFailure) std::rethrow_exception(sealFailure);
 }
 

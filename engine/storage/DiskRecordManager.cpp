@@ -219,7 +219,7 @@ TFVDPageItemID TFVDDiskRecordManager::SetRecNo(int32_t SessionID, int64_t RecNo)
         }
         total += e.RecordCount;
     }
-    throw EFVDException(native::CannotSetRecNoGreater_20113);
+    throw EFVDException(native::RecNoBeyondRecordCount_20113);
 }
 
 int64_t TFVDDiskRecordManager::GetRecNo(int32_t SessionID, const TFVDPageItemID& RecordID) {

@@ -65,7 +65,7 @@ void TFVDSmallBlobPage::AddBlob(const TFVDDiskBLOBCache& Cache, TFVDPageItemID& 
     int64_t amount = int64_t(Cache.BlobData.size()) + kHeaderSize;
     int32_t offset = EndOfEntries();
     if (offset + amount > DataSize())
-        throw EFVDException(native::CannotAddBlobPage, BlobCount(), offset, amount, DataSize(), sizeInIndex);
+        throw EFVDException(native::BlobPageFull, BlobCount(), offset, amount, DataSize(), sizeInIndex);
     // The first ID from BlobCount on that no entry carries; 255 is skipped because a
     // reference {page, 255} may be taken for a large value when read.
     TFVDBlobHeader existing;

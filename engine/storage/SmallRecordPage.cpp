@@ -21,7 +21,7 @@ TFVDSmallRecordPage::TFVDSmallRecordPage(TFVDPage* Page, int32_t maxRecordsOnPag
       FRecordDataOffset((maxRecordsOnPage + 7) / 8) {
     if (maxRecordsOnPage <= 0 || recordBufferSize <= 0 ||
         int64_t(FRecordDataOffset) + int64_t(maxRecordsOnPage) * recordBufferSize > Page->DataSize())
-        throw EFVDException(native::InvalidNumberRecordsPage);
+        throw EFVDException(native::InvalidRecordCountOnPage);
 }
 
 bool TFVDSmallRecordPage::IsSlotUsed(int32_t k) const {
@@ -39,7 +39,7 @@ int32_t TFVDSmallRecordPage::AddRecord(const uint8_t* diskRecord) {
         LPage->SetDirty();
         return k;
     }
-    throw EFVDException(native::CannotAddRecordPage);
+    throw EFVDException(native::RecordPageFull);
 }
 
 bool TFVDSmallRecordPage::UpdateRecord(int32_t k, const uint8_t* diskRecord) {

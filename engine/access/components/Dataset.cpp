@@ -280,7 +280,7 @@ void TFVDDataSet::SetFieldValue(int fieldNo, const TFVDVariant& value) {
             FKeyBuffer.Values.at(size_t(fieldNo)) = value;
             return;
         default:
-            throw EFVDException(native::DatasetNotEditInsert);
+            throw EFVDException(native::DatasetNotEditing);
     }
 }
 

@@ -59,7 +59,7 @@ void TFVDLocalCursor::SetFieldValue(uint8_t* RecordBuffer, int FieldNo, const TF
     TFVDVariant converted = Value;
     if (!converted.IsNull() && converted.DataType() != f.BaseFieldType) {
         if (!ConvertValue(Value, f.BaseFieldType, converted))
-            throw EFVDException(native::CannotConvertValueField, f.Name);
+            throw EFVDException(native::CannotConvertFieldValue, f.Name);
     }
     std::memset(target, 0, size_t(f.MemoryDataSize));
     if (converted.IsNull()) {

@@ -136,7 +136,7 @@ const TFVDVariant& TFVDExprNodeBoolean::GetDataValue() {
             }
             const TFVDVariant& v = Child(0)->GetDataValue();
             if ((!v.IsNull() && !IsText(v.DataType())) || !IsText(pattern.DataType()))
-                throw EFVDException(native::NotStringArgumentFunction, "LIKE");
+                throw EFVDException(native::FunctionNeedsString, "LIKE");
             char16_t escape = 0;
             if (Children.size() > 2) {
                 std::u16string e = WideText(Child(2)->GetDataValue());

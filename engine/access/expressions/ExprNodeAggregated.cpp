@@ -47,14 +47,14 @@ void TFVDExprNodeAggregated::Accumulate() {
             ++FCount;
             break;
         case doSUM:
-            if (!v.IsNumericDataType()) throw EFVDException(native::NotNumericArgumentNumeric_30132, "SUM");
+            if (!v.IsNumericDataType()) throw EFVDException(native::NonNumericOperand_30132, "SUM");
             if (Value.IsNull())
                 Value = v;
             else
                 Value.Add(v);
             break;
         case doAVG:
-            if (!v.IsNumericDataType()) throw EFVDException(native::NotNumericArgumentNumeric_30133, "AVG");
+            if (!v.IsNumericDataType()) throw EFVDException(native::NonNumericOperand_30133, "AVG");
             FAvgSum += v.AsExtended();
             ++FCount;
             break;

@@ -105,7 +105,7 @@ void ExpressionParser::UnexpectedToken(const TToken& t) const {
 void ExpressionParser::BooleanExpected() const {
     const TToken* t = Current();
     if (!t) UnexpectedEnd();
-    throw EFVDException(native::BooleanExpressionExpectedFound, t->Text, t->LineNum, t->ColumnNum);
+    throw EFVDException(native::BooleanExpressionExpected, t->Text, t->LineNum, t->ColumnNum);
 }
 
 void ExpressionParser::Expected(const std::string& what) const {
@@ -541,11 +541,11 @@ TFVDExprNodePtr ExpressionParser::Literal() {
         int32_t day = 0, ms = 0;
         bool dateOk = t.Is(rwTIME) || ReadIsoDate(s.Text, 0, day);
         if (!dateOk || (t.Is(rwDATE) && s.Text.size() != 10))
-            throw EFVDException(native::DateStringExpectedYYYY, s.Text, s.LineNum, s.ColumnNum);
+            throw EFVDException(native::DateStringExpected, s.Text, s.LineNum, s.ColumnNum);
         if (t.Is(rwTIME) && !ReadIsoTime(s.Text, 0, ms))
-            throw EFVDException(native::TimeStringExpectedHH, s.Text, s.LineNum, s.ColumnNum);
+            throw EFVDException(native::TimeStringExpected, s.Text, s.LineNum, s.ColumnNum);
         if (t.Is(rwTIMESTAMP) && (s.Text.size() != 19 || s.Text[10] != ' ' || !ReadIsoTime(s.Text, 11, ms)))
-            throw EFVDException(native::TimeStringExpectedHH, s.Text.size() > 11 ? s.Text.substr(11) : std::string(),
+            throw EFVDException(native::TimeStringExpected, s.Text.size() > 11 ? s.Text.substr(11) : std::string(),
                                 s.LineNum, s.ColumnNum);
         if (t.Is(rwDATE)) v.SetAsFVDDate(day);
         else if (t.Is(rwTIME)) v.SetAsFVDTime(ms);

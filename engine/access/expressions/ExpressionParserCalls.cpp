@@ -186,7 +186,7 @@ TFVDExprNodePtr ExpressionParser::Function() {
             if (!IsType(tktComma)) {
                 const TToken* t = Current();
                 if (!t) UnexpectedEnd();
-                throw EFVDException(native::CommaExpectedNotFound, t->LineNum, t->ColumnNum);
+                throw EFVDException(native::CommaExpected, t->LineNum, t->ColumnNum);
             }
             Take();
             node->Add(RequiredArgument("POWER"));

@@ -71,7 +71,7 @@ void TFVDLexer::Tokenize() {
 
     auto endCommand = [&]() {
         if (!openParens.empty())
-            throw EFVDException(native::MissingSymbolLineColumn_30059, openParens.back().first,
+            throw EFVDException(native::MissingClosingParenthesis_30059, openParens.back().first,
                                 openParens.back().second);
         command.EndLine = cur.Line();
         command.EndColumn = cur.Column();
@@ -206,7 +206,7 @@ void TFVDLexer::Tokenize() {
                     break;
                 case ')':
                     if (openParens.empty())
-                        throw EFVDException(native::UnexpectedSymbolFoundLine, tok.LineNum, tok.ColumnNum);
+                        throw EFVDException(native::UnexpectedClosingParenthesis, tok.LineNum, tok.ColumnNum);
                     openParens.pop_back();
                     tok.TokenType = tktRightParenthesis;
                     break;

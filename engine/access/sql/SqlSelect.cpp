@@ -116,7 +116,7 @@ TFVDTableReference TFVDSQLSelect::ParseTableReference() {
         ref.SubQuery = std::move(subQuery);
         if (!FTokens.SkipType(tktRightParenthesis)) {
             if (FTokens.AtEnd()) FTokens.Fail(30063, native::UnexpectedEndOfCommand);
-            throw EFVDException(native::MissingSymbolLineColumn_30076, FTokens.Peek()->LineNum,
+            throw EFVDException(native::MissingClosingParenthesis_30076, FTokens.Peek()->LineNum,
                                 FTokens.Peek()->ColumnNum);
         }
         FTokens.Skip(rwAS);

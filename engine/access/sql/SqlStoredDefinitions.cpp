@@ -14,7 +14,7 @@ TFVDStoredValue StoredDefault(const TFVDFieldDef& field, const TFVDVariant& valu
     if (IsBlobType(field.BaseFieldType)) throw EFVDException(native::NotImplementedYet_30040);
     TFVDVariant converted = value;
     if (converted.DataType() != field.BaseFieldType && !ConvertValue(value, field.BaseFieldType, converted))
-        throw EFVDException(native::CannotConvertValueField, field.Name);
+        throw EFVDException(native::CannotConvertFieldValue, field.Name);
     TFVDStoredValue stored;
     stored.DataType = uint8_t(field.BaseFieldType);
     stored.IsNull = false;

@@ -11,7 +11,7 @@ std::unique_ptr<TFVDQueryExprNode> TFVDSQLUnion::ParseOperand() {
         if (!FTokens.SkipType(tktRightParenthesis)) {
             if (FTokens.AtEnd()) FTokens.Fail(30063, native::UnexpectedEndOfCommand);
             const TToken* t = FTokens.Peek();
-            throw EFVDException(native::MissingSymbolLineColumn_30076, t->LineNum, t->ColumnNum);
+            throw EFVDException(native::MissingClosingParenthesis_30076, t->LineNum, t->ColumnNum);
         }
         return inner;
     }

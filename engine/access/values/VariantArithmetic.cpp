@@ -19,7 +19,7 @@ const char* OpName(Op op) {
     }
 }
 
-[[noreturn]] void NotNumeric(Op op) { throw EFVDException(native::NotNumericArgumentNumeric_30132, OpName(op)); }
+[[noreturn]] void NotNumeric(Op op) { throw EFVDException(native::NonNumericOperand_30132, OpName(op)); }
 
 [[noreturn]] void DivisionError(const char* what) { throw EFVDException(native::DivisionFailed, what); }
 
@@ -122,7 +122,7 @@ void TFVDVariant::Mul(const TFVDVariant& b) { Apply(*this, b, Op::Mul); }
 void TFVDVariant::Division(const TFVDVariant& b) { Apply(*this, b, Op::Div); }
 
 void TFVDVariant::InvertValue() {
-    if (!IsNumericType(FDataType)) throw EFVDException(native::CannotInvertValueNot, BaseTypeName(FDataType));
+    if (!IsNumericType(FDataType)) throw EFVDException(native::CannotNegateNonNumeric, BaseTypeName(FDataType));
     if (IsNull()) return;
     if (IsIntegerType(FDataType)) VariantAccess::SetInt(*this, FDataType, int64_t(0 - uint64_t(FInt)));
     else VariantAccess::SetFloat(*this, FDataType, -FFloat);

@@ -20,7 +20,7 @@ public:
     }
     void IncrementRecordCount(int32_t, int32_t PageNo) override {
         int32_t& n = pages[PageNo];
-        if (n >= M) throw EFVDException(native::CannotAddDataItem);
+        if (n >= M) throw EFVDException(native::DataItemPageFull);
         ++n;
     }
     void SetRecordCount(int32_t, int32_t PageNo, int32_t Count) override {
