@@ -139,7 +139,7 @@ bool TFVDDiskTableData::RepairCounters(TFVDDiskDatabaseData& Database, const TFV
     return true;
 }
 
-void TFVDDiskTableData::WalkRecords(const std::function<void(uint8_t*)>& visit) {
+void TFVDDiskTableData::WalkRecords(const std::function<void(uint8_t*, const TFVDPageItemID&)>& visit) {
     std::vector<uint8_t> buffer(size_t(FMemoryRecordSize), 0);
     TFVDNavigationInfo nav;
     nav.FirstPosition = true;
@@ -147,7 +147,11 @@ void TFVDDiskTableData::WalkRecords(const std::function<void(uint8_t*)>& visit) 
     nav.RecordBuffer = buffer.data();
     for (FRecords->GetRecordBuffer(kSession, nav); nav.GetRecordResult == grrOK;
          FRecords->GetRecordBuffer(kSession, nav))
-        visit(buffer.data());
+        visit(buffer.data(), nav.RecordID);
+}
+
+void TFVDDiskTableData::WalkRecords(const std::function<void(uint8_t*)>& visit) {
+    WalkRecords([&](uint8_t* record, const TFVDPageItemID&) { visit(record); });
 }
 
 void TFVDDiskTableData::DropAll() {
@@ -343,18 +347,12 @@ void TFVDDiskTableData::AddIndex(const TFVDIndexDef& def) {
         SessionChanges changes(pm, kSession);
         IndexBuild build(*FIndexes, kSession, indexDef.Name);
         // Every record, refusing a second equal key in a unique index.
-        std::vector<uint8_t> buffer(size_t(FMemoryRecordSize), 0);
-        TFVDNavigationInfo nav;
-        nav.FirstPosition = true;
-        nav.GetRecordMode = grmNext;
-        nav.RecordBuffer = buffer.data();
-        for (FRecords->GetRecordBuffer(kSession, nav); nav.GetRecordResult == grrOK;
-             FRecords->GetRecordBuffer(kSession, nav)) {
-            TFVDIndexKey key = index.MakeKeyFromRecord(buffer.data());
+        WalkRecords([&](uint8_t* record, const TFVDPageItemID& recordId) {
+            TFVDIndexKey key = index.MakeKeyFromRecord(record);
             if (index.IsUniqueKey() && !index.CanInsertRecord(kSession, key))
                 throw EFVDException(native::KeyViolationIndexHoldsKey, indexDef.Name);
-            index.InsertRecord(kSession, key, nav.RecordID);
-        }
+            index.InsertRecord(kSession, key, recordId);
+        });
         indexDef.RootPageNo = index.RootPageNo();
         changes.Commit();
         build.Keep();

@@ -90,6 +90,8 @@ private:
     void LoadCounters();
     // Writes the definitions (stored indexes with their roots) back to the catalogue.
     void SaveMetadata();
+    // Every stored record in storage order, with its identifier.
+    void WalkRecords(const std::function<void(uint8_t*, const TFVDPageItemID&)>& visit);
     void WalkRecords(const std::function<void(uint8_t*)>& visit);
     void DropAll();
 

@@ -86,19 +86,26 @@ void TFVDInternalDBDirectAccessFile::Locate(int64_t p, int32_t& pageNo, int32_t&
     offset = kDiskPageHeaderSize + int32_t((p + kFileHeaderSize) % D);
 }
 
+template <typename Region>
+void TFVDInternalDBDirectAccessFile::ForEachPageRegion(int32_t position, int32_t count, Region&& region) const {
+    const int32_t D = LPageManager.PageDataSize();
+    for (int32_t done = 0; done < count;) {
+        int32_t pageNo = 0, offset = 0;
+        Locate(int64_t(position) + done, pageNo, offset);
+        const int32_t n = std::min(count - done, kDiskPageHeaderSize + D - offset);
+        region(done, pageNo, offset, n);
+        done += n;
+    }
+}
+
 void TFVDInternalDBDirectAccessFile::ReadBuffer(void* Buffer, int32_t Count, int32_t Position) {
     CheckOpened("ReadBuffer");
     if (Count < 0 || int64_t(Position) + Count > FFileSize)
         throw EFVDException(native::SeekBeyondFileSize, FFileSize, int64_t(Position) + Count);
     auto* out = static_cast<uint8_t*>(Buffer);
-    const int32_t D = LPageManager.PageDataSize();
-    for (int32_t done = 0; done < Count;) {
-        int32_t pageNo = 0, offset = 0;
-        Locate(int64_t(Position) + done, pageNo, offset);
-        int32_t n = std::min(Count - done, kDiskPageHeaderSize + D - offset);
+    ForEachPageRegion(Position, Count, [&](int32_t done, int32_t pageNo, int32_t offset, int32_t n) {
         LPageManager.ReadPageRegion(out + done, pageNo, offset, n);
-        done += n;
-    }
+    });
 }
 
 void TFVDInternalDBDirectAccessFile::WriteBuffer(const void* Buffer, int32_t Count, int32_t Position) {
@@ -106,14 +113,9 @@ void TFVDInternalDBDirectAccessFile::WriteBuffer(const void* Buffer, int32_t Cou
     if (Count < 0 || int64_t(Position) + Count > FFileSize)
         throw EFVDException(native::CannotWriteAfterEnd, FFileSize, Position, Count);
     const auto* in = static_cast<const uint8_t*>(Buffer);
-    const int32_t D = LPageManager.PageDataSize();
-    for (int32_t done = 0; done < Count;) {
-        int32_t pageNo = 0, offset = 0;
-        Locate(int64_t(Position) + done, pageNo, offset);
-        int32_t n = std::min(Count - done, kDiskPageHeaderSize + D - offset);
+    ForEachPageRegion(Position, Count, [&](int32_t done, int32_t pageNo, int32_t offset, int32_t n) {
         LPageManager.WritePageRegion(in + done, pageNo, offset, n);
-        done += n;
-    }
+    });
 }
 
 bool TFVDInternalDBDirectAccessFile::LockByte(int32_t ByteNo) {

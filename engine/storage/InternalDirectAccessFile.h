@@ -44,6 +44,9 @@ private:
     void CheckOpened(const char* operation) const;
     // Page number and offset inside the page (header included) of content byte p.
     void Locate(int64_t p, int32_t& pageNo, int32_t& offset) const;
+    // Calls region(done, pageNo, offset, n) for each page's share of [position, position + count).
+    template <typename Region>
+    void ForEachPageRegion(int32_t position, int32_t count, Region&& region) const;
 
     TFVDDiskPageManager& LPageManager;
     int32_t FStartPageNo = -1;

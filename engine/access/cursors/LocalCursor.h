@@ -186,6 +186,10 @@ private:
     TFVDIndexKey KeyOf(const uint8_t* RecordBuffer) const;
     void SetPosition(const TFVDPageItemID& RecordID);
     int Fail(int Code, const std::string& Message);
+    // Inside a handler only: a refused row is the result crConstraintViolated, with the
+    // constraint's own text (its native-error suffix kept); any other failure goes on as itself,
+    // with its kind and cause (disk full, locked, damaged).
+    int RefusedRow(const EFVDException& e);
 
     TFVDDatabaseData& LDatabase;
     std::string FTableName;

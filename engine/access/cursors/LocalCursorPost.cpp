@@ -25,6 +25,11 @@ int TFVDLocalCursor::Fail(int Code, const std::string& Message) {
     return Code;
 }
 
+int TFVDLocalCursor::RefusedRow(const EFVDException& e) {
+    if (e.Kind() != ErrorKind::KeyViolation) throw;
+    return Fail(crConstraintViolated, e.what());
+}
+
 void TFVDLocalCursor::InternalInitRecord(uint8_t* RecordBuffer, bool Insert) {
     TableData();
     std::memset(RecordBuffer, 0, size_t(RecordSize()));
@@ -51,18 +56,14 @@ int TFVDLocalCursor::InternalPost(uint8_t* RecordBuffer, bool Insert, const uint
         try {
             FTable->ApplyAutoincs(RecordBuffer);
         } catch (const EFVDException& e) {
-            if (e.Kind() != ErrorKind::KeyViolation) throw;
-            return Fail(crConstraintViolated, e.what());
+            return RefusedRow(e);
         }
     }
     if (!FTable->IsTemporary()) {
         try {
             CheckConstraints(RecordBuffer, Insert, preEdit);
         } catch (const EFVDException& e) {
-            // Only a refused row is a result; a failure of the file reading the index goes on as itself.
-            if (e.Kind() != ErrorKind::KeyViolation) throw;
-            // The constraint's own text keeps its native-error suffix.
-            return Fail(crConstraintViolated, e.what());
+            return RefusedRow(e);
         }
     }
     if (Insert) {
@@ -73,8 +74,7 @@ int TFVDLocalCursor::InternalPost(uint8_t* RecordBuffer, bool Insert, const uint
             stored = FTable->InsertRecord(RecordBuffer, id);
         } catch (const EFVDException& e) {
             if (FTable->InBatchUpdate()) CancelBatchUpdate();
-            if (e.Kind() == ErrorKind::KeyViolation) return Fail(crConstraintViolated, e.what());
-            throw;  // the file's failure keeps its kind and cause (disk full, locked, damaged)
+            return RefusedRow(e);
         }
         if (!stored) return Fail(crInsertFailed, "Cannot insert record");
         SetBookmark(RecordBuffer, id, bfInserted);
@@ -101,8 +101,7 @@ int TFVDLocalCursor::InternalPost(uint8_t* RecordBuffer, bool Insert, const uint
         updated = FTable->UpdateRecord(RecordBuffer, id);
     } catch (const EFVDException& e) {
         if (FTable->InBatchUpdate()) CancelBatchUpdate();
-        if (e.Kind() == ErrorKind::KeyViolation) return Fail(crConstraintViolated, e.what());
-        throw;
+        return RefusedRow(e);
     }
     if (!updated) return Fail(crUpdateFailed, "Cannot update record");
     FBitmap.Clear();
