@@ -13,6 +13,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace fvd {
 
 namespace {
@@ -132,18 +134,22 @@ void ClosingState::Affiche(const TfMigration& ctx, const BilanMigration& bilan, 
 
     // Every kind the run counted, then the rejects and warnings; a stage that did not run
     // shows no line.
-    std::vector<std::pair<QString, int>> comptes;
+    std::vector<std::tuple<QString, int, QString>> comptes;   // label, count, what it counts
     for (const CompteBilan& c : bilan.vComptes)
-        if (c.iNombre >= 0) comptes.emplace_back(QString::fromUtf8(c.szLibelle), c.iNombre);
-    comptes.emplace_back(QStringLiteral("rejets"), ctx.iNbRejets);
-    comptes.emplace_back(QStringLiteral("avertissements"), ctx.iNbWarnings);
+        if (c.iNombre >= 0) comptes.emplace_back(Q(c.sLibelle), c.iNombre, Q(c.sCeQuiEstCompte));
+    comptes.emplace_back(QStringLiteral("rejets"), ctx.iNbRejets, QStringLiteral("transactions rejetées"));
+    comptes.emplace_back(QStringLiteral("avertissements"), ctx.iNbWarnings,
+                         QStringLiteral("avertissements sur transactions"));
     const int perColumn = (int(comptes.size()) + 2) / 3;
     for (int i = 0; i < int(comptes.size()); ++i) {
-        auto* name = Texte(this, comptes[i].first + QStringLiteral(" :"));
+        const auto& [libelle, nombre, ceQuiEstCompte] = comptes[i];
+        auto* name = Texte(this, libelle + QStringLiteral(" :"));
         name->setWordWrap(false);
-        auto* value = Texte(this, QString::number(comptes[i].second));
+        name->setToolTip(ceQuiEstCompte);
+        auto* value = Texte(this, QString::number(nombre));
         value->setWordWrap(false);
-        value->setObjectName(QStringLiteral("nb ") + comptes[i].first);
+        value->setToolTip(ceQuiEstCompte);
+        value->setObjectName(QStringLiteral("nb ") + libelle);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         const int column = 3 * (i / perColumn);
         gComptes->addWidget(name, i % perColumn, column);

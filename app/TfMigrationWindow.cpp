@@ -199,7 +199,7 @@ void TfMigrationWindow::AfficheFin() {
                                              : QStringLiteral("Migration interrompue");
     setWindowTitle(result);
     lTitre->setText(result);
-    fin->Affiche(ctx, LitBilan(ctx.sNomFicLog), ctx.bTrtOK && QFile::exists(Q(ctx.sNomFicFVD)));
+    fin->Affiche(ctx, BilanDuRun(ctx), ctx.bTrtOK && QFile::exists(Q(ctx.sNomFicFVD)));
     pages->setCurrentWidget(fin);
     bAnnuler->hide();
     // The summary may need more room than the running state: the window grows, within the screen.

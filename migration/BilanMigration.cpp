@@ -1,10 +1,13 @@
 #include "migration/BilanMigration.h"
 
+#include <unicode/locid.h>
 #include <unicode/unistr.h>
 
 #include <fstream>
 #include <regex>
 #include <sstream>
+
+#include "migration/TfMigration.h"
 
 namespace fvd {
 
@@ -33,11 +36,27 @@ std::string Utf8DeWindows1252(const std::string& bytes) {
     return out;
 }
 
+// "Opérations sur titres" -> "opérations sur titres".
+std::string Minuscules(const std::string& texte) {
+    std::string out;
+    icu::UnicodeString::fromUTF8(texte).toLower(icu::Locale::getFrench()).toUTF8String(out);
+    return out;
+}
+
 }  // namespace
+
+BilanMigration BilanDuRun(const TfMigration& ctx) {
+    BilanMigration bilan = LitBilan(ctx.sNomFicLog);
+    if (ctx.controle.vComptages.empty()) return bilan;
+    bilan.vComptes.clear();
+    for (const ComptageGenre& g : ctx.controle.vComptages)
+        bilan.vComptes.push_back({Minuscules(g.sGenre), g.iRepris, g.CeQuiEstCompte() + ", reprises de Money"});
+    return bilan;
+}
 
 BilanMigration LitBilan(const std::string& sNomFicLog) {
     BilanMigration bilan;
-    for (const LigneCompte& l : kLignes) bilan.vComptes.push_back({l.szLibelle});
+    for (const LigneCompte& l : kLignes) bilan.vComptes.push_back({l.szLibelle, -1, std::string("ligne « ") + l.szSuite + " » du compte rendu"});
     std::ifstream in(sNomFicLog, std::ios::binary);
     if (!in) return bilan;
     std::stringstream raw;

@@ -1,6 +1,8 @@
-// What a finished run leaves for its closing summary, read back from its report so that the
-// summary and the report can never disagree: the count line of each kind of item (-1 when
-// that stage did not run) and the reject and warning lines grouped by cause.
+// What a finished run leaves for its closing summary: the reject and warning lines grouped by
+// cause, read back from its report so that the summary and the report can never disagree, and
+// the count of each kind of item. When the balance check ran, the counts are its own (the rows
+// of Money carried into the dossier, as its csv shows them); otherwise the report's count
+// lines (-1 when that stage did not run).
 #pragma once
 
 #include "migration/RejectCauses.h"
@@ -11,8 +13,9 @@
 namespace fvd {
 
 struct CompteBilan {
-    const char* szLibelle;  // "catégories"
-    int iNombre = -1;       // -1: no count line
+    std::string sLibelle;         // "catégories"
+    int iNombre = -1;             // -1: no count line
+    std::string sCeQuiEstCompte;  // what one item of the kind is
 };
 
 struct BilanMigration {
@@ -22,7 +25,11 @@ struct BilanMigration {
     int iLignesAvertissement = 0;       // warning lines in the report
 };
 
+struct TfMigration;
+
 // Reads the report (Windows-1252, CRLF); a missing file gives an empty balance.
 BilanMigration LitBilan(const std::string& sNomFicLog);
+// The run's report, with the balance check's counts when it ran.
+BilanMigration BilanDuRun(const TfMigration& ctx);
 
 }  // namespace fvd

@@ -25,6 +25,8 @@ struct ComptageGenre {
     std::vector<std::pair<std::string, int>> vEcartes;   // rule, rows it left out
 
     int Ecartes() const;
+    // What one row of the kind is, in plain French ("Virements": a link between two sides).
+    std::string CeQuiEstCompte() const;
     int NonExpliques() const { return iSource - iRepris - iRejete - Ecartes(); }
     // Counts one source row under a rule (a new rule is added in the order met).
     void Ecarte(const std::string& sRegle);

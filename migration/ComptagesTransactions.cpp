@@ -20,6 +20,7 @@ namespace fvd {
 namespace {
 
 const char* const kRegleSansCompte = "transactions sans compte";
+const char* const kRegleModelePret = "modèles d'échéances de prêt (transaction sans compte, que Money ne compte pas)";
 const char* const kRegleNonSaisie = "échéances non encore saisies dans Money (indicateur 0x40000)";
 const char* const kRegleModeleInactif = "modèles d'échéances terminées ou échues";
 const char* const kRegleOptionOperations = "opérations sur titres non importées (option)";
@@ -33,9 +34,19 @@ struct Contexte {
 
     bool Repris(int32_t code) const { return dossier.ecri.count(code) != 0; }
     bool OptionsTitres() const { return ctx.bImportTitres && ctx.bImportOperTitres; }
+    // The cash side t of the investment transaction operation goes with that operation: left
+    // out by the options, rejected, carried over or left out by a rule with it.
+    void ContrepartieTitre(const TrnMoney& t, int32_t operation, ComptageGenre& g) const {
+        const auto op = money.trn.find(operation);
+        if (!OptionsTitres()) g.Ecarte(kRegleOptionOperations);
+        else if (rejets.count(operation)) g.Ecarte("contreparties en espèces d'opérations sur titres rejetées");
+        else if (Repris(operation)) g.Ecarte("contreparties en espèces d'opérations sur titres (reprises avec l'opération)");
+        else if (op != money.trn.end() && (op->second.grftt & kGrfttIgnoree)) g.Ecarte(kRegleNonSaisie);
+        else if (t.frq != -1) g.Ecarte(kRegleModeleInactif);
+    }
     // Why the run wrote nothing for a transaction it did not reject, or nullptr.
     const char* RegleFiltre(const TrnMoney& t) const {
-        if (t.hacct <= 0) return kRegleSansCompte;
+        if (t.hacct <= 0 || t.hSansCompte != 0) return money.EstModelePret(t) ? kRegleModelePret : kRegleSansCompte;
         if (t.grftt & kGrfttIgnoree) return kRegleNonSaisie;
         return nullptr;
     }
@@ -47,10 +58,11 @@ ComptageGenre Transactions(const Contexte& c) {
         if (t.bLigneVentil || t.hsec > 0) continue;
         ++g.iSource;
         const TrnMoney* autre = c.money.Partenaire(htrn);
-        if (c.rejets.count(htrn)) ++g.iRejete;
-        else if (c.Repris(htrn)) ++g.iRepris;
+        // A row written once and met again (a transfer link listed twice) was carried over.
+        if (c.Repris(htrn)) ++g.iRepris;
+        else if (c.rejets.count(htrn)) ++g.iRejete;
         else if (const char* regle = c.RegleFiltre(t)) g.Ecarte(regle);
-        else if (autre && autre->hsec > 0) g.Ecarte("contreparties en espèces d'opérations sur titres (reprises avec l'opération)");
+        else if (autre && autre->hsec > 0) c.ContrepartieTitre(t, c.money.partenaire.at(htrn), g);
         else if (autre && autre->bLigneVentil) g.Ecarte("contreparties de lignes de ventilation (reprises avec la ligne)");
         else if (t.frq != -1) g.Ecarte(kRegleModeleInactif);
     }
@@ -71,6 +83,7 @@ ComptageGenre LignesVentilation(const Contexte& c) {
             if (t == c.money.trn.end()) continue;
             ++g.iSource;
             if (c.rejets.count(parent)) ++g.iRejete;
+            else if (t->second.hSansCompte != 0) g.Ecarte(c.RegleFiltre(t->second));
             else if (e == c.dossier.ecri.end()) {
                 const char* regle = tp == c.money.trn.end() ? nullptr : c.RegleFiltre(tp->second);
                 if (!regle && tp != c.money.trn.end() && tp->second.frq != -1) regle = kRegleModeleInactif;
@@ -92,6 +105,7 @@ ComptageGenre Virements(const Contexte& c, const SourceDatabase& src) {
         TField& cr = t->FieldByName("EcriC");
         for (t->First(); !t->Eof(); t->Next()) viremnt.insert({d.AsInteger(), cr.AsInteger()});
     }
+    std::set<std::pair<int32_t, int32_t>> vus;   // each link once, whichever way round
     SourceQuery q(src, "select htrnFrom, htrnLink from TRN_XFER");
     for (q.Open(); !q.Eof(); q.Next()) {
         ++g.iSource;
@@ -102,7 +116,16 @@ ComptageGenre Virements(const Contexte& c, const SourceDatabase& src) {
         if (tf == c.money.trn.end() || tl == c.money.trn.end()) continue;
         const TrnMoney& a = tf->second;
         const TrnMoney& b = tl->second;
-        if (viremnt.count({f, l}) || viremnt.count({l, f})) ++g.iRepris;
+        const bool bPremiere = vus.insert({std::min(f, l), std::max(f, l)}).second;
+        if (!bPremiere) {
+            // The run met the link again and rejected the copy as a duplicate.
+            if (c.rejets.count(f) || c.rejets.count(l)) ++g.iRejete;
+            else g.Ecarte("virements listés deux fois dans Money (repris une fois)");
+        } else if (viremnt.count({f, l}) || viremnt.count({l, f})) ++g.iRepris;
+        else if (a.hSansCompte != 0 || b.hSansCompte != 0) g.Ecarte(c.RegleFiltre(a.hSansCompte ? a : b));
+        else if ((a.hsec > 0 || b.hsec > 0) && !c.OptionsTitres()) g.Ecarte(kRegleOptionOperations);
+        else if ((a.hsec > 0 || b.hsec > 0) && (c.rejets.count(f) || c.rejets.count(l)))
+            g.Ecarte("virements d'une opération sur titres rejetée");
         else if (a.hsec > 0 || b.hsec > 0) g.Ecarte("virements d'une opération sur titres (repris avec l'opération)");
         else if (a.bLigneVentil || b.bLigneVentil) g.Ecarte("virements d'une ligne de ventilation (repris avec la ligne)");
         else if (c.rejets.count(f) || c.rejets.count(l)) ++g.iRejete;

@@ -1,14 +1,17 @@
 #include "migration/ControleMigration.h"
 
 #include <filesystem>
+#include <set>
 
 #include "data/SourceDatabase.h"
+#include "data/SourceQuery.h"
 #include "migration/ComptagesLignes.h"
 #include "migration/CsvControle.h"
 #include "migration/DossierTransactions.h"
 #include "migration/EcrituresDossier.h"
 #include "migration/MontantControle.h"
 #include "migration/MouvementsMoney.h"
+#include "migration/TexteRogne.h"
 #include "migration/TfMigration.h"
 
 namespace fvd {
@@ -19,7 +22,47 @@ std::string Nombre(int n, const char* singulier, const char* pluriel) {
     return std::to_string(n) + " " + (n > 1 ? pluriel : singulier);
 }
 
-std::string Resume(const SuiviControle& s, const ResultatControle& r, bool bOperationsTitres) {
+// The codes of the currencies an account, a security or a transaction uses, as the run names
+// them (the ISO code, or the handle when that is blank).
+std::set<std::string> DevisesUtilisees(const SourceDatabase& src, const MouvementsMoney& money) {
+    std::set<int32_t> handles(money.devisesUtilisees.begin(), money.devisesUtilisees.end());
+    for (const auto& [hacct, c] : money.comptes) handles.insert(c.hcrnc);
+    SourceQuery sec(src, "select hcrnc from SEC");
+    for (sec.Open(); !sec.Eof(); sec.Next()) handles.insert(sec.AsInteger("hcrnc"));
+    std::set<std::string> codes;
+    SourceQuery crnc(src, "select hcrnc, szIsoCode from CRNC");
+    for (crnc.Open(); !crnc.Eof(); crnc.Next()) {
+        const int32_t hcrnc = crnc.AsInteger("hcrnc");
+        if (!handles.count(hcrnc)) continue;
+        const std::string iso = Rogne(crnc.AsString("szIsoCode"));
+        codes.insert(iso.empty() ? std::to_string(hcrnc) : iso);
+    }
+    return codes;
+}
+
+// The made-up rates in one line: how many, and the used currencies among them, which the user
+// must set in Fintrove; the csv lists them all.
+std::string LigneTauxInventes(const std::vector<TauxInvente>& taux, const std::set<std::string>& utilisees,
+                              const std::string& sDeviseDossier, int& nbUtilises) {
+    std::set<std::string> devises;
+    nbUtilises = 0;
+    for (const TauxInvente& t : taux) {
+        bool bUtilise = false;
+        for (const std::string& d : {t.sDevise1, t.sDevise2}) {
+            if (d == sDeviseDossier || !utilisees.count(d)) continue;
+            devises.insert(d);
+            bUtilise = true;
+        }
+        nbUtilises += bUtilise ? 1 : 0;
+    }
+    std::string l = "Taux de change inventés faute de taux dans Money : " + std::to_string(taux.size());
+    if (devises.empty()) return l + " pour des devises qu'aucun compte, titre ni transaction n'utilise\n";
+    l += " ; " + std::to_string(nbUtilises) + " pour des devises utilisées, à corriger dans Fintrove :";
+    for (const std::string& d : devises) l += " " + d;
+    return l + "\n";
+}
+
+std::string Resume(const SuiviControle& s, const ResultatControle& r, const std::string& sTaux) {
     std::string t = "Contrôle des soldes : " + Nombre(s.iNbComptesIdentiques, "compte identique", "comptes identiques") +
                     ", " + Nombre(s.iNbEcartsExpliques, "écart expliqué", "écarts expliqués") + ", " +
                     Nombre(s.iNbEcartsInexpliques, "écart inexpliqué", "écarts inexpliqués") + "\n";
@@ -31,11 +74,12 @@ std::string Resume(const SuiviControle& s, const ResultatControle& r, bool bOper
         if (l.bModifieParOption) t += ", modifié par les options d'import des titres";
         t += "\n";
     }
-    // Without investment transactions the dossier holds no shares on purpose: the csv says so.
     int nbQuantites = 0;
-    for (const LigneQuantite& q : r.quantites) nbQuantites += q.Ecart() ? 1 : 0;
-    if (nbQuantites > 0 && bOperationsTitres)
-        t += "Quantités de titres : " + Nombre(nbQuantites, "ligne diffère", "lignes diffèrent") + " de Money\n";
+    for (const LigneQuantite& q : r.quantites) nbQuantites += q.Differe() ? 1 : 0;
+    if (nbQuantites > 0) {
+        t += "Quantités de titres : " + Nombre(nbQuantites, "ligne diffère", "lignes diffèrent") + " de Money, " +
+             Nombre(s.iNbQuantitesInexpliquees, "sans explication", "sans explication") + "\n";
+    }
     std::string desequilibres;
     for (const ComptageGenre& g : r.comptages) {
         if (g.NonExpliques() == 0) continue;
@@ -43,11 +87,7 @@ std::string Resume(const SuiviControle& s, const ResultatControle& r, bool bOper
     }
     t += desequilibres.empty() ? "Lignes : toutes les lignes de Money sont reprises, rejetées ou écartées par une règle\n"
                                : "Lignes non expliquées : " + desequilibres + "\n";
-    for (const TauxInvente& ti : r.tauxInventes) {
-        t += "Taux inventé : 1 " + ti.sDevise1 + " = " + NombreControle(ti.fCours) + " " + ti.sDevise2 + " au " +
-             DateControle(ti.dtJour) + ", à corriger dans Fintrove\n";
-    }
-    return t;
+    return t + sTaux;
 }
 
 }  // namespace
@@ -58,7 +98,9 @@ std::string NomFicControlePour(const std::string& sNomFicFVD) {
 }
 
 bool ControleAReserves(const TfMigration& ctx) {
-    return ctx.controle.iNbEcartsInexpliques > 0 || ctx.controle.iNbComptesModifiesParOption > 0;
+    const SuiviControle& s = ctx.controle;
+    return s.iNbEcartsInexpliques > 0 || s.iNbComptesModifiesParOption > 0 || s.iNbQuantitesInexpliquees > 0 ||
+           s.iNbTauxInventesUtilises > 0;
 }
 
 void ControleMigration(TfMigration& ctx, RunView& view) {
@@ -66,14 +108,16 @@ void ControleMigration(TfMigration& ctx, RunView& view) {
     view.Pump();
     SuiviControle& s = ctx.controle;
     ResultatControle r;
+    std::set<std::string> utilisees;
     try {
         const auto src = SourceDatabase::Open(ctx.sNomFicMDB);
         const MouvementsMoney money = MouvementsMoney::Lit(*src);
         const EcrituresDossier dossier = EcrituresDossier::Lit();
         r.soldes = ControleSoldes(ctx, money, dossier);
-        r.quantites = QuantitesTitres(*src, money);
+        r.quantites = QuantitesTitres(ctx, *src, money);
         r.comptages = ComptagesLignes(ctx, *src, money, dossier);
         r.tauxInventes = s.vTauxInventes;
+        utilisees = DevisesUtilisees(*src, money);
     } catch (const std::exception& e) {
         ctx.sResumeControle = std::string("Contrôle des soldes impossible : ") + e.what() + "\n";
         return;
@@ -85,7 +129,12 @@ void ControleMigration(TfMigration& ctx, RunView& view) {
         else ++s.iNbComptesIdentiques;
         if (l.bModifieParOption) ++s.iNbComptesModifiesParOption;
     }
-    ctx.sResumeControle = Resume(s, r, ctx.bImportTitres && ctx.bImportOperTitres);
+    s.iNbQuantitesInexpliquees = 0;
+    for (const LigneQuantite& q : r.quantites) s.iNbQuantitesInexpliquees += q.Inexpliquee() ? 1 : 0;
+    const std::string sTaux =
+        r.tauxInventes.empty() ? "" : LigneTauxInventes(r.tauxInventes, utilisees, ctx.sDeviseDossier, s.iNbTauxInventesUtilises);
+    s.vComptages = r.comptages;
+    ctx.sResumeControle = Resume(s, r, sTaux);
     ctx.sNomFicControle = NomFicControlePour(ctx.sNomFicFVD);
     s.sCsv = ContenuCsvControle(r);
     view.Pump();

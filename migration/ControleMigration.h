@@ -18,8 +18,9 @@ void ControleMigration(TfMigration& ctx, RunView& view);
 // The file's path: the dossier path with "_controle.csv" for its extension.
 std::string NomFicControlePour(const std::string& sNomFicFVD);
 
-// Whether the check found an account with an unexplained difference or one the import options
-// changed, which the user must look at.
+// Whether the check found what the user must look at: a balance or a holding that differs
+// without explanation, an account the import options changed, or a made-up rate for a currency
+// in use.
 bool ControleAReserves(const TfMigration& ctx);
 
 }  // namespace fvd

@@ -38,15 +38,16 @@ std::string Contenu(const ResultatControle& r) {
         out += Ligne({l.sCompte, l.sType, l.sDevise, MontantControle(l.iMoney), MontantControle(l.iDossier),
                       MontantControle(l.Ecart()), MontantControle(l.iExplique), l.sExplication});
     }
-    out += "\r\nPortefeuille;Titre;Quantité Money;Quantité Fintrove;Écart\r\n";
+    out += "\r\nPortefeuille;Titre;Quantité Money;Quantité Fintrove;Écart;Écart expliqué;Explication\r\n";
     for (const LigneQuantite& q : r.quantites) {
         out += Ligne({q.sPortefeuille, q.sTitre, NombreControle(q.fMoney), NombreControle(q.fDossier),
-                      NombreControle(q.fDossier - q.fMoney)});
+                      NombreControle(q.Ecart()), NombreControle(q.fExplique), q.sExplication});
     }
-    out += "\r\nGenre de lignes;Dans Money;Reprises;Rejetées;Écartées par une règle;Non expliquées;Règles\r\n";
+    out += "\r\nGenre de lignes;Dans Money;Reprises;Rejetées;Écartées par une règle;Non expliquées;Règles;"
+           "Ce qui est compté\r\n";
     for (const ComptageGenre& g : r.comptages) {
         out += Ligne({g.sGenre, std::to_string(g.iSource), std::to_string(g.iRepris), std::to_string(g.iRejete),
-                      std::to_string(g.Ecartes()), std::to_string(g.NonExpliques()), Regles(g)});
+                      std::to_string(g.Ecartes()), std::to_string(g.NonExpliques()), Regles(g), g.CeQuiEstCompte()});
     }
     out += "\r\nDevise;Devise de conversion;Taux inventé;Date;À faire\r\n";
     for (const TauxInvente& t : r.tauxInventes) {

@@ -2,6 +2,7 @@
 // a byte-order mark so that spreadsheet programs read the accents right, CRLF line ends. Four
 // sections separated by an empty line: balances per account (first, with its fixed header),
 // holdings per portfolio and security, rows per kind, and the exchange rates the run made up.
+// Every amount has two decimals and every number is written the same whatever the locale.
 // Writes under a passing name and renames it over the final one, so no half file is left.
 #pragma once
 

@@ -43,6 +43,7 @@ Paiement PaiementDepuisSzId(const std::string& szId);
 inline constexpr int32_t kGrfttAnnulee = 0x100;     // void transaction
 inline constexpr int32_t kGrfttIgnoree = 0x40000;   // not carried over
 inline constexpr int32_t kGrfttVirement = 0x2;      // transfer line of a split
+inline constexpr int32_t kGrfttModelePret = 0x4000; // template of a loan payment, never posted
 inline bool EstRapprochee(int32_t cs) { return cs >= 2; }
 
 // Inserts and posts the row; the row stays current in tEcri. A failure cancels the insert.

@@ -1,4 +1,6 @@
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "data/JetQueryTexts.h"
 #include "data/SourceQuery.h"
@@ -51,6 +53,37 @@ void InsereRubrique(TFVDTable& t, int32_t code, const std::string& lib, const st
     t.Post();
 }
 
+// The income and expense roots of the category tree: the French names first, so French files
+// keep their reading; otherwise the two level-0 categories Money creates in every edition,
+// income first (INCOME 130 and EXPENSE 131 in English files). Handles 0 when not found.
+struct Racines {
+    int32_t rec = 0;
+    int32_t dep = 0;
+    std::string sRec, sDep;
+};
+
+Racines RacinesCategories(const SourceDatabase& src) {
+    Racines r;
+    SourceQuery qCatRecDep(src, kQCatRecDep);
+    qCatRecDep.Open();
+    r.rec = qCatRecDep.Eof() ? 0 : qCatRecDep.AsInteger("hCatRec");
+    if (r.rec != 0) {
+        r.dep = qCatRecDep.AsInteger("hCatDep");
+        r.sRec = "REVENUS";
+        r.sDep = r.dep != 0 ? "DÉPENSES" : "aucune";
+        return r;
+    }
+    SourceQuery q(src, "select hcat, szFull from CAT where hct = 0 and hcatParent is null and nLevel = 0 order by hcat");
+    std::vector<std::pair<int32_t, std::string>> niveau0;
+    for (q.Open(); !q.Eof(); q.Next()) niveau0.emplace_back(q.AsInteger("hcat"), Rogne(q.AsString("szFull")));
+    if (niveau0.size() != 2) return r;
+    r.rec = niveau0[0].first;
+    r.sRec = niveau0[0].second;
+    r.dep = niveau0[1].first;
+    r.sDep = niveau0[1].second;
+    return r;
+}
+
 }  // namespace
 
 int ImporteCAT(TfMigration& ctx, RunView& view, SourceDatabase& src) {
@@ -61,9 +94,13 @@ int ImporteCAT(TfMigration& ctx, RunView& view, SourceDatabase& src) {
         SourceTable tCAT(src, "CAT", "hcat");
         auto tRubrique = OuvreTableDossier("Rubrique");
         auto tClasse = OuvreTableDossier("Classe");
-        SourceQuery qCatRecDep(src, kQCatRecDep);
-        qCatRecDep.Open();
-        const int32_t rec = qCatRecDep.Eof() ? 0 : qCatRecDep.AsInteger("hCatRec");
+        const Racines racines = RacinesCategories(src);
+        const int32_t rec = racines.rec;
+        if (rec != 0) {
+            EcritLog(ctx, "Racine des catégories de revenus : " + racines.sRec + " (" + std::to_string(rec) +
+                              "), racine des catégories de dépenses : " + racines.sDep + " (" +
+                              std::to_string(racines.dep) + ")");
+        }
 
         for (tCAT.Open(); !tCAT.Eof() && !ctx.bAnnulation; tCAT.Next()) {
             view.Status("Récupération des catégories: " + std::to_string(nb) + " catégories");

@@ -1,28 +1,27 @@
 #include "migration/MontantControle.h"
 
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
+#include <cmath>
 
 namespace fvd {
 
 std::string MontantControle(int64_t dixMilliemes) {
     const bool negatif = dixMilliemes < 0;
     const uint64_t v = negatif ? uint64_t(0) - uint64_t(dixMilliemes) : uint64_t(dixMilliemes);
-    char buffer[48];
-    if (v % 100 == 0) {
-        std::snprintf(buffer, sizeof buffer, "%s%llu,%02llu", negatif ? "-" : "", (unsigned long long)(v / 10000),
-                      (unsigned long long)(v % 10000 / 100));
-    } else {
-        std::snprintf(buffer, sizeof buffer, "%s%llu,%04llu", negatif ? "-" : "", (unsigned long long)(v / 10000),
-                      (unsigned long long)(v % 10000));
-    }
-    return buffer;
+    const uint64_t centimes = (v + 50) / 100;
+    std::string s = negatif && centimes != 0 ? "-" : "";
+    s += std::to_string(centimes / 100);
+    s += ',';
+    s += char('0' + centimes % 100 / 10);
+    s += char('0' + centimes % 10);
+    return s;
 }
 
 std::string NombreControle(double valeur) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.6f", valeur);
-    std::string s = buffer;
+    if (!std::isfinite(valeur)) return "0";
+    char buffer[400];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, valeur, std::chars_format::fixed, 6);
+    std::string s(buffer, r.ptr);
     while (!s.empty() && s.back() == '0') s.pop_back();
     if (!s.empty() && s.back() == '.') s.pop_back();
     for (char& c : s) {

@@ -43,11 +43,30 @@ MouvementsMoney MouvementsMoney::Lit(const SourceDatabase& src) {
         m.partenaire[xfer.AsInteger("htrnFrom")] = xfer.AsInteger("htrnLink");
         m.partenaire[xfer.AsInteger("htrnLink")] = xfer.AsInteger("htrnFrom");
     }
+    // Money posts nothing of a split transaction that has no account: its lines and their
+    // transfer partners are the template of a loan payment, not movements of their accounts.
+    for (const auto& [ligne, parent] : m.parentDeLigne) {
+        const auto p = m.trn.find(parent);
+        const auto l = m.trn.find(ligne);
+        if (p == m.trn.end() || l == m.trn.end() || p->second.hacct > 0) continue;
+        p->second.hSansCompte = l->second.hSansCompte = parent;
+        const auto autre = m.partenaire.find(ligne);
+        if (autre == m.partenaire.end()) continue;
+        const auto a = m.trn.find(autre->second);
+        if (a != m.trn.end()) a->second.hSansCompte = parent;
+    }
     return m;
 }
 
 bool MouvementsMoney::CompteeParMoney(const TrnMoney& t) {
-    return !t.bLigneVentil && !(t.grftt & kGrfttAnnulee) && !(t.grftt & kGrfttIgnoree) && t.frq == -1;
+    return !t.bLigneVentil && !(t.grftt & kGrfttAnnulee) && !(t.grftt & kGrfttIgnoree) && t.frq == -1 &&
+           t.hSansCompte == 0;
+}
+
+bool MouvementsMoney::EstModelePret(const TrnMoney& t) const {
+    const auto racine = trn.find(t.hSansCompte);
+    const int32_t grftt = racine == trn.end() ? t.grftt : racine->second.grftt;
+    return (grftt & kGrfttModelePret) != 0;
 }
 
 const TrnMoney* MouvementsMoney::Partenaire(int32_t htrn) const {

@@ -2,16 +2,16 @@
 // transaction with the flags that decide whether Money counts it, and the transfer links.
 // Money's balance of an account is its opening balance plus the amount of each transaction of
 // the account, leaving out split lines (their parent carries the total), void transactions
-// (grftt 0x100), bill templates (frq 0 or more) and scheduled instances not entered yet
-// (grftt 0x40000). Amounts are exact, in ten-thousandths.
+// (grftt 0x100), bill templates (frq 0 or more), scheduled instances not entered yet
+// (grftt 0x40000) and the rows of a split transaction without an account (a loan payment
+// template: its lines and their transfer partners). Amounts are exact, in ten-thousandths.
 #pragma once
 
 #include <cstdint>
 #include <map>
-#include <unordered_set>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
-#include <string>
 
 namespace fvd {
 
@@ -33,6 +33,9 @@ struct TrnMoney {
     int32_t grftt = 0;
     int32_t frq = -1;
     bool bLigneVentil = false;   // a line of a split transaction
+    // The split transaction without an account this row belongs to (as that transaction, one of
+    // its lines, or the far side of one of its lines); 0 for a row of a posted transaction.
+    int32_t hSansCompte = 0;
 };
 
 struct MouvementsMoney {
@@ -40,6 +43,9 @@ struct MouvementsMoney {
 
     // Whether Money counts the transaction in its account's balance.
     static bool CompteeParMoney(const TrnMoney& t);
+    // Whether a row without an account, or belonging to a split transaction without one, is a
+    // loan payment template (grftt 0x4000 on the row or on that transaction).
+    bool EstModelePret(const TrnMoney& t) const;
     // The dossier code the run gives the movement of htrn: its own handle, or, for the cash side
     // of an investment transaction or the far side of a split transfer line, that row's handle.
     int32_t Cle(int32_t htrn) const;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "migration/ComptagesLignes.h"
+
 namespace fvd {
 
 struct TfMigration;
@@ -33,6 +35,12 @@ struct SuiviControle {
     int iNbEcartsExpliques = 0;
     int iNbEcartsInexpliques = 0;
     int iNbComptesModifiesParOption = 0;
+    int iNbQuantitesInexpliquees = 0;   // holdings that differ from Money without explanation
+    // Made-up rates for a currency an account, a security or a transaction uses: the user must
+    // set them in Fintrove.
+    int iNbTauxInventesUtilises = 0;
+    // The rows of each kind: the one source of the counts the csv and the closing state show.
+    std::vector<ComptageGenre> vComptages;
     // The "<dossier>_controle.csv" text, written beside the dossier once it is published.
     std::string sCsv;
 };

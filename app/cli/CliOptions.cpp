@@ -90,9 +90,10 @@ std::string TexteAide() {
            "\n"
            "Statut de sortie :\n"
            "  0  migration terminée sans rejet\n"
-           "  1  migration terminée avec des transactions rejetées ou des avertissements, ou un compte\n"
-           "     dont le solde diffère de Money sans explication ou que les options sur les titres\n"
-           "     ont modifié (voir le fichier <dossier>_controle.csv)\n"
+           "  1  migration terminée avec des transactions rejetées ou des avertissements, un solde ou\n"
+           "     une quantité de titres qui diffère de Money sans explication, un compte que les options\n"
+           "     sur les titres ont modifié, ou un taux de change inventé pour une devise utilisée\n"
+           "     (voir le fichier <dossier>_controle.csv)\n"
            "  2  échec, ou dossier utilisé par un autre programme\n"
            "  3  traitement annulé par l'utilisateur\n";
 }

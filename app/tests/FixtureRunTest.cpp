@@ -1,6 +1,7 @@
 // Real runs on the Money samples through the migration window: a failed export brings the
 // wizard back to the Money page with its own message and every other field kept; a finished
-// run's closing state shows the same counts as the report's lines.
+// run's closing state shows the same counts as the balance check's csv, and the report's
+// rejects and warnings.
 #include "app/ClosingState.h"
 #include "app/TfMain.h"
 #include "app/TfMigrationWindow.h"
@@ -124,31 +125,33 @@ TEST(FixtureRunTest, AFailedExportGivesASecondChanceWithItsOwnMessage) {
     }
 }
 
-// The count of each kind as the report's own lines give it.
-std::map<QString, QString> CountsOfTheReport(const QString& path) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
-    const std::pair<const char*, const char*> kinds[] = {
-        {"catégories", "catégories importées"},        {"devises", "devises importées"},
-        {"comptes", "comptes/portefeuilles importés"}, {"tiers", "tiers importés"},
-        {"titres", "titres importés"},                 {"cours", "cours de titre importés"},
-        {"transactions", "transactions importées"},    {"virements", "transactions virements importées"},
-        {"opérations sur titres", "transactions titres importées"},
-        {"rejets", "transaction(s) rejetées"},         {"avertissements", "avertissement(s) sur les transaction(s)"},
-    };
+// The rejects and warnings as the report's own lines give them, and the rows of each kind the
+// balance check's csv says were carried over ("Reprises"), by the kind in lower case.
+std::map<QString, QString> CountsOfTheReportAndCsv(const QString& log, const QString& csv) {
     std::map<QString, QString> counts{{QStringLiteral("rejets"), QStringLiteral("0")},
                                       {QStringLiteral("avertissements"), QStringLiteral("0")}};
-    for (const QString& line : lines) {
+    QFile report(log);
+    EXPECT_TRUE(report.open(QIODevice::ReadOnly));
+    const std::pair<const char*, const char*> kinds[] = {
+        {"rejets", "transaction(s) rejetées"}, {"avertissements", "avertissement(s) sur les transaction(s)"}};
+    for (const QString& line : QString::fromLatin1(report.readAll()).split(QStringLiteral("\r\n"))) {
         const qsizetype blank = line.indexOf(u' ');
         for (const auto& [kind, rest] : kinds)
-            if (blank > 0 && line.mid(blank + 1) == QString::fromUtf8(rest) && line.left(blank).toInt() >= 0)
-                counts[QString::fromUtf8(kind)] = line.left(blank);
+            if (blank > 0 && line.mid(blank + 1) == QString::fromUtf8(rest)) counts[QString::fromUtf8(kind)] = line.left(blank);
+    }
+    QFile check(csv);
+    EXPECT_TRUE(check.open(QIODevice::ReadOnly));
+    const QStringList sections = QString::fromUtf8(check.readAll()).split(QStringLiteral("\r\n\r\n"));
+    EXPECT_GE(sections.size(), 3);
+    const QStringList rows = sections.value(2).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        const QStringList fields = rows[i].split(u';');
+        if (fields.size() > 2) counts[fields[0].toLower()] = fields[2];
     }
     return counts;
 }
 
-TEST(FixtureRunTest, TheClosingStateCountsAreTheReportLines) {
+TEST(FixtureRunTest, TheClosingStateCountsAreTheCheckAndReportCounts) {
     if (!FixturesPresent()) GTEST_SKIP() << "no Money samples in " << kFixtures.toStdString();
     test::EnsureApp();
     const std::pair<const char*, const char*> samples[] = {
@@ -166,12 +169,12 @@ TEST(FixtureRunTest, TheClosingStateCountsAreTheReportLines) {
         FastWindow window;
         window.AppliqueChoix(choices);
         window.Contexte().dmBase = &dm;
+        std::map<QString, QString> expected;
         std::map<QString, QString> shown;
         EXPECT_EQ(RunWindow(window, [&] {
-                      for (const char* kind : {"catégories", "devises", "comptes", "tiers", "titres", "cours",
-                                               "transactions", "virements", "opérations sur titres", "rejets",
-                                               "avertissements"})
-                          shown[QString::fromUtf8(kind)] = window.fin->Nombre(QString::fromUtf8(kind));
+                      expected = CountsOfTheReportAndCsv(choices.sNomFicLog,
+                                                         QString::fromStdString(window.Contexte().sNomFicControle));
+                      for (const auto& [kind, count] : expected) shown[kind] = window.fin->Nombre(kind);
                   }),
                   int(QDialog::Accepted))
             << name;
@@ -181,8 +184,7 @@ TEST(FixtureRunTest, TheClosingStateCountsAreTheReportLines) {
             log.open(QIODevice::ReadOnly);
             ADD_FAILURE() << log.readAll().toStdString() << int(window.Resultat().eEchecExport);
         }
-        const std::map<QString, QString> expected = CountsOfTheReport(choices.sNomFicLog);
-        EXPECT_EQ(expected.size(), 11u) << name << ": every stage wrote its count line";
+        EXPECT_EQ(expected.size(), 16u) << name << ": the fourteen kinds of the check, rejects and warnings";
         for (const auto& [kind, count] : expected)
             EXPECT_EQ(shown[kind], count) << name << ": " << kind.toStdString();
     }

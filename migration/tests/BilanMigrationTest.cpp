@@ -33,7 +33,7 @@ TEST(BilanMigrationTest, CountsAndGroupedRejectsComeFromTheReportLines) {
     }
     const BilanMigration bilan = LitBilan(path);
     std::map<std::string, int> counts;
-    for (const CompteBilan& c : bilan.vComptes) counts[c.szLibelle] = c.iNombre;
+    for (const CompteBilan& c : bilan.vComptes) counts[c.sLibelle] = c.iNombre;
     EXPECT_EQ(counts["catégories"], 110);
     EXPECT_EQ(counts["comptes"], 3);
     EXPECT_EQ(counts["titres"], 86);

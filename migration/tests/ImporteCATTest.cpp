@@ -3,6 +3,9 @@
 // category and the two Param counters, also after a cancelled loop.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "migration/Stages.h"
 #include "migration/tests/StageRefFixture.h"
 
@@ -89,6 +92,43 @@ INSERT INTO CAT (hcat, hct, hcatParent, szFull) VALUES
     }
     EXPECT_TRUE(s.Lignes("Classe").empty());
     EXPECT_EQ(s.Param("DER_CODE_CLASSE"), 0);
+}
+
+// A file from another edition of Money names its roots in its own language: the two level-0
+// categories are the roots, income first; French names win wherever they are.
+TEST(ImporteCAT, RootsOfAnyLanguageAreFoundAndNamedInTheReport) {
+    struct Cas {
+        const char* quoi;
+        const char* sql;
+        std::vector<std::pair<const char*, const char*>> categs;   // code, Categ
+        const char* ligneRapport;
+    };
+    const Cas cas[] = {
+        {"English roots",
+         "INSERT INTO CAT (hcat, hct, nLevel, hcatParent, szFull) VALUES (130, 0, 0, NULL, 'INCOME'), "
+         "(131, 0, 0, NULL, 'EXPENSE'), (132, 0, 1, 130, 'Wages'), (133, 0, 1, 131, 'Food'), "
+         "(134, 0, 2, 133, 'Groceries'), (135, 0, 2, 132, 'Bonus'), (140, 1, 0, NULL, 'Project');",
+         {{"130", "R"}, {"131", "D"}, {"132", "R"}, {"133", "D"}, {"134", "D"}, {"135", "R"}, {"136", "D"}},
+         "Racine des catégories de revenus : INCOME (130), racine des catégories de dépenses : EXPENSE (131)"},
+        {"French names beside other level-0 categories",
+         "INSERT INTO CAT (hcat, hct, nLevel, hcatParent, szFull) VALUES (1, 0, 0, NULL, 'AUTRES'), "
+         "(7, 0, 0, NULL, 'REVENUS'), (8, 0, 0, NULL, 'DÉPENSES'), (9, 0, 1, 8, 'Loyer'), (10, 0, 1, 1, 'Divers');",
+         {{"1", "D"}, {"7", "R"}, {"8", "D"}, {"9", "D"}, {"10", "D"}, {"11", "D"}},
+         "Racine des catégories de revenus : REVENUS (7), racine des catégories de dépenses : DÉPENSES (8)"},
+    };
+    for (const Cas& c : cas) {
+        StageRef s(c.sql);
+        ImporteCAT(s.ctx, s.view, s.Src());
+        const auto lignes = s.Lignes("Rubrique");
+        ASSERT_EQ(lignes.size(), c.categs.size()) << c.quoi;
+        for (size_t i = 0; i < lignes.size(); ++i) {
+            EXPECT_EQ(lignes[i].at("Code"), c.categs[i].first) << c.quoi;
+            EXPECT_EQ(lignes[i].at("Categ"), c.categs[i].second) << c.quoi << ": " << c.categs[i].first;
+        }
+        const auto rapport = s.Rapport();
+        ASSERT_GE(rapport.size(), 2u) << c.quoi;
+        EXPECT_EQ(rapport[rapport.size() - 2], c.ligneRapport) << c.quoi;
+    }
 }
 
 TEST(ImporteCAT, CancelledLoopStillWritesRepaidCapitalAndCounters) {
