@@ -15,6 +15,7 @@
 #include "data/ExportScript.h"
 #include "engine/access/components/Table.h"
 #include "engine/access/values/Variant.h"
+#include "migration/BilanMigration.h"
 #include "migration/CsvControle.h"
 #include "migration/DossierTransactions.h"
 #include "migration/ExporteConvertisseur.h"
@@ -435,6 +436,14 @@ TEST(ControleMigration, DemoAndHouseholdAreIdenticalOrExplained) {
             EXPECT_GT(run.ctx.controle.iNbComptesIdentiques, 0) << run.ctx.sResumeControle;
             EXPECT_EQ(run.ctx.controle.iNbComptesModifiesParOption > 0, !titres) << run.ctx.sResumeControle;
             ExpectComptagesEquilibres(run, exportPath + (titres ? "" : " --no-titres"));
+            // The closing state's counts are the csv's, kind by kind.
+            const auto comptages = run.Csv().at(2);
+            const BilanMigration bilan = BilanDuRun(run.ctx);
+            ASSERT_EQ(bilan.vComptes.size() + 1, comptages.size());
+            for (size_t i = 0; i < bilan.vComptes.size(); ++i) {
+                EXPECT_EQ(bilan.vComptes[i].iNombre, std::stoi(comptages[i + 1][2])) << comptages[i + 1][0];
+                EXPECT_NE(bilan.vComptes[i].sCeQuiEstCompte.find(comptages[i + 1][7]), std::string::npos);
+            }
         }
     }
     std::filesystem::remove(demoDb);
