@@ -326,6 +326,28 @@ TEST(ControleMigration, RulesAndMadeUpRatesAreNamedAndTheCsvReadsInASpreadsheet)
     EXPECT_EQ(l[5], "0,00");
 }
 
+TEST(ControleMigration, RatesMadeUpForCurrenciesNobodyUsesAreOneLineAndNoWarning) {
+    // Pounds and yens, used only by a rate between them: the run makes up their rates to the
+    // euro, which no account, security or transaction needs.
+    ExportFixture fx(std::string(kBase) + kDepense +
+                     "INSERT INTO CRNC (hcrnc, szName, szIsoCode, fHidden) VALUES (3, 'Livre', 'GBP', 0), "
+                     "(4, 'Yen', 'JPY', 0);"
+                     "INSERT INTO CRNC_EXCHG (hcrncFrom, hcrncTo, rate, dt, fHist) VALUES (3, 4, 150.0, 38367.5, 0);");
+    RunControle run(fx.Path());
+    run.Lance();
+    ASSERT_TRUE(run.ctx.bTrtOK);
+    const auto sections = run.Csv();
+    ASSERT_EQ(sections.size(), 4u);
+    const size_t nbTaux = sections[3].size() - 1;
+    EXPECT_GE(nbTaux, 4u) << "GBP and JPY to the euro and back, all listed in the csv";
+    EXPECT_NE(run.ctx.sResumeControle.find("Taux de change inventés faute de taux dans Money : " + std::to_string(nbTaux) +
+                                           " pour des devises qu'aucun compte, titre ni transaction n'utilise\n"),
+              std::string::npos)
+        << run.ctx.sResumeControle;
+    EXPECT_EQ(run.ctx.sResumeControle.find("GBP"), std::string::npos) << "one line, no list";
+    EXPECT_FALSE(ControleAReserves(run.ctx));
+}
+
 TEST(ControleMigration, ACsvThatCannotBeWrittenIsToldAndTheRunStillSucceeds) {
     ExportFixture fx(std::string(kBase) + kDepense);
     RunControle run(fx.Path());
