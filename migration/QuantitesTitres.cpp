@@ -45,13 +45,16 @@ const char* const kTexteRaison[kNbRaisons] = {
     "opération(s) non reprise(s) à la demande (options d'import des titres)",
 };
 
-}  // namespace
-
+// The direction in which a Money investment activity moves shares: a sale or shares moved out
+// take them off, the cash-only activities (dividends, interest...) none, the others (a buy,
+// shares moved in, reinvestments) add them.
 int SensPartsMoney(int32_t act) {
     if (act == 2 || act == 13) return -1;
     if (act >= 3 && act <= 7) return 0;
     return 1;
 }
+
+}  // namespace
 
 bool LigneQuantite::Differe() const { return std::fabs(Ecart()) > kPart; }
 bool LigneQuantite::Inexpliquee() const { return std::fabs(Inexplique()) > kPart; }

@@ -36,7 +36,4 @@ struct LigneQuantite {
 std::vector<LigneQuantite> QuantitesTitres(const TfMigration& ctx, const SourceDatabase& src,
                                            const MouvementsMoney& money);
 
-// The direction in which a Money investment activity moves shares: 1, -1, or 0 for cash only.
-int SensPartsMoney(int32_t act);
-
 }  // namespace fvd
