@@ -1,10 +1,13 @@
 #include "tools/ResultPrinter.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
 #include <cerrno>
 
 #include "engine/access/sql/SqlTableAccess.h"
 #include "engine/access/values/Cp1252.h"
+#include "engine/access/values/DateTimeValues.h"
 #include "engine/access/values/Variant.h"
 #include "platform/EnvError.h"
 #include "tools/RecordValues.h"
@@ -38,6 +41,154 @@ std::string TableText(const CellText& cell) {
     std::string out;
     for (char c : cell.utf8) out += c == '\n' || c == '\r' || c == '\t' ? ' ' : c;
     return out;
+}
+
+// The streaming modes write each value straight into the row's line: no text per cell.
+void AppendDigits(std::string& line, int value, int width) {
+    char buf[12];
+    auto end = std::to_chars(buf, buf + sizeof buf, value).ptr;
+    for (int pad = width - int(end - buf); pad > 0; --pad) line += '0';
+    line.append(buf, end);
+}
+
+// A date (and its time) as "YYYY-MM-DD[THH:MM:SS[.mmm]]"; false when out of range (null).
+bool AppendDate(std::string& line, const TFVDDateTime& value, bool withTime) {
+    static const int32_t last = DayNumberFromCivil(9999, 12, 31);
+    if (value.Date <= 0 || value.Date > last) return false;
+    if (withTime && (value.Time < 0 || value.Time >= kMsPerDay)) return false;
+    const CivilDate d = CivilFromDayNumber(value.Date);
+    AppendDigits(line, d.year, 4);
+    line += '-';
+    AppendDigits(line, d.month, 2);
+    line += '-';
+    AppendDigits(line, d.day, 2);
+    if (!withTime) return true;
+    const ClockTime t = ClockFromMs(value.Time);
+    line += 'T';
+    AppendDigits(line, t.hour, 2);
+    line += ':';
+    AppendDigits(line, t.minute, 2);
+    line += ':';
+    AppendDigits(line, t.second, 2);
+    if (t.msec) {
+        line += '.';
+        AppendDigits(line, t.msec, 3);
+    }
+    return true;
+}
+
+// One Windows-1252 byte as UTF-8.
+void AppendUtf8(std::string& line, unsigned char c) {
+    if (c < 0x80) {
+        line += char(c);
+        return;
+    }
+    const char16_t u = Cp1252::ToUnicode(c);
+    if (u < 0x800) {
+        line += char(0xC0 | (u >> 6));
+    } else {
+        line += char(0xE0 | (u >> 12));
+        line += char(0x80 | ((u >> 6) & 0x3F));
+    }
+    line += char(0x80 | (u & 0x3F));
+}
+
+// A text escaped for the mode; its bytes are Windows-1252, or UTF-8 when `utf8` is set.
+void AppendText(std::string& line, std::string_view cp1252, OutputMode mode, bool utf8 = false) {
+    auto put = [&](unsigned char c) {
+        if (utf8) line += char(c);
+        else AppendUtf8(line, c);
+    };
+    switch (mode) {
+    case OutputMode::Json:
+        line += '"';
+        for (unsigned char c : cp1252) {
+            switch (c) {
+            case '"': line += "\\\""; break;
+            case '\\': line += "\\\\"; break;
+            case '\n': line += "\\n"; break;
+            case '\r': line += "\\r"; break;
+            case '\t': line += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    line += buf;
+                } else {
+                    put(c);
+                }
+            }
+        }
+        line += '"';
+        return;
+    case OutputMode::Csv: {
+        bool quote = cp1252.empty() || cp1252.front() == ' ' || cp1252.back() == ' ';
+        for (char c : cp1252) quote = quote || c == ',' || c == '"' || c == '\r' || c == '\n';
+        if (quote) line += '"';
+        for (unsigned char c : cp1252) {
+            if (c == '"') line += '"';
+            put(c);
+        }
+        if (quote) line += '"';
+        return;
+    }
+    case OutputMode::Tsv:
+    case OutputMode::Table:
+        for (unsigned char c : cp1252) {
+            switch (c) {
+            case '\t': line += "\\t"; break;
+            case '\n': line += "\\n"; break;
+            case '\r': line += "\\r"; break;
+            case '\\': line += "\\\\"; break;
+            default: put(c);
+            }
+        }
+        return;
+    }
+}
+
+void AppendNull(std::string& line, OutputMode mode) {
+    if (mode == OutputMode::Json) line += "null";
+    else if (mode == OutputMode::Tsv) line += "\\N";
+}
+
+// A value in a streaming mode, as CellOf would give it.
+void AppendCell(std::string& line, const TFVDVariant& v, bool computed, OutputMode mode) {
+    if (v.IsNull()) return AppendNull(line, mode);
+    switch (v.DataType()) {
+    case bftChar: case bftVarchar: case bftClob: return AppendText(line, v.RawBytes(), mode);
+    case bftSignedInt8: case bftSignedInt16: case bftSignedInt32: case bftSignedInt64:
+    case bftUnsignedInt8: case bftUnsignedInt16: case bftUnsignedInt32: {
+        char buf[24];
+        line.append(buf, std::to_chars(buf, buf + sizeof buf, v.AsInt64()).ptr);
+        return;
+    }
+    case bftSingle: case bftDouble: case bftExtended: case bftCurrency: {
+        const std::string text = NumberText(v.AsDouble(), computed);
+        if (text.empty()) return AppendNull(line, mode);
+        line += text;
+        return;
+    }
+    case bftDate: case bftDateTime: {
+        const size_t at = line.size();
+        if (mode == OutputMode::Json) line += '"';
+        if (!AppendDate(line, v.RawDateTime(), v.DataType() == bftDateTime)) {
+            line.resize(at);
+            return AppendNull(line, mode);
+        }
+        if (mode == OutputMode::Json) line += '"';
+        return;
+    }
+    default: {
+        const CellText cell = CellOf(v, computed);
+        if (cell.kind == CellText::Null) return AppendNull(line, mode);
+        if (cell.kind == CellText::Number) {
+            line += cell.utf8;
+            return;
+        }
+        AppendText(line, cell.utf8, mode, true);
+    }
+    }
 }
 
 }  // namespace
@@ -184,15 +335,36 @@ void ResultPrinter::Result(TFVDSQLTable& result) {
     for (const auto& f : fields) names.push_back(Cp1252::ToUtf8(f.Name));
     Begin(names);
     TFVDVariant value;
-    std::vector<CellText> cells(fields.size());
-    while (result.Next()) {
-        for (size_t k = 0; k < fields.size(); ++k) {
-            result.GetFieldValue(int(k), value);
-            cells[k] = CellOf(value, fields[k].Computed);
+    if (FMode == OutputMode::Table) {
+        std::vector<CellText> cells(fields.size());
+        while (result.Next()) {
+            for (size_t k = 0; k < fields.size(); ++k) {
+                result.GetFieldValue(int(k), value);
+                cells[k] = CellOf(value, fields[k].Computed);
+            }
+            Row(cells);
         }
-        Row(cells);
+        End();
+        return;
     }
-    End();
+    // The other modes stream: each row's line is built in one buffer and written at once.
+    std::vector<std::string> keys;  // JSON: "name":
+    for (const auto& n : names) keys.push_back(JsonString(n) + ":");
+    const char separator = FMode == OutputMode::Csv ? ',' : FMode == OutputMode::Tsv ? '\t' : ',';
+    const char* end = FMode == OutputMode::Csv ? "\r\n" : FMode == OutputMode::Json ? "}\n" : "\n";
+    std::string line;
+    while (result.Next()) {
+        line.clear();
+        if (FMode == OutputMode::Json) line += '{';
+        for (size_t k = 0; k < fields.size(); ++k) {
+            if (k) line += separator;
+            if (FMode == OutputMode::Json) line += keys[k];
+            result.GetFieldValue(int(k), value);
+            AppendCell(line, value, fields[k].Computed, FMode);
+        }
+        line += end;
+        Write(line);
+    }
 }
 
 void ResultPrinter::RowsChanged(int64_t count) {
