@@ -248,10 +248,10 @@ int Sql(const FvdOptions& o, std::ostream& out, std::ostream& err, const FvdCons
         if (!console.in) throw CommandLineError("aucune instruction SQL donnée");
         return RunShell(session, printer, *console.in, console.inTerminal, out, err);
     }
-    int status = kOk;
-    for (size_t k = 1; k < o.operands.size() && status != kFailed; ++k)
-        status = std::max(status, session.Run(o.operands[k], printer, err));
-    return status;
+    // Several operands are one text, so that a flagged dossier refuses them all or none.
+    std::string text = o.operands[1];
+    for (size_t k = 2; k < o.operands.size(); ++k) text += ";\n" + o.operands[k];
+    return session.Run(text, printer, err);
 }
 
 int Repair(const std::string& path, std::ostream& out) {

@@ -61,6 +61,11 @@ TEST(SqlStatements, AFlaggedDossierRefusesEveryTextThatWritesWhereverTheStatemen
             EXPECT_TRUE(ReadFileBytes(flagged) == before) << text;
         }
     }
+    // Statements given as separate operands are one text.
+    ToolRun operands = Fvd({"sql", flagged, "SELECT COUNT(*) FROM Tiers", "DELETE FROM Tiers"});
+    EXPECT_EQ(operands.status, 2);
+    EXPECT_TRUE(operands.out.empty()) << operands.out;
+    EXPECT_TRUE(ReadFileBytes(flagged) == before);
     // Reading texts still run, with the warning.
     ToolRun read = Fvd({"sql", flagged, "SELECT COUNT(*) AS N FROM Tiers; (SELECT Code FROM Devise)"});
     EXPECT_EQ(read.status, 0) << read.err;
