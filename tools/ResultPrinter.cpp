@@ -368,7 +368,9 @@ void ResultPrinter::Result(TFVDSQLTable& result) {
 }
 
 void ResultPrinter::RowsChanged(int64_t count) {
-    if (FMode == OutputMode::Json || FMode == OutputMode::Table) Write(std::to_string(count) + " row(s) affected\n");
+    // JSON lines keep the form scripts already read; the table is for people.
+    if (FMode == OutputMode::Json) Write(std::to_string(count) + " row(s) affected\n");
+    if (FMode == OutputMode::Table) Write(std::to_string(count) + (count > 1 ? " lignes modifiées\n" : " ligne modifiée\n"));
 }
 
 }  // namespace fvd

@@ -2,7 +2,8 @@
 // CSV (RFC 4180, a header line, UTF-8), TSV (tab-separated, "\N" for NULL, \t \n \\ escaped)
 // or an aligned table for people (NULL written NULL). Numbers follow NumberText: a computed
 // column is rounded to 15 significant digits. A statement without a result prints its count
-// of changed rows in the JSON and table modes only, so CSV and TSV stay plain data. A failed
+// of changed rows in the JSON ("3 row(s) affected") and table ("3 lignes modifiées") modes
+// only, so CSV and TSV stay plain data. A failed
 // write to the stream raises fvd::Error (Io) at once.
 #pragma once
 

@@ -83,7 +83,10 @@ public:
             if (named != fieldOf.end()) {
                 w.field = named->second;
                 const size_t dot = w.field.find('.');
-                const int32_t size = TextFieldSize(FDatabase, w.field.substr(0, dot), w.field.substr(dot + 1));
+                auto known = FSizes.find(w.field);
+                if (known == FSizes.end())
+                    known = FSizes.emplace(w.field, TextFieldSize(FDatabase, w.field.substr(0, dot), w.field.substr(dot + 1))).first;
+                const int32_t size = known->second;
                 if (size > 0 && cp1252.size() > size_t(size)) {
                     cp1252.resize(size_t(size));
                     w.cut = true;
@@ -99,6 +102,7 @@ public:
 
 private:
     TFVDDatabaseData& FDatabase;
+    std::map<std::string, int32_t> FSizes;  // "Table.Field" -> text size, read once
 };
 
 }  // namespace
