@@ -32,7 +32,7 @@ std::string TsvField(const CellText& cell) {
 }
 
 // Characters on screen: UTF-8 continuation bytes take no room.
-size_t DisplayWidth(const std::string& utf8) {
+size_t DisplayWidth(std::string_view utf8) {
     return size_t(std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
@@ -250,7 +250,10 @@ void ResultPrinter::Write(const std::string& text) {
 
 void ResultPrinter::Begin(const std::vector<std::string>& names) {
     FNames = names;
-    FTableRows.clear();
+    FCells.clear();
+    FCellEnds.clear();
+    FCellWidths.clear();
+    FCellRight.clear();
     if (FMode == OutputMode::Table && FResults > 0) Write("\n");
     ++FResults;
     if (!FHeaders || FMode == OutputMode::Json || FMode == OutputMode::Table) return;
@@ -290,43 +293,55 @@ void ResultPrinter::Row(const std::vector<CellText>& cells) {
         }
         line += '\n';
         break;
-    case OutputMode::Table: FTableRows.push_back(cells); return;
+    case OutputMode::Table:
+        for (const CellText& c : cells) {
+            const size_t start = FCells.size();
+            FCells += TableText(c);
+            FCellEnds.push_back(uint32_t(FCells.size()));
+            FCellWidths.push_back(uint32_t(DisplayWidth(std::string_view(FCells).substr(start))));
+            FCellRight.push_back(c.kind == CellText::Number);
+        }
+        return;
     }
     Write(line);
 }
 
 void ResultPrinter::End() {
-    if (FMode != OutputMode::Table) return;
-    std::vector<size_t> width(FNames.size(), 0);
+    const size_t columns = FNames.size();
+    if (FMode != OutputMode::Table || columns == 0) return;
+    std::vector<size_t> width(columns, 0);
     if (FHeaders)
-        for (size_t k = 0; k < FNames.size(); ++k) width[k] = DisplayWidth(FNames[k]);
-    for (const auto& row : FTableRows)
-        for (size_t k = 0; k < row.size(); ++k) width[k] = std::max(width[k], DisplayWidth(TableText(row[k])));
+        for (size_t k = 0; k < columns; ++k) width[k] = DisplayWidth(FNames[k]);
+    for (size_t i = 0; i < FCellWidths.size(); ++i) width[i % columns] = std::max(width[i % columns], size_t(FCellWidths[i]));
     std::string rule = "+";
-    for (size_t w : width) rule += std::string(w + 2, '-') + "+";
+    for (size_t w : width) rule.append(w + 2, '-').append("+");
     rule += '\n';
-    auto line = [&](const std::vector<std::string>& texts, const std::vector<bool>& right) {
-        std::string s = "|";
-        for (size_t k = 0; k < texts.size(); ++k) {
-            const std::string pad(width[k] - DisplayWidth(texts[k]), ' ');
-            s += ' ' + (right[k] ? pad + texts[k] : texts[k] + pad) + " |";
-        }
-        return s + '\n';
-    };
     std::string text = rule;
-    if (FHeaders) text += line(FNames, std::vector<bool>(FNames.size(), false)) + rule;
-    Write(text);
-    for (const auto& row : FTableRows) {
-        std::vector<std::string> texts;
-        std::vector<bool> right;
-        for (const CellText& c : row) {
-            texts.push_back(TableText(c));
-            right.push_back(c.kind == CellText::Number);
-        }
-        Write(line(texts, right));
+    auto cell = [&](size_t k, std::string_view t, size_t shown, bool right) {
+        text += k ? " " : "| ";
+        if (right) text.append(width[k] - shown, ' ');
+        text += t;
+        if (!right) text.append(width[k] - shown, ' ');
+        text += " |";
+        if (k + 1 == columns) text += '\n';
+    };
+    if (FHeaders) {
+        for (size_t k = 0; k < columns; ++k) cell(k, FNames[k], DisplayWidth(FNames[k]), false);
+        text += rule;
     }
-    Write(rule);
-    FTableRows.clear();
+    for (size_t i = 0, start = 0; i < FCellEnds.size(); start = FCellEnds[i++]) {
+        cell(i % columns, std::string_view(FCells).substr(start, FCellEnds[i] - start), FCellWidths[i], FCellRight[i]);
+        if (text.size() >= 1 << 16) {
+            Write(text);
+            text.clear();
+        }
+    }
+    text += rule;
+    Write(text);
+    FCells.clear();
+    FCellEnds.clear();
+    FCellWidths.clear();
+    FCellRight.clear();
 }
 
 void ResultPrinter::Result(TFVDSQLTable& result) {

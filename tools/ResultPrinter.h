@@ -65,7 +65,10 @@ private:
     OutputMode FMode;
     bool FHeaders;
     std::vector<std::string> FNames;
-    std::vector<std::vector<CellText>> FTableRows;  // the table mode measures before it prints
+    // The table mode measures before it prints: every cell's text, one after the other.
+    std::string FCells;
+    std::vector<uint32_t> FCellEnds, FCellWidths;
+    std::vector<bool> FCellRight;
     int FResults = 0;
 };
 
