@@ -1,54 +1,93 @@
 #include "tools/FvdCommands.h"
 
-#include <cctype>
+#include <cerrno>
 #include <exception>
+#include <map>
 
-#include "engine/access/components/QuerySqlTables.h"
 #include "engine/access/sql/SqlProcessor.h"
 #include "engine/access/values/CollatingKeyComparer.h"
 #include "engine/access/values/Cp1252.h"
-#include "engine/access/values/Variant.h"
 #include "engine/storage/DatabaseChecker.h"
 #include "engine/storage/DiskDatabaseData.h"
 #include "engine/storage/FVDException.h"
+#include "engine/storage/TableListFile.h"
+#include "platform/Env.h"
+#include "platform/EnvError.h"
+#include "tools/ExitStatus.h"
+#include "tools/FailureText.h"
+#include "tools/FvdOptions.h"
 #include "tools/RecordValues.h"
+#include "tools/SchemaText.h"
+#include "tools/SqlSession.h"
+#include "tools/SqlShell.h"
 #include "tools/TableRecords.h"
 #include "tools/TemplateWriter.h"
+
+#ifndef FVD_TOOL_VERSION
+#define FVD_TOOL_VERSION "dev"
+#endif
 
 namespace fvd {
 
 namespace {
 
-constexpr int kOk = 0, kProblems = 1, kFailed = 2;
-
 const char* kUsage =
-    "usage: fvd tables FILE\n"
-    "       fvd dump FILE TABLE\n"
-    "       fvd check FILE\n"
-    "       fvd create-template FILE\n"
-    "       fvd sql FILE \"STATEMENT\"\n"
-    "       fvd repair FILE\n";
+    "Usage : fvd COMMANDE [OPTION]... FICHIER [ARGUMENT]...\n"
+    "Regarde dans un dossier Fintrove (.fvd), l'interroge en SQL et le vérifie.\n"
+    "\n"
+    "Commandes :\n"
+    "  tables FICHIER                 les tables, leurs champs et leurs index\n"
+    "  dump FICHIER [TABLE]...        les lignes des tables (toutes sans TABLE) :\n"
+    "                                   JSON par défaut, --csv, ou --sql (CREATE et INSERT\n"
+    "                                   que « fvd sql » relit dans un dossier vide)\n"
+    "  check FICHIER                  vérifie toute la structure du dossier\n"
+    "  repair FICHIER                 répare un dossier dont une écriture a été interrompue\n"
+    "  create FICHIER                 crée un dossier vide (refusé si le fichier existe)\n"
+    "  create-template [--force] FICHIER\n"
+    "                                 écrit le dossier modèle (--force : remplace le fichier)\n"
+    "  sql FICHIER [INSTRUCTION]...   exécute les instructions (séparées par « ; »),\n"
+    "                                   chaque résultat affiché dans l'ordre ; sans\n"
+    "                                   instruction : un shell sur un terminal, sinon les\n"
+    "                                   instructions lues sur l'entrée standard\n"
+    "\n"
+    "Options :\n"
+    "  --table, --csv, --tsv, --json  présentation des résultats (aussi --mode=MODE) ;\n"
+    "                                   tableau sur un terminal, JSON (une ligne par\n"
+    "                                   ligne) sinon ; NULL s'écrit NULL (tableau), vide\n"
+    "                                   (CSV), \\N (TSV), null (JSON)\n"
+    "  --header, --no-header          ligne d'en-tête en CSV, TSV et tableau (oui par défaut)\n"
+    "  --force                        create-template : remplace un fichier existant\n"
+    "  --verbose                      ajoute aux messages le code natif du moteur\n"
+    "  --help                         affiche cette aide (aussi « fvd COMMANDE --help »)\n"
+    "  --version                      affiche la version\n"
+    "  --                             la fin des options\n"
+    "\n"
+    "Dans le shell : instructions terminées par « ; », .tables, .schema [TABLE],\n"
+    ".mode table|csv|tsv|json, .headers on|off, .output [FICHIER], .quit.\n"
+    "\n"
+    "Statut de sortie :\n"
+    "  0  fait\n"
+    "  1  check ou repair ont trouvé des problèmes\n"
+    "  2  erreur : ligne de commande, dossier illisible, instruction refusée ou en\n"
+    "     échec, modification d'un dossier à réparer, sortie impossible à écrire\n"
+    "  3  fait, avec avertissements : un texte a été modifié pour tenir dans le dossier\n"
+    "     (caractère absent de Windows-1252, texte plus long que son champ)\n";
 
-// A dossier whose last write did not complete: reading it warns, changing it is refused.
-std::string FlaggedText(const std::string& path) {
-    return "le dossier « " + path + " » n'a pas été fermé correctement et doit être réparé (fvd repair " + path + ")";
-}
-
-bool IsFlagged(TFVDDiskDatabaseData& database) { return database.PageManager().RepairNeeded(); }
-
-void WarnIfFlagged(TFVDDiskDatabaseData& database, const std::string& path, std::ostream& err) {
-    if (IsFlagged(database)) err << "Attention : " << FlaggedText(path) << " ; son contenu peut être incomplet.\n";
-}
-
-// Whether a statement only reads: SELECT (or a parenthesised union of them).
-bool IsReadOnlyStatement(const std::string& statement) {
-    size_t i = statement.find_first_not_of(" \t\r\n(");
-    if (i == std::string::npos) return true;
-    std::string word;
-    for (; i < statement.size() && std::isalpha(static_cast<unsigned char>(statement[i])); ++i)
-        word += char(std::toupper(static_cast<unsigned char>(statement[i])));
-    return word == "SELECT";
-}
+const std::map<std::string, const char*> kCommandUsage = {
+    {"tables", "Usage : fvd tables FICHIER\nLes tables du dossier, leurs champs et leurs index.\n"},
+    {"dump", "Usage : fvd dump [--json|--csv|--sql] FICHIER [TABLE]...\n"
+             "Les lignes des tables (toutes sans TABLE). --sql écrit les CREATE TABLE, CREATE INDEX\n"
+             "et INSERT que « fvd sql FICHIER < dump.sql » relit dans un dossier vide (fvd create).\n"},
+    {"check", "Usage : fvd check FICHIER\nVérifie toute la structure du dossier ; statut 1 s'il y a des problèmes.\n"},
+    {"repair", "Usage : fvd repair FICHIER\nRépare un dossier dont une écriture a été interrompue.\n"},
+    {"create", "Usage : fvd create FICHIER\nCrée un dossier vide, sans table ; refusé si le fichier existe.\n"},
+    {"create-template", "Usage : fvd create-template [--force] FICHIER\n"
+                        "Écrit le dossier modèle ; un fichier existant n'est remplacé qu'avec --force.\n"},
+    {"sql", "Usage : fvd sql [--table|--csv|--tsv|--json] [--no-header] FICHIER [INSTRUCTION]...\n"
+            "Exécute les instructions et affiche chaque résultat dans l'ordre. Sans instruction :\n"
+            "un shell sur un terminal (.help pour ses commandes), sinon l'entrée standard.\n"
+            "Statut 3 : fait, mais un texte a été modifié pour tenir dans le dossier.\n"},
+};
 
 std::string TypeText(const TFVDFieldDef& f) {
     switch (f.AdvancedFieldType) {
@@ -87,10 +126,15 @@ std::string IndexText(const TFVDIndexDef& i) {
     return s;
 }
 
+void OpenForReading(TFVDDiskDatabaseData& database, const std::string& path, std::ostream& err) {
+    database.OpenDatabase(path);
+    if (database.PageManager().RepairNeeded())
+        err << "fvd: Attention : " << FlaggedText(path) << " ; son contenu peut être incomplet.\n";
+}
+
 int Tables(const std::string& path, std::ostream& out, std::ostream& err) {
     TFVDDiskDatabaseData database(TFVDCollatingKeyComparer::Instance());
-    database.OpenDatabase(path);
-    WarnIfFlagged(database, path, err);
+    OpenForReading(database, path, err);
     for (const auto& name : database.TableNames()) {
         TableHandle table(database, name);
         out << Cp1252::ToUtf8(table->TableName()) << " (" << table->RecordCount() << " rows)\n";
@@ -119,75 +163,95 @@ std::string BlobJson(TFVDTableData& table, std::vector<uint8_t>& rec, int32_t fi
     return JsonString(h);
 }
 
-int Dump(const std::string& path, const std::string& tableName, std::ostream& out, std::ostream& err) {
-    TFVDDiskDatabaseData database(TFVDCollatingKeyComparer::Instance());
-    database.OpenDatabase(path);
-    WarnIfFlagged(database, path, err);
-    TableHandle table(database, Cp1252::FromUtf8(tableName));
-    const auto& fields = table->FieldDefs();
-    ForEachRecord(*table, [&](std::vector<uint8_t>& rec) {
+void DumpJson(TFVDTableData& table, std::ostream& out) {
+    const auto& fields = table.FieldDefs();
+    ForEachRecord(table, [&](std::vector<uint8_t>& rec) {
         std::string line = "{";
         for (size_t k = 0; k < fields.size(); ++k) {
             const int32_t no = int32_t(k);
             if (k) line += ',';
             line += JsonString(Cp1252::ToUtf8(fields[k].Name));
             line += ':';
-            line += fields[k].IsBlob() ? BlobJson(*table, rec, no) : FieldValueJson(fields, rec.data(), no);
+            line += fields[k].IsBlob() ? BlobJson(table, rec, no) : FieldValueJson(fields, rec.data(), no);
         }
         out << line << "}\n";
+        CheckWritten(out);
     });
-    return kOk;
 }
 
-std::string VariantJson(const TFVDVariant& v) {
-    if (v.IsNull()) return "null";
-    switch (v.DataType()) {
-    case bftChar: case bftVarchar: case bftClob: return JsonString(Cp1252::ToUtf8(v.RawBytes()));
-    case bftWideChar: case bftWideVarchar: case bftWideClob:
-        return JsonString(Cp1252::ToUtf8(Cp1252::FromUtf16(v.RawWide())));
-    case bftSignedInt8: case bftSignedInt16: case bftSignedInt32: case bftSignedInt64:
-    case bftUnsignedInt8: case bftUnsignedInt16: case bftUnsignedInt32:
-        return std::to_string(v.AsInt64());
-    case bftLogical: return v.AsBoolean() ? "true" : "false";
-    case bftSingle: case bftDouble: case bftExtended: case bftCurrency: return NumberJson(v.AsDouble());
-    case bftDate: return DateJson(v.RawDateTime().Date);
-    case bftDateTime: return DateTimeJson(v.RawDateTime().Date, v.RawDateTime().Time);
-    default: return JsonString(Cp1252::ToUtf8(v.AsAnsiString()));
-    }
-}
-
-// Runs the statement text; a result is printed as JSON lines, other statements as a count.
-int Sql(const std::string& path, const std::string& statement, std::ostream& out, std::ostream& err) {
-    TFVDDiskDatabaseData database(TFVDCollatingKeyComparer::Instance());
-    database.OpenDatabase(path);
-    if (IsFlagged(database) && !IsReadOnlyStatement(statement)) {
-        err << "fvd sql: " << path << ": modification refusée : " << FlaggedText(path) << ".\n";
-        return kFailed;
-    }
-    WarnIfFlagged(database, path, err);
+// The rows of a table through a SELECT, for the CSV and SQL dumps.
+void DumpRows(TFVDDiskDatabaseData& database, const std::string& table, const FvdOptions& o, std::ostream& out) {
     FVDQuerySqlDatabase tables(database);
     TFVDSQLProcessor processor(tables);
-    processor.PrepareStatement(Cp1252::FromUtf8(statement));
+    const std::string name = SqlName(Cp1252::ToUtf8(table));
+    processor.PrepareStatement(Cp1252::FromUtf8("SELECT * FROM " + name));
     TFVDSQLTable* result = processor.OpenQuery();
-    if (!result) {
-        out << processor.RowsAffected() << " row(s) affected\n";
-        return kOk;
+    if (!o.dumpSql) {
+        ResultPrinter printer(out, OutputMode::Csv, o.headers.value_or(true));
+        printer.Result(*result);
+        return;
     }
-    const auto& fields = result->Fields();
-    result->First();
+    std::string columns;
+    for (const auto& f : result->Fields()) columns += (columns.empty() ? "" : ", ") + SqlName(Cp1252::ToUtf8(f.Name));
+    const std::string head = "INSERT INTO " + name + " (" + columns + ") VALUES (";
     TFVDVariant value;
+    std::string line;
     while (result->Next()) {
-        std::string line = "{";
-        for (size_t k = 0; k < fields.size(); ++k) {
+        line = head;
+        for (size_t k = 0; k < result->Fields().size(); ++k) {
             result->GetFieldValue(int(k), value);
-            if (k) line += ',';
-            line += JsonString(Cp1252::ToUtf8(fields[k].Name));
-            line += ':';
-            line += VariantJson(value);
+            line += (k ? ", " : "") + SqlLiteral(CellOf(value, false));
         }
-        out << line << "}\n";
+        line += ");\n";
+        out << line;
+        CheckWritten(out);
+    }
+}
+
+int Dump(const FvdOptions& o, std::ostream& out, std::ostream& err) {
+    const std::string& path = o.operands[0];
+    TFVDDiskDatabaseData database(TFVDCollatingKeyComparer::Instance());
+    OpenForReading(database, path, err);
+    std::vector<std::string> names;
+    for (size_t k = 1; k < o.operands.size(); ++k) names.push_back(Cp1252::FromUtf8(o.operands[k]));
+    if (names.empty()) names = database.TableNames();
+    const OutputMode mode = o.dumpSql ? OutputMode::Json : o.mode.value_or(OutputMode::Json);
+    if (mode == OutputMode::Tsv || mode == OutputMode::Table)
+        throw Error(ErrorKind::Usage, "fvd dump écrit du JSON, du CSV (--csv) ou du SQL (--sql)");
+    if (o.dumpSql) {
+        // Every table's definition first, then the rows.
+        for (const auto& name : names) {
+            TableHandle table(database, name);
+            for (const auto& s : SchemaStatements(*table)) out << s << "\n";
+        }
+    }
+    bool first = true;
+    for (const auto& name : names) {
+        if (mode == OutputMode::Csv && !first) out << "\r\n";
+        first = false;
+        if (mode == OutputMode::Json && !o.dumpSql) {
+            TableHandle table(database, name);
+            DumpJson(*table, out);
+        } else {
+            { TableHandle exists(database, name); }  // a missing table is named as such
+            DumpRows(database, name, o, out);
+        }
     }
     return kOk;
+}
+
+int Sql(const FvdOptions& o, std::ostream& out, std::ostream& err, const FvdConsole& console) {
+    SqlSession session(o.operands[0], err);
+    const OutputMode fallback = console.outTerminal ? OutputMode::Table : OutputMode::Json;
+    ResultPrinter printer(out, o.mode.value_or(fallback), o.headers.value_or(true));
+    if (o.operands.size() == 1) {
+        if (!console.in) throw CommandLineError("aucune instruction SQL donnée");
+        return RunShell(session, printer, *console.in, console.inTerminal, out, err);
+    }
+    // Several operands are one text, so that a flagged dossier refuses them all or none.
+    std::string text = o.operands[1];
+    for (size_t k = 2; k < o.operands.size(); ++k) text += ";\n" + o.operands[k];
+    return session.Run(text, printer, err);
 }
 
 int Repair(const std::string& path, std::ostream& out) {
@@ -214,28 +278,87 @@ int Check(const std::string& path, std::ostream& out) {
     return kOk;
 }
 
+void RefuseExisting(const std::string& path, const char* hint) {
+    if (platform::Env::Default().FileExists(path))
+        throw Error(ErrorKind::Usage, "le fichier « " + path + " » existe déjà ; il n'est pas remplacé" + hint);
+}
+
+// A stream that already failed keeps the error number of its failed write.
+void FlushChecked(std::ostream& out) {
+    if (out) {
+        errno = 0;
+        out.flush();
+    }
+    CheckWritten(out);
+}
+
+int Run(const FvdOptions& o, std::ostream& out, std::ostream& err, const FvdConsole& console) {
+    const std::string& c = o.command;
+    const size_t n = o.operands.size();
+    if (c == "tables" && n == 1) return Tables(o.operands[0], out, err);
+    if (c == "dump" && n >= 1) return Dump(o, out, err);
+    if (c == "check" && n == 1) return Check(o.operands[0], out);
+    if (c == "repair" && n == 1) return Repair(o.operands[0], out);
+    if (c == "create" && n == 1) {
+        RefuseExisting(o.operands[0], "");
+        CreateEmptyDossier(o.operands[0]);
+        return kOk;
+    }
+    if (c == "create-template" && n == 1) {
+        if (!o.force) RefuseExisting(o.operands[0], " (--force pour le remplacer)");
+        CreateTemplateDossier(o.operands[0]);
+        return kOk;
+    }
+    if (c == "sql" && n >= 1) return Sql(o, out, err, console);
+    if (kCommandUsage.count(c)) throw CommandLineError(std::string("arguments incorrects pour « fvd ") + c + " »\n" + kCommandUsage.at(c));
+    throw CommandLineError(c.empty() ? "commande manquante" : "commande inconnue « " + c + " »");
+}
+
 }  // namespace
 
 int RunFvd(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const std::string command = args.empty() ? "" : args[0];
-    const size_t operands = args.empty() ? 0 : args.size() - 1;
+    return RunFvd(args, out, err, FvdConsole{});
+}
+
+int RunFvd(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, const FvdConsole& console) {
+    FvdOptions o;
     try {
-        if (command == "tables" && operands == 1) return Tables(args[1], out, err);
-        if (command == "dump" && operands == 2) return Dump(args[1], args[2], out, err);
-        if (command == "check" && operands == 1) return Check(args[1], out);
-        if (command == "create-template" && operands == 1) {
-            CreateTemplateDossier(args[1]);
-            return kOk;
-        }
-        if (command == "sql" && operands == 2) return Sql(args[1], args[2], out, err);
-        if (command == "repair" && operands == 1) return Repair(args[1], out);
-    } catch (const std::exception& e) {
-        // Engine texts are Windows-1252 (table names, bytes quoted from a foreign file).
-        err << "fvd " << command << ": " << args[1] << ": " << Cp1252::ToUtf8(e.what()) << "\n";
+        o = ParseFvdOptions(args);
+    } catch (const CommandLineError& e) {
+        err << "fvd: " << e.what() << "\nEssayez « fvd --help ».\n";
         return kFailed;
     }
-    err << kUsage;
-    return kFailed;
+    int status = kOk;
+    if (o.help) {
+        const auto it = kCommandUsage.find(o.command);
+        out << (it != kCommandUsage.end() ? it->second : kUsage);
+    } else if (o.version) {
+        out << "fvd (Fintrove) " FVD_TOOL_VERSION "\n";
+    } else {
+        try {
+            status = Run(o, out, err, console);
+            FlushChecked(out);
+        } catch (const CommandLineError& e) {
+            err << "fvd: " << e.what() << "\nEssayez « fvd --help ».\n";
+            status = kFailed;
+        } catch (const OutputError& e) {
+            // Output that did not reach its destination is a failure, whatever the command did.
+            err << "fvd: " << e.what() << "\n";
+            status = kFailed;
+        } catch (const std::exception& e) {
+            const std::string where = o.operands.empty() ? "" : o.operands[0] + " : ";
+            err << "fvd: " << where << FailureText(e, o.verbose) << "\n";
+            status = kFailed;
+        }
+        return status;
+    }
+    try {
+        FlushChecked(out);
+    } catch (const OutputError& e) {
+        err << "fvd: " << e.what() << "\n";
+        return kFailed;
+    }
+    return status;
 }
 
 }  // namespace fvd

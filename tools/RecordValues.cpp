@@ -1,5 +1,6 @@
 #include "tools/RecordValues.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -46,17 +47,24 @@ std::string TimeText(int32_t ms) {
 
 }  // namespace
 
-std::string NumberJson(double v) {
-    if (!std::isfinite(v)) return "null";  // JSON has no NaN or infinity
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    // The shortest text that reads back the same number.
-    for (int precision = 1; precision < 17; ++precision) {
-        char shorter[40];
-        std::snprintf(shorter, sizeof shorter, "%.*g", precision, v);
-        if (std::strtod(shorter, nullptr) == v) return shorter;
+std::string NumberText(double v, bool computed) {
+    if (!std::isfinite(v)) return {};
+    if (computed) {
+        char rounded[40];
+        std::snprintf(rounded, sizeof rounded, "%.15g", v);
+        v = std::strtod(rounded, nullptr);
     }
-    return buf;
+    if (v == 0) return "0";
+    const double magnitude = std::fabs(v);
+    const auto format = magnitude >= 1e-5 && magnitude < 1e16 ? std::chars_format::fixed : std::chars_format::general;
+    char buf[64];
+    const auto end = std::to_chars(buf, buf + sizeof buf, v, format).ptr;
+    return std::string(buf, end);
+}
+
+std::string NumberJson(double v, bool computed) {
+    std::string text = NumberText(v, computed);
+    return text.empty() ? "null" : text;  // JSON has no NaN or infinity
 }
 
 std::string DateJson(int32_t dayNumber) {

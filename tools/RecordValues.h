@@ -24,8 +24,13 @@ void SetDateValue(const FieldDefs& fields, uint8_t* record, int32_t fieldNo, int
 // date-times as "YYYY-MM-DDTHH:MM:SS" with ".mmm" when there are milliseconds). BLOB fields
 // are not read here.
 std::string FieldValueJson(const FieldDefs& fields, const uint8_t* record, int32_t fieldNo);
+// A number as people read it: the shortest text that reads back to the same value, without
+// an exponent for ordinary magnitudes (2850, 0.1, 1e+20). A computed value (a sum, a product)
+// is first rounded to 15 significant digits, so 33791259.329200014 reads 33791259.3292.
+// Empty for NaN and infinities.
+std::string NumberText(double value, bool computed = false);
 // JSON of a number (null for NaN and infinities), of a date and of a date with its time.
-std::string NumberJson(double value);
+std::string NumberJson(double value, bool computed = false);
 std::string DateJson(int32_t dayNumber);
 std::string DateTimeJson(int32_t dayNumber, int32_t ms);
 // A JSON string literal of a UTF-8 text.

@@ -1,6 +1,7 @@
 #include "tools/TemplateWriter.h"
 
 #include <filesystem>
+#include <functional>
 
 #include "engine/access/sql/SqlStoredDefinitions.h"
 #include "engine/access/values/CollatingKeyComparer.h"
@@ -110,10 +111,14 @@ void CreateTable(TFVDDiskDatabaseData& database, const SchemaTable& table) {
     database.CreateTable(table.sName, m.Fields, m.Indexes, m.Constraints);
 }
 
-void CreateTemplateDossier(const std::string& path) {
+namespace {
+
+// Writes a new dossier under a temporary name beside the target, then renames it over the
+// target: the final name only ever holds a complete, synced dossier.
+void PublishNewDossier(const std::string& path, const std::function<void(TFVDDiskDatabaseData&)>& fill) {
     namespace fs = std::filesystem;
     platform::Env& env = platform::Env::Default();
-    const fs::path target(path);
+    const fs::path target = fs::path(path).has_parent_path() ? fs::path(path) : fs::path(".") / path;
     const fs::path temp =
         target.parent_path() / (".~" + target.filename().string() + "." + std::to_string(env.ProcessId()));
     auto removeTemp = [&] {
@@ -127,17 +132,28 @@ void CreateTemplateDossier(const std::string& path) {
         {
             TFVDDiskDatabaseData database(TFVDCollatingKeyComparer::Instance());
             database.CreateDatabase(temp.string());
-            for (const auto& table : DossierSchema()) CreateTable(database, table);
-            WriteTemplateRows(database);
+            fill(database);
             database.CloseDatabase();
         }
-        // Published whole: the final name only ever holds a complete, synced dossier.
         env.RenameFile(temp.string(), target.string());
         env.SyncDir(target.parent_path().string());
     } catch (...) {
         removeTemp();
         throw;
     }
+}
+
+}  // namespace
+
+void CreateTemplateDossier(const std::string& path) {
+    PublishNewDossier(path, [](TFVDDiskDatabaseData& database) {
+        for (const auto& table : DossierSchema()) CreateTable(database, table);
+        WriteTemplateRows(database);
+    });
+}
+
+void CreateEmptyDossier(const std::string& path) {
+    PublishNewDossier(path, [](TFVDDiskDatabaseData&) {});
 }
 
 }  // namespace fvd

@@ -18,7 +18,10 @@ class TFVDDiskDatabaseData;
 // Creates one schema table in an open dossier.
 void CreateTable(TFVDDiskDatabaseData& database, const SchemaTable& table);
 
-// Writes the template to `path`, replacing what was there.
+// Writes the template to `path`, replacing what was there (the command refuses an existing
+// file unless forced).
 void CreateTemplateDossier(const std::string& path);
+// Writes a dossier without tables to `path`, the same way.
+void CreateEmptyDossier(const std::string& path);
 
 }  // namespace fvd

@@ -97,7 +97,7 @@ TEST(Dump, ADamagedMetadataStreamIsAClearErrorAndChangesNothing) {
 
     for (const char* command : {"dump", "tables"}) {
         SCOPED_TRACE(command);
-        ToolRun r = std::string(command) == "dump" ? Fvd({"dump", path, "Tiers"}) : Fvd({"tables", path});
+        ToolRun r = std::string(command) == "dump" ? Fvd({"dump", "--verbose", path, "Tiers"}) : Fvd({"tables", "--verbose", path});
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find("Native error"), std::string::npos) << r.err;
         EXPECT_TRUE(ReadFileBytes(path) == bytes) << "the file changed";
@@ -118,11 +118,11 @@ TEST(Dump, WrongTablesAndCommandLinesAreRefused) {
     };
     const Case cases[] = {
         {{"dump", tmpl, "Nope"}, "Table not found, table name = Nope"},
-        {{"dump", tmpl}, "usage: fvd"},
-        {{}, "usage: fvd"},
-        {{"frobnicate", tmpl}, "usage: fvd"},
-        {{"check"}, "usage: fvd"},
-        {{"sql", tmpl}, "usage: fvd"},
+        {{"dump", "--tsv", tmpl}, "fvd dump écrit du JSON, du CSV (--csv) ou du SQL (--sql)"},
+        {{}, "fvd --help"},
+        {{"frobnicate", tmpl}, "fvd --help"},
+        {{"check"}, "Usage : fvd check"},
+        {{"sql", tmpl}, "aucune instruction SQL donnée"},
     };
     for (const auto& c : cases) {
         ToolRun r = Fvd(c.args);

@@ -46,7 +46,7 @@ TEST(Sql, ARefusedStatementLeavesTheFileAsItWas) {
     };
     const Case cases[] = {
         {"INSERT INTO Devise (Code, Lib) VALUES ('EUR', 'encore')", "idxPrimaryKey"},
-        {"SELEC * FROM Devise", "Native error: 30153"},
+        {"SELEC * FROM Devise", "demande refusée : SQL token expected, but 'SELEC' found"},
         {"SELECT * FROM Nulle", "Nulle"},
     };
     for (const auto& c : cases) {

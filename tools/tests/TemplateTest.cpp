@@ -137,7 +137,7 @@ TEST(Template, WritingReplacesTheTargetAndFailsCleanly) {
     std::filesystem::create_directories(dir);
     const std::string target = (dir / "Fintrove9.fvm").string();
     WriteFileBytes(target, {'o', 'l', 'd'});
-    ToolRun made = Fvd({"create-template", target});
+    ToolRun made = Fvd({"create-template", "--force", target});
     ASSERT_EQ(made.status, 0) << made.err;
     EXPECT_EQ(Fvd({"check", target}).status, 0);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 1) << "no temporary file is left";

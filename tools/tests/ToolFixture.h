@@ -32,6 +32,19 @@ inline ToolRun Fvd(const std::vector<std::string>& args) {
     return r;
 }
 
+// fvd with `input` as its standard input (not a terminal).
+inline ToolRun FvdWithInput(const std::vector<std::string>& args, const std::string& input) {
+    std::istringstream in(input);
+    std::ostringstream out, err;
+    FvdConsole console;
+    console.in = &in;
+    ToolRun r;
+    r.status = RunFvd(args, out, err, console);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
 // Rows of the filled Tiers table: code i has Lib "Tiers <i>" and a memo of about i % 7 * 1500
 // random characters (none when 0).
 constexpr int kTiersRows = 400;

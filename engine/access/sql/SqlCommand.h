@@ -29,6 +29,9 @@ public:
     virtual void ExecSQL(TFVDSQLContext& context) = 0;
     // The statement's result, set before its first row; nullptr for statements without one.
     virtual TFVDSQLTable* GetResultCursor() { return nullptr; }
+    // Whether running the parsed statement may change a table or the schema: every statement
+    // but a SELECT without INTO and the transaction commands.
+    virtual bool Writes() const { return true; }
     int64_t RowsAffected() const { return FRowsAffected; }
 
 protected:

@@ -70,4 +70,35 @@ TFVDSQLTable* TFVDSQLProcessor::OpenQuery() {
     return result;
 }
 
+void TFVDSQLProcessor::ParseAll() {
+    FRowsAffected = 0;
+    FCommand.reset();
+    FParsed.clear();
+    FLexer.reset();
+    FLexer = std::make_unique<TFVDLexer>(FText, &FParams, false);
+    if (FLexer->Commands().empty()) throw EFVDException(native::BlankSQLCommand_30145);
+    while (FLexer->NextCommand()) {
+        FParsed.push_back(CreateCommand(FLexer->CurrentCommand()));
+        FParsed.back()->Parse();
+    }
+}
+
+bool TFVDSQLProcessor::AnyParsedWrites() const {
+    for (const auto& command : FParsed)
+        if (command->Writes()) return true;
+    return false;
+}
+
+void TFVDSQLProcessor::RunParsed(const std::function<void(TFVDSQLTable*, int64_t)>& visit) {
+    for (auto& command : FParsed) {
+        command->ExecSQL(FContext);
+        FRowsAffected += command->RowsAffected();
+        TFVDSQLTable* result = command->GetResultCursor();
+        if (result) result->First();
+        visit(result, command->RowsAffected());
+        command.reset();  // its result is no longer needed
+    }
+    FParsed.clear();
+}
+
 }  // namespace fvd

@@ -9,8 +9,10 @@
 #include "engine/access/values/SQLParams.h"
 #include "engine/access/sql/SqlCommand.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace fvd {
 
@@ -31,6 +33,15 @@ public:
     void ExecuteQuery() { OpenQuery(); }
     int64_t RowsAffected() const { return FRowsAffected; }
 
+    // The text's statements parsed, none run, so that a caller can decide from what they are
+    // (one that writes is refused on a dossier flagged for repair) before RunParsed runs them.
+    void ParseAll();
+    bool AnyParsedWrites() const;
+    // Runs the parsed statements in order; after each, visit gets its result (before its first
+    // row; nullptr when it has none) and the rows it changed. A failure stops the walk, the
+    // statements before it done.
+    void RunParsed(const std::function<void(TFVDSQLTable* result, int64_t rowsAffected)>& visit);
+
 private:
     std::unique_ptr<TFVDSQLCommand> CreateCommand(TSQLCommand& command);
 
@@ -39,6 +50,7 @@ private:
     TFVDSQLContext FContext;
     std::unique_ptr<TFVDLexer> FLexer;
     std::unique_ptr<TFVDSQLCommand> FCommand;
+    std::vector<std::unique_ptr<TFVDSQLCommand>> FParsed;
     int64_t FRowsAffected = 0;
 };
 

@@ -13,6 +13,7 @@
 #include "engine/storage/FVDException.h"
 
 #include <algorithm>
+#include <cctype>
 #include <numeric>
 
 namespace fvd {
@@ -20,6 +21,46 @@ namespace fvd {
 namespace {
 
 ExpressionParseOptions Unbound() { return {nullptr, true, false, false}; }
+
+bool IsOperatorToken(const TToken& t) {
+    return t.TokenType == tktString && !t.Text.empty() && !std::isalnum(static_cast<unsigned char>(t.Text[0])) &&
+           t.Text[0] != '_';
+}
+
+// Tokens [first, end) as one text: "COUNT(*)", "Mt * 2", "UPPER(Lib) || 'x'". Spacing is
+// normalised (one space around operators, none inside parentheses or before a comma).
+std::string TokensText(const TSQLCommand& command, size_t first, size_t end) {
+    std::string text;
+    const TToken* previous = nullptr;
+    for (size_t i = first; i < end && i < command.Tokens.size(); ++i) {
+        const TToken& t = command.Tokens[i];
+        bool space = previous != nullptr;
+        if (previous) {
+            const TTokenType p = previous->TokenType;
+            if (t.TokenType == tktRightParenthesis || t.TokenType == tktComma || t.TokenType == tktDot ||
+                p == tktLeftParenthesis || p == tktDot)
+                space = false;
+            if (t.TokenType == tktLeftParenthesis && (p == tktString || p == tktReservedWord) && !IsOperatorToken(*previous))
+                space = false;
+        }
+        // A sign: after nothing, an opening parenthesis, a comma or another operator.
+        if (previous && IsOperatorToken(*previous) && (previous->Text == "-" || previous->Text == "+")) {
+            const TToken* before = i >= first + 2 ? &command.Tokens[i - 2] : nullptr;
+            if (!before || before->TokenType == tktLeftParenthesis || before->TokenType == tktComma ||
+                IsOperatorToken(*before))
+                space = false;
+        }
+        if (space) text += ' ';
+        switch (t.TokenType) {
+        case tktQuotedString: text += QuotedLiteral(t.Text); break;
+        case tktBracketedString: text += "[" + t.Text + "]"; break;
+        case tktParameter: text += "?"; break;
+        default: text += t.Text; break;
+        }
+        previous = &t;
+    }
+    return text;
+}
 
 }  // namespace
 
@@ -87,8 +128,10 @@ void TFVDSQLSelect::ParseSelectList() {
         }
         ExpressionParser parser(FTokens.Command(), Unbound());
         if (parser.AtEnd()) parser.UnexpectedEnd();
+        const size_t first = FTokens.Command().CurrentToken;
         item.Expr = parser.ParseValue();
         if (!item.Expr) FTokens.Fail(30160, native::ExpressionExpected);
+        item.Text = TokensText(FTokens.Command(), first, FTokens.Command().CurrentToken);
         if (auto* field = dynamic_cast<TFVDExprNodeField*>(item.Expr.get())) {
             item.TableName = field->TableName();
             item.FieldName = field->FieldName();
@@ -347,7 +390,8 @@ std::vector<TFVDSQLSelect::OutputColumn> TFVDSQLSelect::ExpandSelectList() {
             c.Def.Type = item.Expr->GetDataType();
         }
         if (!item.Alias.empty()) c.Def.Name = item.Alias;
-        else if (!field) c.Def.Name = "Expr" + NewGuidText();
+        else if (!field) c.Def.Name = item.Text;
+        c.Def.Computed = !field;
         columns.push_back(std::move(c));
     }
     // A plain field selected twice: the later one is named field_1, field_2...

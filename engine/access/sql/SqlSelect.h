@@ -24,6 +24,7 @@ enum TFVDJoinType { ajtCross, ajtInner, ajtLeftOuter, ajtRightOuter, ajtFullOute
 struct TFVDSQLSelectItem {
     TFVDExprNodePtr Expr;
     std::string TableName, FieldName, Alias;
+    std::string Text;         // the expression as written, tokens joined: an unnamed column's name
     bool AllFields = false;   // table.* (or * with an empty TableName)
     bool IsExpression = false;
 };
@@ -56,6 +57,7 @@ public:
     void ParseSelect();
     void ExecSQL(TFVDSQLContext& context) override;
     TFVDSQLTable* GetResultCursor() override { return FResult.get(); }
+    bool Writes() const override { return HasInto(); }
     // Hands the result over (unions take their sides' results).
     std::unique_ptr<TFVDSQLRowSet> TakeResult() { return std::move(FResult); }
 

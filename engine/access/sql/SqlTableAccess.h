@@ -20,6 +20,7 @@ struct TFVDSQLFieldDef {
     TFVDBaseFieldType Type = bftUnknown;
     int32_t Size = 0;
     std::string TableName;   // the table or alias the field comes from; may be empty
+    bool Computed = false;   // a result column holding an expression's value, not a stored field
 };
 
 class TFVDSQLTable {

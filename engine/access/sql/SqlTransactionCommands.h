@@ -10,6 +10,7 @@ class TFVDSQLStartTransaction : public TFVDSQLCommand {
 public:
     using TFVDSQLCommand::TFVDSQLCommand;
     void Parse() override;
+    bool Writes() const override { return false; }
     void ExecSQL(TFVDSQLContext& context) override { context.Database->StartTransaction(); }
 };
 
@@ -17,6 +18,7 @@ class TFVDSQLCommit : public TFVDSQLCommand {
 public:
     using TFVDSQLCommand::TFVDSQLCommand;
     void Parse() override;
+    bool Writes() const override { return false; }
     void ExecSQL(TFVDSQLContext& context) override { context.Database->Commit(); }
 };
 
@@ -24,6 +26,7 @@ class TFVDSQLRollback : public TFVDSQLCommand {
 public:
     using TFVDSQLCommand::TFVDSQLCommand;
     void Parse() override;
+    bool Writes() const override { return false; }
     void ExecSQL(TFVDSQLContext& context) override { context.Database->Rollback(); }
 };
 

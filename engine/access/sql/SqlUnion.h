@@ -29,6 +29,8 @@ public:
     void ParseNested();
     void ExecSQL(TFVDSQLContext& context) override;
     TFVDSQLTable* GetResultCursor() override { return FResult.get(); }
+    // Only a lone select with INTO writes (a union refuses INTO in its selects).
+    bool Writes() const override { return FRoot && FRoot->Select && FRoot->Select->HasInto(); }
 
 private:
     std::unique_ptr<TFVDQueryExprNode> ParseOperand();

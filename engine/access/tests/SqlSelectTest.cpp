@@ -36,7 +36,7 @@ protected:
     TFVDSQLProcessor sql{db};
 };
 
-TEST_F(SqlSelect, ResultColumnsAreNamedByFieldAliasOrGeneratedName) {
+TEST_F(SqlSelect, ResultColumnsAreNamedByFieldAliasOrExpressionText) {
     TFVDSQLTable* r = Run("select code, LIB as Libelle, Code, code, Mt * 2, Nr Numero from ecri where Code = 10");
     Names names = ResultNames(r);
     ASSERT_EQ(names.size(), 6u);
@@ -44,11 +44,13 @@ TEST_F(SqlSelect, ResultColumnsAreNamedByFieldAliasOrGeneratedName) {
     EXPECT_EQ(names[1], "Libelle");
     EXPECT_EQ(names[2], "Code_1");
     EXPECT_EQ(names[3], "Code_2");
-    EXPECT_EQ(names[4].substr(0, 5), "Expr{");
-    EXPECT_EQ(names[4].size(), 4u + 38u);  // "Expr" and a GUID
+    EXPECT_EQ(names[4], "Mt * 2");  // an expression is named by its text
     EXPECT_EQ(names[5], "Numero");
     EXPECT_EQ(ResultRows(r), (Rows{{"10", "Pain", "10", "10", "25", "5"}}));
 
+    // The same expression twice keeps one name each; a text literal stays quoted.
+    EXPECT_EQ(ResultNames(Run("SELECT COUNT(*), count( * ), SUM(Mt)/2, -MIN(Nr), 'l''a', MAX(Lib)||'x' FROM Ecri")),
+              (Names{"COUNT(*)", "count(*)_1", "SUM(Mt) / 2", "-MIN(Nr)", "'l''a'", "MAX(Lib) || 'x'"}));
     EXPECT_EQ(ResultNames(Run("SELECT * FROM Compte")), (Names{"Code", "Lib", "Devise"}));
     EXPECT_EQ(ResultNames(Run("SELECT c.*, e.Nr FROM Compte c, Ecri e WHERE e.Cpte = c.Code")),
               (Names{"Code", "Lib", "Devise", "Nr"}));
