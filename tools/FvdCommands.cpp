@@ -230,8 +230,12 @@ int RunFvd(const std::vector<std::string>& args, std::ostream& out, std::ostream
         if (command == "sql" && operands == 2) return Sql(args[1], args[2], out, err);
         if (command == "repair" && operands == 1) return Repair(args[1], out);
     } catch (const std::exception& e) {
-        // Engine texts are Windows-1252 (table names, bytes quoted from a foreign file).
-        err << "fvd " << command << ": " << args[1] << ": " << Cp1252::ToUtf8(e.what()) << "\n";
+        // Engine texts are Windows-1252 (table names, bytes quoted from a foreign file). A dossier
+        // held elsewhere (a migration replacing it, another program) is named so first.
+        err << "fvd " << command << ": " << args[1] << ": ";
+        if (const auto* f = dynamic_cast<const Error*>(&e); f && f->Kind() == ErrorKind::Locked)
+            err << "dossier utilisé par un autre programme (une migration en cours ?) : ";
+        err << Cp1252::ToUtf8(e.what()) << "\n";
         return kFailed;
     }
     err << kUsage;
