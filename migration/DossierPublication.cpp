@@ -97,7 +97,8 @@ DossierPublication::DossierPublication(const std::string& sFinal, const std::str
     } catch (const platform::EnvError& e) {
         if (e.Cause() == platform::SystemCause::Locked)
             throw EchecDossier(CauseEchec::DossierUtilise, TexteDossierUtilise(FFinal));
-        // Nothing there, or a file this user cannot read: nobody can open it through us.
+        // A dossier that cannot be held cannot be kept from a change the run would then lose.
+        if (e.Cause() != platform::SystemCause::NotFound) EchecSysteme(e, "Ouverture de " + FFinal);
     }
     // Under the lock no other run on this dossier is alive: their temporary files are stale.
     std::string prefixe(".");
@@ -154,8 +155,8 @@ std::string DossierPublication::PlaceRapport() {
     if (FPublie && !FControle.sFinal.empty() && env.FileExists(FControle.sTemporaire)) place(FControle, FControle.sFinal);
     if (FRapport.sFinal.empty() || !env.FileExists(FRapport.sTemporaire)) return std::string();
     // The report of the dossier that stays is that dossier's: the failed run's goes beside it.
-    const std::string sCible =
-        FPublie || !env.FileExists(FFinal) ? FRapport.sFinal : NomFicRapportEchec(FRapport.sFinal);
+    const bool bRapportDuDossier = !FPublie && env.FileExists(FFinal) && env.FileExists(FRapport.sFinal);
+    const std::string sCible = bRapportDuDossier ? NomFicRapportEchec(FRapport.sFinal) : FRapport.sFinal;
     place(FRapport, sCible);
     return FRapport.bPlace ? sCible : FRapport.sTemporaire;
 }

@@ -43,8 +43,8 @@ public:
     // EchecDossier; the destination is then unchanged.
     void Publie();
     // Once the report is closed: a published dossier's report and balance check take their
-    // final names; an unpublished run's report takes the final name only when no dossier stays
-    // there, else the name NomFicRapportEchec gives. Returns where the report is ("" when none
+    // final names; an unpublished run's report takes the final name unless a dossier stays
+    // there with its report, else the name NomFicRapportEchec gives. Returns where the report is ("" when none
     // was written); never throws (a report that cannot move stays where it is and is named).
     std::string PlaceRapport();
     // Whether the balance check went in place with the dossier.
@@ -78,7 +78,7 @@ private:
 std::string TexteDossierUtilise(const std::string& sChemin);
 
 // Where the report of a run whose dossier was not created goes when a dossier stays at the
-// destination: "<name>_echec_log.txt" beside "<name>_log.txt".
+// destination with its report: "<name>_echec_log.txt" beside "<name>_log.txt".
 std::string NomFicRapportEchec(const std::string& sNomFicLog);
 
 }  // namespace fvd

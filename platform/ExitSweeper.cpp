@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <system_error>
 
@@ -54,6 +55,8 @@ void RemoveLockFile(const char* path) {
     while (write(socketFd, &ready, 1) < 0 && errno == EINTR) {
     }
     size_t length = 0, scanned = 0;
+    const char* entry = nullptr;
+    int entryFd = -1;
     for (;;) {
         char scratch[256];
         const bool full = length == kBufferSize;
@@ -74,18 +77,23 @@ void RemoveLockFile(const char* path) {
             // The owner's registry entry: a shared lock, kept through the exec of rm below, so
             // that no later run sweeps it while this watcher still does the work.
             if (gBuffer[scanned] == kEntry) {
-                const int entry = open(gBuffer + scanned + 1, O_RDONLY);
-                if (entry >= 0) flock(entry, LOCK_SH);
+                entry = gBuffer + scanned + 1;
+                entryFd = open(entry, O_RDONLY);
+                if (entryFd >= 0) flock(entryFd, LOCK_SH);
             }
             scanned = end + 1;
         }
+    }
+    // The entry may have been made after we heard of it: lock it now, its owner is gone.
+    if (entry && entryFd < 0) {
+        entryFd = open(entry, O_RDONLY);
+        if (entryFd >= 0) flock(entryFd, LOCK_SH);
     }
     // Children killed with their owner (the converter) may still be closing their files.
     const timespec pause{0, 200 * 1000 * 1000};
     nanosleep(&pause, nullptr);
     char* rmArgv[kMaxFolders + 5] = {const_cast<char*>("rm"), const_cast<char*>("-rf"), const_cast<char*>("--")};
     size_t nArgs = 3;
-    char* entry = nullptr;
     for (size_t at = 0; at < length;) {
         size_t end = at;
         while (end < length && gBuffer[end] != '\0') ++end;
@@ -94,7 +102,6 @@ void RemoveLockFile(const char* path) {
         if (gBuffer[at] == kFile) unlink(path);
         else if (gBuffer[at] == kLock) RemoveLockFile(path);
         else if (gBuffer[at] == kFolder && nArgs < kMaxFolders + 3) rmArgv[nArgs++] = path;
-        else if (gBuffer[at] == kEntry) entry = path;
         at = end + 1;
     }
     // The registry entry goes last: until everything else is gone, a later run may finish the work.
@@ -102,7 +109,7 @@ void RemoveLockFile(const char* path) {
         if (entry) unlink(entry);
         _exit(0);
     }
-    if (entry) rmArgv[nArgs++] = entry;
+    if (entry) rmArgv[nArgs++] = const_cast<char*>(entry);
     rmArgv[nArgs] = nullptr;
     execv("/bin/rm", rmArgv);
     execv("/usr/bin/rm", rmArgv);
@@ -200,21 +207,27 @@ ExitSweeper::ExitSweeper(const std::string& registry) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     chmod(folder.c_str(), 0700);
-    std::string pattern = folder + "/" + std::to_string(getpid()) + "-XXXXXX.run";
-    const int entry = mkostemps(pattern.data(), 4, O_CLOEXEC);
+    // Its name is chosen here and told to the watcher first, so that a kill at any moment
+    // leaves no entry behind.
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device random;
+    std::string path = folder + "/" + std::to_string(getpid()) + "-";
+    for (int i = 0; i < 10; ++i) path += kChars[random() % (sizeof kChars - 1)];
+    path += ".run";
+    try {
+        Send(kEntry, path);
+    } catch (const std::system_error&) {
+        return;   // the watcher is gone already
+    }
+    const int entry = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (entry < 0) return;
     if (flock(entry, LOCK_SH | LOCK_NB) != 0) {
-        unlink(pattern.c_str());
+        unlink(path.c_str());
         close(entry);
         return;
     }
     FEntry = entry;
-    FEntryPath = pattern;
-    try {
-        Send(kEntry, FEntryPath);
-    } catch (const std::system_error&) {
-        // The watcher is gone already: the entry stays for a later run to sweep.
-    }
+    FEntryPath = path;
 }
 
 ExitSweeper::~ExitSweeper() { Dismiss(); }
@@ -247,6 +260,9 @@ void ExitSweeper::WatchLockFile(const std::string& path) { Send(kLock, path); }
 
 void ExitSweeper::Dismiss() {
     if (FSocket < 0) return;
+    // The entry goes first, still locked (no sweep takes it for a dead owner's): killed after
+    // this, the watcher still cleans up; killed before, the entry is still there.
+    if (FEntry >= 0) unlink(FEntryPath.c_str());
     try {
         Send(kQuit, "");
     } catch (const std::system_error&) {
@@ -257,9 +273,7 @@ void ExitSweeper::Dismiss() {
     int status = 0;
     while (waitpid(FPid, &status, 0) < 0 && errno == EINTR) {
     }
-    // Removed while still locked, so that no sweep takes it for a dead owner's.
     if (FEntry >= 0) {
-        unlink(FEntryPath.c_str());
         close(FEntry);
         FEntry = -1;
     }

@@ -358,9 +358,14 @@ TEST(Mny2fvdCrash, AKillOfTheRunsWholeProcessGroupLeavesNothing) {
     std::uniform_int_distribution<int> moment(0, 30);
     int pendantExport = 0;
     for (int i = 0; i < 6; ++i) {
-        // A group of its own, as a terminal's job: the kill reaches every process in it.
+        // A group of its own, as a terminal's job: the kill reaches every process in it. Half
+        // the kills come while the converter writes the export, half once the dossier is begun.
         const pid_t pid = Demarre(b, args, "\n", true);
-        ASSERT_TRUE(AttendQue([&] { return ConvertisseurVivant(b); })) << test::LitFichier(b.Erreurs());
+        if (i % 2 == 0) {
+            ASSERT_TRUE(AttendQue([&] { return ConvertisseurVivant(b); })) << test::LitFichier(b.Erreurs());
+        } else {
+            ASSERT_TRUE(AttendQue([&] { return DossierTemporaire(b); })) << test::LitFichier(b.Erreurs());
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(moment(alea)));
         if (ConvertisseurVivant(b)) ++pendantExport;
         kill(-pid, SIGKILL);
