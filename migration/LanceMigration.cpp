@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
-#include <utility>
 
 #include "data/SourceDatabase.h"
 #include "migration/BaseMNY.h"
@@ -178,14 +177,15 @@ void Nettoie(TfMigration& ctx, Etat etat) {
 
 // The text of a failure as the user reads it: its cause in French first, and the dossier and
 // the report named by their final paths, never by the temporary ones they are written under.
-std::string NommeFinal(const TfMigration& ctx, std::string s) {
-    for (const auto& [travail, final] : {std::pair{&ctx.sNomFicFVDTravail, &ctx.sNomFicFVD},
-                                         std::pair{&ctx.sNomFicLogTravail, &ctx.sNomFicLog}}) {
-        if (travail->empty()) continue;
-        for (size_t at = s.find(*travail); at != std::string::npos; at = s.find(*travail, at + final->size()))
-            s.replace(at, travail->size(), *final);
-    }
+std::string Remplace(std::string s, const std::string& travail, const std::string& final) {
+    if (travail.empty()) return s;
+    for (size_t at = s.find(travail); at != std::string::npos; at = s.find(travail, at + final.size()))
+        s.replace(at, travail.size(), final);
     return s;
+}
+
+std::string NommeFinal(const TfMigration& ctx, const std::string& s) {
+    return Remplace(Remplace(s, ctx.sNomFicFVDTravail, ctx.sNomFicFVD), ctx.sNomFicLogTravail, ctx.sNomFicLog);
 }
 
 std::string TexteEchec(const TfMigration& ctx, const std::exception& e) {
@@ -314,7 +314,7 @@ void LanceMigration(TfMigration& ctx, RunView& view) {
             try {
                 EcritCsvControle(publication->ControleTemporaire(), ctx.controle.sCsv);
             } catch (const std::exception& e) {
-                ctx.sResumeControle += NommeFinal(ctx, e.what()) + "\n";
+                ctx.sResumeControle += Remplace(e.what(), publication->ControleTemporaire(), sControle) + "\n";
                 ctx.sNomFicControle.clear();
             }
         }
