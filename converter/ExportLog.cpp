@@ -1,8 +1,22 @@
 #include "converter/ExportLog.h"
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
+#include "converter/ExportWriteError.h"
+
 namespace fvd {
+
+namespace {
+
+// The disk refused a write of the log: the cause travels to the exit status.
+[[noreturn]] void Refused(const std::string& message) {
+    const int err = errno;
+    throw ExportWriteError(ExportWriteError::CauseOfErrno(err), message + ": " + std::strerror(err));
+}
+
+}  // namespace
 
 ExportLog::~ExportLog() {
     if (FFile) std::fclose(FFile);
@@ -11,17 +25,21 @@ ExportLog::~ExportLog() {
 void ExportLog::Create(const std::string& firstLine) {
     // Written under another name and renamed, so log.txt never shows up empty.
     std::string temp = FPath + ".new";
+    errno = 0;
     FILE* f = std::fopen(temp.c_str(), "w");
-    if (!f) throw std::runtime_error("cannot write " + temp);
+    if (!f) Refused("cannot write " + temp);
     std::fputs((firstLine + "\n").c_str(), f);
     bool ok = std::fflush(f) == 0;
-    std::fclose(f);
+    const int err = errno;
+    ok = std::fclose(f) == 0 && ok;
     if (!ok || std::rename(temp.c_str(), FPath.c_str()) != 0) {
+        if (err != 0) errno = err;
+        const std::string message = "cannot write " + FPath;
         std::remove(temp.c_str());
-        throw std::runtime_error("cannot write " + FPath);
+        Refused(message);
     }
     FFile = std::fopen(FPath.c_str(), "a");
-    if (!FFile) throw std::runtime_error("cannot append to " + FPath);
+    if (!FFile) Refused("cannot append to " + FPath);
 }
 
 void ExportLog::Line(const std::string& text) {

@@ -1,10 +1,13 @@
 #include "converter/MnyExporter.h"
 
+#include "converter/ExportWriteError.h"
 #include "converter/MnyError.h"
 #include "converter/MnyLayoutAdjust.h"
 #include "converter/SqliteStatement.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <set>
 #include <stdexcept>
@@ -186,7 +189,11 @@ private:
 std::string MakeTemporaryBeside(const std::string& path) {
     std::string pattern = path + ".partXXXXXX";
     int fd = mkstemp(pattern.data());
-    if (fd < 0) throw std::runtime_error("cannot create a temporary file beside " + path);
+    if (fd < 0) {
+        const int err = errno;
+        throw ExportWriteError(ExportWriteError::CauseOfErrno(err),
+                               "cannot create a temporary file beside " + path + ": " + std::strerror(err));
+    }
     close(fd);
     return pattern;
 }
@@ -203,8 +210,11 @@ MnyExportSummary ExportMnyDatabase(const MnyDatabase& db, const std::string& out
         MnyExportSummary summary = Export(db, out, listener).Run(sourceName);
         out.Exec("COMMIT");
         out.Close();
-        if (std::rename(temp.c_str(), outPath.c_str()) != 0)
-            throw std::runtime_error("cannot rename the export to " + outPath);
+        if (std::rename(temp.c_str(), outPath.c_str()) != 0) {
+            const int err = errno;
+            throw ExportWriteError(ExportWriteError::CauseOfErrno(err),
+                                   "cannot rename the export to " + outPath + ": " + std::strerror(err));
+        }
         return summary;
     } catch (...) {
         std::remove(temp.c_str());

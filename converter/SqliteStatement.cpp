@@ -1,18 +1,34 @@
 #include "converter/SqliteStatement.h"
 
+#include "converter/ExportWriteError.h"
+
 namespace fvd {
 
 namespace {
+// A refused write (full or failing disk, read-only folder) is an ExportWriteError with its
+// cause; anything else a plain runtime_error.
 [[noreturn]] void Fail(sqlite3* db, const std::string& what) {
-    throw std::runtime_error(what + ": " + (db ? sqlite3_errmsg(db) : "out of memory"));
+    const std::string message = what + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+    const int rc = db ? sqlite3_errcode(db) : SQLITE_NOMEM;
+    if (rc == SQLITE_FULL) throw ExportWriteError(ExportWriteError::Cause::DiskFull, message);
+    if (rc == SQLITE_IOERR || rc == SQLITE_READONLY || rc == SQLITE_CANTOPEN) {
+        // The file's own last error: the connection's may have been overwritten since.
+        int err = 0;
+        if (sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &err) != SQLITE_OK || err == 0)
+            err = sqlite3_system_errno(db);
+        throw ExportWriteError(ExportWriteError::CauseOfErrno(err), message);
+    }
+    throw std::runtime_error(message);
 }
 }  // namespace
 
 SqliteDb::SqliteDb(const std::string& path) {
     if (sqlite3_open_v2(path.c_str(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
         std::string message = FDb ? sqlite3_errmsg(FDb) : "out of memory";
+        const int err = FDb ? sqlite3_system_errno(FDb) : 0;
         sqlite3_close(FDb);
         FDb = nullptr;
+        if (err != 0) throw ExportWriteError(ExportWriteError::CauseOfErrno(err), "cannot create " + path + ": " + message);
         throw std::runtime_error("cannot create " + path + ": " + message);
     }
 }

@@ -1,6 +1,7 @@
 // Thin RAII wrappers over SQLite for the export: a connection and a prepared statement.
 // Every failing call throws std::runtime_error carrying SQLite's message and the SQL text's
-// purpose, so the exporter can report it and drop its half-written file.
+// purpose, so the exporter can report it and drop its half-written file; a write the disk
+// refused is an ExportWriteError naming its cause.
 #pragma once
 
 #include <sqlite3.h>

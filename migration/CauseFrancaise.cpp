@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "engine/storage/FVDException.h"
+#include "migration/MigrationReport.h"
 #include "platform/EnvError.h"
 
 namespace fvd {
@@ -45,6 +46,8 @@ CauseEchec CauseDeErrno(int err) {
         return CauseEchec::DossierUtilise;
     case EROFS: case EACCES: case EPERM:
         return CauseEchec::LectureSeule;
+    case EIO: case ENXIO: case ENODEV: case ESTALE: case ENOLINK: case EREMOTEIO:
+        return CauseEchec::ErreurDisque;
     default:
         return CauseEchec::Inconnue;
     }
@@ -63,6 +66,7 @@ CauseEchec CauseDeException(const std::exception& e) {
             return c != CauseEchec::Inconnue ? c : CauseDuGenre(f->Cause());
         }
     }
+    if (const auto* r = dynamic_cast<const ReportError*>(&e); r && r->Errno() != 0) return CauseDeErrno(r->Errno());
     if (const auto* f = dynamic_cast<const Error*>(&e)) return CauseDuGenreErreur(f->Kind());
     return CauseEchec::Inconnue;
 }
@@ -90,6 +94,9 @@ const char* TexteCause(CauseEchec cause) {
                "pouvez écrire.";
     case CauseEchec::Endommage:
         return "Le dossier est endommagé.";
+    case CauseEchec::ErreurDisque:
+        return "Erreur de lecture ou d'écriture sur le disque : vérifiez le disque (ou la clé, le partage réseau) "
+               "puis relancez la migration.";
     case CauseEchec::Inconnue:
         break;
     }

@@ -1,6 +1,7 @@
 // The cause of an engine or system failure in the user's words. Every failure that reaches the
 // wizard, mny2fvd or the report is named here in French first (disk full, dossier used by
-// another program, read-only or refused folder, damaged dossier), the technical text after it.
+// another program, read-only or refused folder, damaged dossier, a disk that fails to read or
+// write), the technical text after it.
 // The cause comes from the error's kind or errno (the platform's, or the one an engine error
 // keeps), else the engine's native code; when the error carries none (an engine result code),
 // the state of the dossier's folder decides.
@@ -12,7 +13,7 @@
 
 namespace fvd {
 
-enum class CauseEchec { Inconnue, DisquePlein, DossierUtilise, LectureSeule, Endommage };
+enum class CauseEchec { Inconnue, DisquePlein, DossierUtilise, LectureSeule, Endommage, ErreurDisque };
 
 CauseEchec CauseDeErrno(int err);
 CauseEchec CauseDeException(const std::exception& e);

@@ -4,11 +4,13 @@
 #include <ctime>
 #include <filesystem>
 #include <random>
+#include <vector>
 
 #include "data/TdmBase.h"
 #include "engine/access/values/DateTimeValues.h"
 #include "migration/RunProgress.h"
 #include "migration/TfMigration.h"
+#include "platform/Env.h"
 
 namespace fvd {
 
@@ -81,6 +83,22 @@ private:
     TFVDTable& FTable;
 };
 
+// A copy through the platform, so that a full disk or a failing write is told with its cause
+// (and simulated in tests); a copy that fails half-way leaves a file the run's clean-up removes.
+void CopieFichier(const std::string& sSource, const std::string& sCible) {
+    platform::Env& env = platform::Env::Default();
+    auto source = env.OpenFile(sSource, platform::OpenMode::ReadOnly, platform::ShareMode::None);
+    auto cible = env.OpenFile(sCible, platform::OpenMode::CreateTruncate, platform::ShareMode::None);
+    std::vector<char> tampon(1 << 20);
+    for (int64_t position = 0;;) {
+        const int64_t n = source->ReadAt(position, tampon.data(), static_cast<int64_t>(tampon.size()));
+        if (n <= 0) break;
+        cible->WriteAt(position, tampon.data(), n);
+        position += n;
+    }
+    cible->Close();
+}
+
 }  // namespace
 
 std::string CheminModeleDossier() {
@@ -89,9 +107,12 @@ std::string CheminModeleDossier() {
     return ((ec ? fs::current_path() : self.parent_path()) / "Fintrove9.fvm").string();
 }
 
-bool CreeBaseFVD(TfMigration& ctx, RunView& view) { return CreeBaseFVDDepuis(ctx, view, CheminModeleDossier()); }
+bool CreeBaseFVD(TfMigration& ctx, RunView& view, std::optional<platform::EnvError>* pErreurCopie) {
+    return CreeBaseFVDDepuis(ctx, view, CheminModeleDossier(), pErreurCopie);
+}
 
-bool CreeBaseFVDDepuis(TfMigration& ctx, RunView& view, const std::string& sModele) {
+bool CreeBaseFVDDepuis(TfMigration& ctx, RunView& view, const std::string& sModele,
+                       std::optional<platform::EnvError>* pErreurCopie) {
     AnnulerInactifPendant annulerInactif(view);
     TdmBase& dm = ctx.DmBase();
     // The dossier of an earlier run must not hold the file the copy replaces.
@@ -101,8 +122,12 @@ bool CreeBaseFVDDepuis(TfMigration& ctx, RunView& view, const std::string& sMode
     // The copy goes to the run's temporary file: the destination stays as it is until the
     // finished dossier takes its place.
     const std::string& sCible = ctx.sNomFicFVDTravail.empty() ? ctx.sNomFicFVD : ctx.sNomFicFVDTravail;
-    fs::copy_file(sModele, sCible, fs::copy_options::overwrite_existing, ec);
-    if (ec) return false;
+    try {
+        CopieFichier(sModele, sCible);
+    } catch (const platform::EnvError& e) {
+        if (pErreurCopie) *pErreurCopie = e;
+        return false;
+    }
 
     dm.OuvreBaseFVD(sCible);
     EtapeNettoyage(ctx, view, 1, &dm.qSupprChangedv);

@@ -4,9 +4,11 @@
 // also after an error. "Annuler" is disabled while the template is copied and cleaned.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "migration/RunView.h"
+#include "platform/EnvError.h"
 
 namespace fvd {
 
@@ -17,10 +19,12 @@ std::string CheminModeleDossier();
 
 // Copies the template to ctx.sNomFicFVDTravail (ctx.sNomFicFVD when that is empty, replacing a
 // file there), opens it and removes the template's rates, currencies other than "EUR" and
-// categories. False when the copy fails (nothing written to the report); engine errors while
-// opening or cleaning propagate.
-bool CreeBaseFVD(TfMigration& ctx, RunView& view);
-bool CreeBaseFVDDepuis(TfMigration& ctx, RunView& view, const std::string& sModele);
+// categories. False when the template is missing or the copy fails (nothing written to the
+// report; the system's error of a failed copy, with its cause, in *pErreurCopie when given);
+// engine errors while opening or cleaning propagate.
+bool CreeBaseFVD(TfMigration& ctx, RunView& view, std::optional<platform::EnvError>* pErreurCopie = nullptr);
+bool CreeBaseFVDDepuis(TfMigration& ctx, RunView& view, const std::string& sModele,
+                       std::optional<platform::EnvError>* pErreurCopie = nullptr);
 
 // DER_CODE_ECRI always; DER_CODE_VENTIL and DER_CODE_ECHEANC only when bToutes.
 void EcritDerniersCodes(TfMigration& ctx, RunView& view, bool bToutes);

@@ -8,6 +8,8 @@ EchecExport CauseDeSortie(int exitStatus) {
         case kSortieMotDePasseIncorrect: return EchecExport::MotDePasseIncorrect;
         case kSortieMotDePasseInutile: return EchecExport::MotDePasseInutile;
         case kSortieFichierIllisible: return EchecExport::FichierAbsent;
+        case kSortieDisquePlein: return EchecExport::DisquePlein;
+        case kSortieEcritureImpossible: return EchecExport::EcritureImpossible;
         default: return EchecExport::Convertisseur;
     }
 }
@@ -35,6 +37,14 @@ TexteEchecExport TexteEchec(EchecExport cause) {
             return {"La lecture du fichier Microsoft Money a échoué",
                     "L'outil de lecture du fichier Microsoft Money n'a pas pu aller jusqu'au bout. "
                     "Consultez le compte rendu du traitement, puis recommencez."};
+        case EchecExport::DisquePlein:
+            return {"Le disque est plein : le fichier Microsoft Money n'a pas pu être lu jusqu'au bout",
+                    "Le disque du répertoire temporaire n'a plus assez de place pour la lecture du fichier "
+                    "Microsoft Money. Libérez de la place puis relancez la migration."};
+        case EchecExport::EcritureImpossible:
+            return {"Le répertoire temporaire ne peut pas être écrit : le fichier Microsoft Money n'a pas pu être lu",
+                    "Le répertoire temporaire est en lecture seule, son accès est refusé ou son disque est en "
+                    "erreur. Vérifiez-le puis relancez la migration."};
     }
     return {"", ""};
 }

@@ -11,7 +11,9 @@ enum class EchecExport {
     PasFichierMoney,      // not a Money file, or a damaged one
     MotDePasseIncorrect,  // the password does not open the file
     MotDePasseInutile,    // a password was typed for a file that has none
-    Convertisseur         // the converter did not start or ended early
+    Convertisseur,        // the converter did not start or ended early
+    DisquePlein,          // the temporary folder's disk is full
+    EcritureImpossible    // the temporary folder cannot be written (I/O error, read-only, refused)
 };
 
 // The converter's exit codes for each cause (0 is success, 1 an error of any other kind).
@@ -19,6 +21,8 @@ inline constexpr int kSortiePasFichierMoney = 3;
 inline constexpr int kSortieMotDePasseIncorrect = 4;
 inline constexpr int kSortieMotDePasseInutile = 5;
 inline constexpr int kSortieFichierIllisible = 6;
+inline constexpr int kSortieDisquePlein = 7;
+inline constexpr int kSortieEcritureImpossible = 8;
 
 // The cause an exit code of the converter tells; Convertisseur when it tells none.
 EchecExport CauseDeSortie(int exitStatus);

@@ -43,10 +43,14 @@ AvancementExport LitAvancement(const std::vector<std::string>& lines) {
     return a;
 }
 
-std::vector<std::string> LitCopieJournal(const std::string& log, const std::string& copy) {
+std::vector<std::string> LitCopieJournal(const std::string& log, const std::string& copy, std::error_code* pErreur) {
     std::error_code ec;
     std::vector<std::string> lines;
-    if (!std::filesystem::copy_file(log, copy, std::filesystem::copy_options::overwrite_existing, ec)) return lines;
+    if (!std::filesystem::copy_file(log, copy, std::filesystem::copy_options::overwrite_existing, ec)) {
+        if (pErreur) *pErreur = ec;
+        std::filesystem::remove(copy, ec);
+        return lines;
+    }
     {
         std::ifstream in(copy);
         for (std::string line; std::getline(in, line);) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace fvd {
@@ -21,7 +22,9 @@ struct AvancementExport {
 };
 AvancementExport LitAvancement(const std::vector<std::string>& lines);
 
-// Copies `log` over `copy`, reads the copy's lines and deletes it. A missing log gives no line.
-std::vector<std::string> LitCopieJournal(const std::string& log, const std::string& copy);
+// Copies `log` over `copy`, reads the copy's lines and deletes it. A missing log gives no line;
+// a copy that fails gives none either, its error in *pErreur when given (a full disk).
+std::vector<std::string> LitCopieJournal(const std::string& log, const std::string& copy,
+                                         std::error_code* pErreur = nullptr);
 
 }  // namespace fvd

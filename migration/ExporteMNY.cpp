@@ -1,5 +1,6 @@
 #include "migration/ExporteMNY.h"
 
+#include "migration/CauseFrancaise.h"
 #include "migration/EchecExport.h"
 #include "migration/ExporteConvertisseur.h"
 #include "migration/ExporteJournal.h"
@@ -13,6 +14,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -76,6 +78,38 @@ void Echec(TfMigration& ctx, RunView& view, const char* texte, EchecExport cause
     EcritLog(ctx, texte);
 }
 
+// A failure the disk of the temporary folder caused, named first, in the box and the report.
+bool EstCauseDisque(EchecExport cause) {
+    return cause == EchecExport::DisquePlein || cause == EchecExport::EcritureImpossible;
+}
+void EchecDisque(TfMigration& ctx, RunView& view, EchecExport cause, const std::string& sDossier,
+                 const std::string& sTechnique) {
+    ctx.eEchecExport = cause;
+    const TexteEchecExport t = TexteEchec(cause);
+    std::string contenu = std::string(t.szContenu) + "\n(" + sDossier;
+    if (!sTechnique.empty()) contenu += " : " + sTechnique;
+    contenu += ")";
+    view.MsgErreur({kCaptionMigration, t.szInstruction, contenu});
+    EcritLog(ctx, t.szInstruction);
+    EcritLog(ctx, t.szContenu);
+    EcritLog(ctx, "(" + sDossier + (sTechnique.empty() ? "" : " : " + sTechnique) + ")");
+}
+
+// The cause the converter's exit status tells, once it has ended on its own.
+EchecExport CauseDeFin(platform::ChildProcess& convertisseur) {
+    for (int i = 0; i < 250 && ProcessusActif(convertisseur); ++i) std::this_thread::sleep_for(kIntervalle);
+    return ProcessusActif(convertisseur) ? EchecExport::Convertisseur : CauseDeSortie(convertisseur.ExitStatus());
+}
+
+// The cause a failed copy of the log tells: the temporary folder's disk, or none.
+EchecExport CauseDeCopie(const std::error_code& ec) {
+    switch (ec.value()) {
+        case ENOSPC: case EDQUOT: case EFBIG: return EchecExport::DisquePlein;
+        case EIO: case EROFS: case EACCES: case EPERM: return EchecExport::EcritureImpossible;
+        default: return EchecExport::Aucun;
+    }
+}
+
 // The converter writes the export under a temporary name beside it, renamed at the end:
 // count that file too, so the status shows the export growing.
 int64_t TailleExport(const DossierPrive& t, const std::string& nom) {
@@ -136,18 +170,35 @@ bool ExporteAvecConvertisseur(TfMigration& ctx, RunView& view, const std::string
         Attend();
     }
     if (!fs::exists(sJournal)) {
-        Echec(ctx, view, kPasDemarre);
-        EcritLog(ctx, sConvertisseur);
+        // A converter that ended without a log may still tell why (no room for the log).
+        // A converter that ended without a log may still tell why (no room for the log); the
+        // folder itself tells a full or read-only disk whatever the converter said.
+        EchecExport cause =
+            ProcessusActif(*convertisseur) ? EchecExport::Convertisseur : CauseDeSortie(convertisseur->ExitStatus());
+        if (!EstCauseDisque(cause)) {
+            const CauseEchec c = CauseDuRepertoire(t.chemin());
+            cause = c == CauseEchec::DisquePlein    ? EchecExport::DisquePlein
+                    : c == CauseEchec::LectureSeule ? EchecExport::EcritureImpossible
+                                                    : EchecExport::Convertisseur;
+        }
+        if (EstCauseDisque(cause)) {
+            EchecDisque(ctx, view, cause, t.chemin(), "");
+        } else {
+            Echec(ctx, view, kPasDemarre);
+            EcritLog(ctx, sConvertisseur);
+        }
         return false;
     }
 
-    const long iNbTables = NbTablesAnnonce(LitCopieJournal(sJournal, sCopie));
+    std::error_code erreurCopie;
+    const long iNbTables = NbTablesAnnonce(LitCopieJournal(sJournal, sCopie, &erreurCopie));
     if (iNbTables < 1) {
-        // The converter's exit code names the cause; it ends right after writing its log.
-        for (int i = 0; i < 250 && ProcessusActif(*convertisseur); ++i) Attend();
-        const EchecExport cause =
-            ProcessusActif(*convertisseur) ? EchecExport::Convertisseur : CauseDeSortie(convertisseur->ExitStatus());
-        Echec(ctx, view, cause == EchecExport::Convertisseur ? kMotDePasse : TexteEchec(cause).szInstruction, cause);
+        // The converter's exit code names the cause; it ends right after writing its log. A log
+        // that could not even be copied tells a full or failing temporary folder.
+        EchecExport cause = CauseDeCopie(erreurCopie);
+        if (cause == EchecExport::Aucun) cause = CauseDeFin(*convertisseur);
+        if (EstCauseDisque(cause)) EchecDisque(ctx, view, cause, t.chemin(), erreurCopie.message());
+        else Echec(ctx, view, cause == EchecExport::Convertisseur ? kMotDePasse : TexteEchec(cause).szInstruction, cause);
         return false;
     }
 
@@ -166,7 +217,13 @@ bool ExporteAvecConvertisseur(TfMigration& ctx, RunView& view, const std::string
         // Asked before the log is read: a converter already gone has written its last line,
         // so an export that ended between the two is seen as done, not as lost.
         const bool bActif = ProcessusActif(*convertisseur);
-        AvancementExport a = LitAvancement(LitCopieJournal(sJournal, sCopie));
+        erreurCopie.clear();
+        AvancementExport a = LitAvancement(LitCopieJournal(sJournal, sCopie, &erreurCopie));
+        if (const EchecExport cause = CauseDeCopie(erreurCopie); cause != EchecExport::Aucun) {
+            convertisseur->Stop();
+            EchecDisque(ctx, view, cause, t.chemin(), erreurCopie.message());
+            return false;
+        }
         if (ctx.pbTable.iPosition != a.iTablesFinies || ctx.pbTotal.iPosition != a.iTablesFinies / 3) {
             ctx.pbTable.iPosition = a.iTablesFinies;
             ctx.pbTotal.iPosition = a.iTablesFinies / 3;
@@ -181,7 +238,10 @@ bool ExporteAvecConvertisseur(TfMigration& ctx, RunView& view, const std::string
         bVivant = bFini || bActif;
     }
     if (!bVivant) {
-        Echec(ctx, view, kErreurLecture);
+        // The converter's exit status tells a full or failing disk apart from a reading error.
+        const EchecExport cause = CauseDeSortie(convertisseur->ExitStatus());
+        if (EstCauseDisque(cause)) EchecDisque(ctx, view, cause, t.chemin(), "");
+        else Echec(ctx, view, kErreurLecture);
         return false;
     }
 
@@ -193,8 +253,12 @@ bool ExporteAvecConvertisseur(TfMigration& ctx, RunView& view, const std::string
     if (ec) {
         fs::copy_file(t / sNomExport, ctx.sNomFicMDB, fs::copy_options::overwrite_existing, ec);
         if (ec) {
-            Echec(ctx, view, kErreurLecture);
-            EcritLog(ctx, ec.message());
+            if (EstCauseDisque(CauseDeCopie(ec))) {
+                EchecDisque(ctx, view, CauseDeCopie(ec), ctx.sNomFicMDB, ec.message());
+            } else {
+                Echec(ctx, view, kErreurLecture);
+                EcritLog(ctx, ec.message());
+            }
             return false;
         }
     }

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 #include "data/SourceDatabase.h"
 #include "migration/BaseMNY.h"
@@ -16,6 +17,7 @@
 #include "migration/RunProgress.h"
 #include "migration/Stages.h"
 #include "migration/TfMigration.h"
+#include "platform/Env.h"
 #include "platform/ExitSweeper.h"
 
 namespace fvd {
@@ -54,23 +56,32 @@ void SupprimeFicMDB(const TfMigration& ctx) {
     std::filesystem::remove(ctx.sNomFicMDB, ignored);
 }
 
-void RunStages(TfMigration& ctx, RunView& view, Etat& etat) {
+void EcritLogSiOuvert(TfMigration& ctx, const std::string& texte);
+std::string TexteEchec(const TfMigration& ctx, const std::exception& e);
+
+void RunStages(TfMigration& ctx, RunView& view, Etat& etat, bool& bCree) {
     // The new dossier, a copy of the template.
     view.Status("Création du fichier Fintrove...");
     ctx.pbTable = {0, 5};
     MontreBarres(ctx, view);
     view.Pump();
     EcritLog(ctx, "Création du fichier Fintrove : " + ctx.sNomFicFVD);
-    const bool created = CreeBaseFVD(ctx, view);   // "Annuler" is off while it runs
+    std::optional<platform::EnvError> erreurCopie;
+    const bool created = CreeBaseFVD(ctx, view, &erreurCopie);   // "Annuler" is off while it runs
     if (!created) {
+        // A copy the disk refused names its cause (full, read-only, failing) in the box and the report.
+        const std::string cause = erreurCopie ? TexteEchec(ctx, *erreurCopie) : std::string();
+        EcritLogSiOuvert(ctx, cause);
         view.MsgErreur({kCaptionMigration,
                         "Une erreur est survenue pendant le traitement pendant la création du fichier Fintrove. "
                         "Consultez le compte rendu du traitement.",
-                        "Une erreur irrécupérable est survenue pendant la création du fichier Fintrove. Consultez le "
-                        "compte rendu du traitement."});
+                        !cause.empty() ? cause
+                                       : "Une erreur irrécupérable est survenue pendant la création du fichier "
+                                         "Fintrove. Consultez le compte rendu du traitement."});
         return;
     }
     etat = kBaseFVD;
+    bCree = true;
     EcritLog(ctx, "Fichier Fintrove créé");
     ctx.pbTable = {0, 15};
     MontreBarres(ctx, view);
@@ -164,21 +175,26 @@ void Nettoie(TfMigration& ctx, Etat etat) {
     if (etat >= kFicMDB) FermeBaseFVD(ctx);
 }
 
-// The text of a failure as the user reads it: its cause in French first, and the dossier
-// named by its final path, never by the temporary one it is built under.
-std::string TexteEchec(const TfMigration& ctx, const std::exception& e) {
-    std::string s = MessageFrancais(e, std::filesystem::path(ctx.sNomFicFVD).parent_path().string());
-    if (ctx.sNomFicFVDTravail.empty()) return s;
-    for (size_t at = s.find(ctx.sNomFicFVDTravail); at != std::string::npos;
-         at = s.find(ctx.sNomFicFVDTravail, at + ctx.sNomFicFVD.size())) {
-        s.replace(at, ctx.sNomFicFVDTravail.size(), ctx.sNomFicFVD);
-    }
+// The text of a failure as the user reads it: its cause in French first, and the dossier and
+// the report named by their final paths, never by the temporary ones they are written under.
+std::string Remplace(std::string s, const std::string& travail, const std::string& final) {
+    if (travail.empty()) return s;
+    for (size_t at = s.find(travail); at != std::string::npos; at = s.find(travail, at + final.size()))
+        s.replace(at, travail.size(), final);
     return s;
+}
+
+std::string NommeFinal(const TfMigration& ctx, const std::string& s) {
+    return Remplace(Remplace(s, ctx.sNomFicFVDTravail, ctx.sNomFicFVD), ctx.sNomFicLogTravail, ctx.sNomFicLog);
+}
+
+std::string TexteEchec(const TfMigration& ctx, const std::exception& e) {
+    return NommeFinal(ctx, MessageFrancais(e, std::filesystem::path(ctx.sNomFicFVD).parent_path().string()));
 }
 
 // The failure's text into the report, one report line per line of it.
 void EcritLogSiOuvert(TfMigration& ctx, const std::string& texte) {
-    if (!ctx.fLog) return;
+    if (!ctx.fLog || texte.empty()) return;
     try {
         for (size_t debut = 0; debut <= texte.size();) {
             const size_t fin = std::min(texte.find('\n', debut), texte.size());
@@ -191,8 +207,8 @@ void EcritLogSiOuvert(TfMigration& ctx, const std::string& texte) {
     }
 }
 
-void Deroule(TfMigration& ctx, RunView& view, Etat& etat) {
-    ctx.fLog = MigrationReport::Cree(ctx.sNomFicLog);
+void Deroule(TfMigration& ctx, RunView& view, Etat& etat, bool& bCree) {
+    ctx.fLog = MigrationReport::Cree(ctx.sNomFicLogTravail.empty() ? ctx.sNomFicLog : ctx.sNomFicLogTravail);
     EcritEnTeteRapport(ctx);
 
     bool exported = false;
@@ -211,7 +227,7 @@ void Deroule(TfMigration& ctx, RunView& view, Etat& etat) {
         view.EnableCancel(true);
     }
     if (exported) {
-        RunStages(ctx, view, etat);
+        RunStages(ctx, view, etat, bCree);
     } else if (ctx.bAnnulation) {
         EcritResume(ctx);   // stopped on the user's word: a cancellation, not a read error
     } else {
@@ -237,36 +253,45 @@ void LanceMigration(TfMigration& ctx, RunView& view) {
     ctx.sResumeControle.clear();
     ctx.sNomFicControle.clear();
     ctx.sNomFicFVDTravail.clear();
+    ctx.sNomFicLogTravail.clear();
     ctx.bDemarre = false;
     ctx.tiragePompe.seed();
     Etat etat = kRien;
     view.Status("Analyse du fichier Microsoft Money 2005...");
     view.Pump();
 
-    // The dossier is built beside its destination and published only when complete; another
-    // run or program on it refuses this one before anything, the report included, is written.
+    // The dossier is built beside its destination and published only when complete, with its
+    // report and balance check; another run or program on it refuses this one before anything,
+    // the report included, is written, and none can open it while the run lasts.
     // What the run leaves in its folders goes with it, even when it is killed.
     // The watcher is told of each file before it exists, so a kill at any moment leaves none.
     std::unique_ptr<platform::ExitSweeper> gardien;
     std::unique_ptr<DossierPublication> publication;
     std::unique_ptr<RunFolder> travail;
+    const std::string sControle = NomFicControlePour(ctx.sNomFicFVD);
     try {
         ctx.DmBase();   // the caller's data module, which the dossier steps use
         gardien = std::make_unique<platform::ExitSweeper>();
         gardien->WatchLockFile(DossierPublication::CheminVerrou(ctx.sNomFicFVD));
         gardien->WatchFile(DossierPublication::CheminTemporaire(ctx.sNomFicFVD));
-        publication = std::make_unique<DossierPublication>(ctx.sNomFicFVD);
+        gardien->WatchFile(DossierPublication::CheminTemporaire(ctx.sNomFicFVD, "log", ctx.sNomFicLog));
+        const std::string sControleTemporaire = DossierPublication::CheminTemporaire(ctx.sNomFicFVD, "csv", sControle);
+        gardien->WatchFile(sControleTemporaire);
+        gardien->WatchFile(sControleTemporaire + ".part");
+        publication = std::make_unique<DossierPublication>(ctx.sNomFicFVD, ctx.sNomFicLog, sControle);
         travail = std::make_unique<RunFolder>([&](const std::string& path) { gardien->WatchFolder(path); });
     } catch (const std::exception& e) {
         view.MsgErreur({kCaptionMigration, "La migration ne peut pas commencer.", TexteEchec(ctx, e)});
         return;
     }
     ctx.sNomFicFVDTravail = publication->Temporaire();
+    ctx.sNomFicLogTravail = publication->RapportTemporaire();
     ctx.sRepertoireTravail = travail->Path();
     ctx.bDemarre = true;
 
+    bool bCree = false;   // the report says "Fichier Fintrove créé"
     try {
-        Deroule(ctx, view, etat);
+        Deroule(ctx, view, etat, bCree);
     } catch (const SilentAbort&) {
         // The application error report has been shown; only the clean-up remains.
         ctx.bTrtOK = false;
@@ -283,8 +308,17 @@ void LanceMigration(TfMigration& ctx, RunView& view) {
         view.MsgErreur({kCaptionMigration, "", TexteEchec(ctx, e)});
     }
     if (etat >= kFicMDB) SupprimeFicMDB(ctx);
-    // The dossier is complete, flushed and closed: it takes the destination's place.
     if (ctx.bTrtOK) {
+        // The balance check is written aside, to go in place with the dossier it describes.
+        if (!ctx.sNomFicControle.empty()) {
+            try {
+                EcritCsvControle(publication->ControleTemporaire(), ctx.controle.sCsv);
+            } catch (const std::exception& e) {
+                ctx.sResumeControle += Remplace(e.what(), publication->ControleTemporaire(), sControle) + "\n";
+                ctx.sNomFicControle.clear();
+            }
+        }
+        // The dossier is complete, flushed and closed: it takes the destination's place.
         try {
             publication->Publie();
         } catch (const std::exception& e) {
@@ -294,19 +328,23 @@ void LanceMigration(TfMigration& ctx, RunView& view) {
             view.MsgErreur({kCaptionMigration, "Le nouveau dossier n'a pas pu être mis en place.", texte});
         }
     }
-    // The balance check goes beside the dossier it describes, once that dossier is in place.
-    if (!ctx.bTrtOK) {
-        ctx.sNomFicControle.clear();
-    } else if (!ctx.sNomFicControle.empty()) {
-        try {
-            EcritCsvControle(ctx.sNomFicControle, ctx.controle.sCsv);
-        } catch (const std::exception& e) {
-            ctx.sResumeControle += std::string(e.what()) + "\n";
-            ctx.sNomFicControle.clear();
-        }
+    // The report must not say the dossier exists when it does not.
+    if (!ctx.bTrtOK && bCree) {
+        EcritLogSiOuvert(ctx, "Fichier Fintrove non créé : " + ctx.sNomFicFVD +
+                                  (platform::Env::Default().FileExists(ctx.sNomFicFVD)
+                                       ? " (le dossier existant reste tel qu'il était)"
+                                       : ""));
     }
     if (ctx.fLog) ctx.fLog->Ferme();
     ctx.fLog.reset();
+    // The report and the balance check go in place with the dossier; a run whose dossier was
+    // not created leaves the report of the dossier that stays as it was.
+    const std::string sRapport = publication->PlaceRapport();
+    if (!sRapport.empty()) ctx.sNomFicLog = sRapport;
+    if (ctx.bTrtOK && !ctx.sNomFicControle.empty() && !publication->ControlePublie())
+        ctx.sResumeControle += "Impossible d'écrire le fichier de contrôle " + ctx.sNomFicControle + "\n";
+    if (!ctx.bTrtOK || !publication->ControlePublie()) ctx.sNomFicControle.clear();
+    ctx.sNomFicLogTravail.clear();
     travail->Remove();
     publication->Termine();
     gardien->Dismiss();

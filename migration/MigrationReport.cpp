@@ -3,6 +3,9 @@
 #include <unicode/ucnv.h>
 #include <unicode/unistr.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "data/JetQueryTexts.h"
 #include "data/SourceDatabase.h"
 #include "data/SourceQuery.h"
@@ -62,7 +65,11 @@ struct OpenQuery {
 
 std::unique_ptr<MigrationReport> MigrationReport::Cree(const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) throw ReportError("Création impossible du compte rendu " + path);
+    if (!f) {
+        const int err = errno;
+        throw ReportError("Création impossible du compte rendu " + path + " : " + std::strerror(err), ErrorKind::Io,
+                          err);
+    }
     return std::unique_ptr<MigrationReport>(new MigrationReport(f));
 }
 
@@ -71,8 +78,11 @@ MigrationReport::~MigrationReport() { Ferme(); }
 void MigrationReport::EcritLigne(const std::string& utf8Line) {
     if (!FFile) throw ReportError("Écriture dans un compte rendu fermé", ErrorKind::Internal);
     const std::string bytes = ToWindows1252(utf8Line) + "\r\n";
+    errno = 0;
     if (std::fwrite(bytes.data(), 1, bytes.size(), FFile) != bytes.size() || std::fflush(FFile) != 0) {
-        throw ReportError("Écriture impossible dans le compte rendu");
+        const int err = errno;
+        throw ReportError(std::string("Écriture impossible dans le compte rendu : ") + std::strerror(err),
+                          ErrorKind::Io, err);
     }
 }
 

@@ -16,10 +16,16 @@ namespace fvd {
 
 struct TfMigration;
 
-// A report that cannot be created or written (Io), or one used when it is not open (Internal).
+// A report that cannot be created or written (Io, with the system's error number when there is
+// one, so that its cause can be named), or one used when it is not open (Internal).
 class ReportError : public Error {
 public:
-    explicit ReportError(const std::string& what, ErrorKind kind = ErrorKind::Io) : Error(kind, what) {}
+    explicit ReportError(const std::string& what, ErrorKind kind = ErrorKind::Io, int err = 0)
+        : Error(kind, what), FErrno(err) {}
+    int Errno() const { return FErrno; }
+
+private:
+    int FErrno;
 };
 
 class MigrationReport {

@@ -50,6 +50,10 @@ struct TfMigration {
     // The file the dossier is built in, a hidden temporary beside sNomFicFVD that takes its
     // place only once complete (empty: sNomFicFVD itself, for callers of single steps).
     std::string sNomFicFVDTravail;
+    // The same for the report: written under a hidden temporary name beside sNomFicLog, put in
+    // place with the dossier (or, for a run whose dossier was not created, where it replaces no
+    // other dossier's report); sNomFicLog then names where it went.
+    std::string sNomFicLogTravail;
     // The run's private temporary folder, which holds every temporary file it makes.
     std::string sRepertoireTravail;
     std::unique_ptr<MigrationReport> fLog;          // the open report

@@ -114,6 +114,12 @@ private:
     int FHandle;
 };
 
+// Whether `path` still names the open file (false when it names another or nothing).
+bool StillNamed(int fd, const std::string& path) {
+    struct stat a{}, b{};
+    return ::fstat(fd, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 class PosixEnv final : public Env {
 public:
     std::unique_ptr<File> OpenFile(const std::string& path, OpenMode mode, ShareMode share) override {
@@ -124,13 +130,20 @@ public:
         case OpenMode::CreateTruncate:
         case OpenMode::CreatePrivate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
         }
-        int fd = ::open(path.c_str(), flags, mode == OpenMode::CreatePrivate ? 0600 : 0644);
-        if (fd < 0) ThrowErrno(errno, "open", path);
-        auto file = std::make_unique<PosixFile>(path, fd);
-        if (share != ShareMode::None && ::flock(fd, (share == ShareMode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
-            ThrowErrno(errno == EWOULDBLOCK ? EAGAIN : errno, "open", path);
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-        return file;
+        for (int attempt = 0;; ++attempt) {
+            int fd = ::open(path.c_str(), flags, mode == OpenMode::CreatePrivate ? 0600 : 0644);
+            if (fd < 0) ThrowErrno(errno, "open", path);
+            auto file = std::make_unique<PosixFile>(path, fd);
+            if (share != ShareMode::None &&
+                ::flock(fd, (share == ShareMode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
+                ThrowErrno(errno == EWOULDBLOCK ? EAGAIN : errno, "open", path);
+            // A share lock counts only on the file the path names once it is taken: a file
+            // replaced by a rename between the open and the lock (a dossier published while
+            // it was held) is opened again, so that no change goes to the file replaced.
+            if (share != ShareMode::None && attempt < 20 && !StillNamed(fd, path)) continue;
+            ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+            return file;
+        }
     }
 
     std::unique_ptr<File> NewTemporaryFile(const std::string& prefix, const std::string& folder) override {

@@ -23,7 +23,7 @@ static const char* KindText(ErrorKind kind) {
     case ErrorKind::Corrupt: return "dossier endommagé ou fichier qui n'est pas un dossier";
     case ErrorKind::KeyViolation: return "ligne refusée par une clé unique ou une contrainte";
     case ErrorKind::Io: return "erreur d'entrée-sortie";
-    case ErrorKind::Locked: return "dossier utilisé par un autre programme";
+    case ErrorKind::Locked: return "dossier utilisé par un autre programme (une migration en cours ?)";
     case ErrorKind::Usage: return "demande refusée";
     case ErrorKind::Internal: return "erreur interne";
     }

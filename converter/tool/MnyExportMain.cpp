@@ -4,8 +4,10 @@
 // the command line, where other users of the machine could see it.
 // Exit codes: 0 done; 1 any other error; 2 usage; and for an export that a Money file stops:
 // 3 not a Money file or damaged, 4 wrong password, 5 a password given for a file without one,
-// 6 the file cannot be read (gone, no permission).
+// 6 the file cannot be read (gone, no permission); and for an export the disk stops: 7 the disk
+// is full, 8 the export or the log cannot be written (I/O error, read-only or refused folder).
 #include "converter/ExportLog.h"
+#include "converter/ExportWriteError.h"
 #include "converter/MnyDatabase.h"
 #include "converter/MnyError.h"
 #include "converter/MnyExporter.h"
@@ -80,9 +82,21 @@ int ExportFile(const std::string& moneyPath, const std::string& exportPath) {
         log.Done();
         return 0;
     } catch (const fvd::MnyError& e) {
-        log.Fail(e.what());
+        try {
+            log.Fail(e.what());
+        } catch (const fvd::ExportWriteError&) {
+            // No room for the log: the exit status still tells the Money file's problem.
+        }
         std::fprintf(stderr, "mnyexport: %s\n", e.what());
         return ExitCodeOf(e, moneyPath, password);
+    } catch (const fvd::ExportWriteError& e) {
+        // The log may be refused as well: the exit status alone then tells the cause.
+        try {
+            log.Fail(e.what());
+        } catch (const std::exception&) {
+        }
+        std::fprintf(stderr, "mnyexport: %s\n", e.what());
+        return e.cause() == fvd::ExportWriteError::Cause::DiskFull ? 7 : 8;
     } catch (const std::exception& e) {
         log.Fail(e.what());
         throw;

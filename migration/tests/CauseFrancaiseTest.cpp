@@ -8,6 +8,7 @@
 #include "engine/access/values/EngineError.h"
 #include "engine/storage/FVDException.h"
 #include "migration/CauseFrancaise.h"
+#include "migration/MigrationReport.h"
 #include "migration/MotDePasseMoney.h"
 #include "platform/EnvError.h"
 
@@ -26,6 +27,10 @@ TEST(CauseFrancaise, EachErrorKindNamesItsCause) {
         {"EDQUOT", [] { throw std::system_error(EDQUOT, std::generic_category()); }, CauseEchec::DisquePlein},
         {"EROFS", [] { throw std::system_error(EROFS, std::generic_category()); }, CauseEchec::LectureSeule},
         {"EACCES", [] { throw std::system_error(EACCES, std::generic_category()); }, CauseEchec::LectureSeule},
+        {"EIO", [] { throw std::system_error(EIO, std::generic_category()); }, CauseEchec::ErreurDisque},
+        {"platform I/O error", [] { platform::ThrowErrno(EIO, "write", "/d.fvd"); }, CauseEchec::ErreurDisque},
+        {"report full", [] { throw ReportError("Écriture impossible dans le compte rendu", ErrorKind::Io, ENOSPC); },
+         CauseEchec::DisquePlein},
         {"EWOULDBLOCK", [] { throw std::system_error(EWOULDBLOCK, std::generic_category()); },
          CauseEchec::DossierUtilise},
         {"header lock", [] { throw EFVDException(20213, native::DatabaseIsLocked); }, CauseEchec::DossierUtilise},

@@ -1,5 +1,7 @@
 // The run's hold on its destination: one run per dossier, a dossier held by another program
-// refused, the destination replaced only by a finished file, and nothing left beside it.
+// refused, the dossier kept from every other open while the run lasts, the destination
+// replaced only by a finished file, reports going in place only with their dossier, and
+// nothing left beside it.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -16,6 +18,7 @@
 #include "data/tests/ExportFixture.h"
 #include "migration/CauseFrancaise.h"
 #include "migration/DossierPublication.h"
+#include "platform/Env.h"
 #include "platform/LockFile.h"
 
 namespace fvd {
@@ -143,6 +146,89 @@ TEST(DossierPublication, AFolderThatCannotBeWrittenIsRefusedInFrench) {
         EXPECT_EQ(std::string(e.what()).rfind(TexteCause(CauseEchec::LectureSeule), 0), 0u) << e.what();
     }
     fs::permissions(d.sDir, fs::perms::owner_all);
+}
+
+// Whether the engine can open the dossier, as fvd sql or another program using it would.
+bool MoteurOuvre(const std::string& dossier) {
+    TdmBase dm;
+    try {
+        dm.OuvreBaseFVD(dossier);
+    } catch (const Error& e) {
+        EXPECT_EQ(e.Kind(), ErrorKind::Locked) << e.what();
+        return false;
+    }
+    dm.FermeBaseFVD();
+    return true;
+}
+
+TEST(DossierPublication, TheDossierBeingReplacedCannotBeOpenedUntilTheNewOneIsInPlace) {
+    Repertoire d;
+    const std::string dossier = d / "Comptes.fvd";
+    fs::copy_file(std::string(FVD_BIN_DIR) + "/Fintrove9.fvm", dossier);
+    ASSERT_TRUE(MoteurOuvre(dossier));
+    {
+        DossierPublication p(dossier);
+        EXPECT_FALSE(MoteurOuvre(dossier)) << "a change made now would be lost at the publication";
+        fs::copy_file(std::string(FVD_BIN_DIR) + "/Fintrove9.fvm", p.Temporaire());
+        p.Publie();
+        EXPECT_TRUE(MoteurOuvre(dossier)) << "the published dossier is free at once";
+    }
+    // An unpublished run lets the old dossier go when it ends.
+    {
+        DossierPublication p(dossier);
+        EXPECT_FALSE(MoteurOuvre(dossier));
+    }
+    EXPECT_TRUE(MoteurOuvre(dossier));
+    EXPECT_EQ(d.Noms(), std::vector<std::string>{"Comptes.fvd"});
+}
+
+TEST(DossierPublication, ReportsGoInPlaceOnlyWithTheirDossier) {
+    struct Cas {
+        const char* quoi;
+        bool ancienDossier, publie;
+        const char* rapportAttendu;   // where the new report goes
+        bool controleAttendu;         // the new balance check replaces the old one
+    };
+    const Cas cas[] = {
+        {"published over a dossier", true, true, "Comptes_log.txt", true},
+        {"failed over a dossier", true, false, "Comptes_echec_log.txt", false},
+        {"published, no dossier before", false, true, "Comptes_log.txt", true},
+        {"failed, no dossier before", false, false, "Comptes_log.txt", false},
+    };
+    for (const auto& c : cas) {
+        Repertoire d;
+        const std::string dossier = d / "Comptes.fvd", rapport = d / "Comptes_log.txt", controle = d / "Comptes_controle.csv";
+        if (c.ancienDossier) {
+            Ecrit(dossier, "ancien");
+            Ecrit(rapport, "ancien compte rendu");
+            Ecrit(controle, "ancien contrôle");
+        }
+        std::string place;
+        {
+            DossierPublication p(dossier, rapport, controle);
+            Ecrit(p.RapportTemporaire(), "nouveau compte rendu");
+            Ecrit(p.ControleTemporaire(), "nouveau contrôle");
+            EXPECT_EQ(fs::path(p.RapportTemporaire()).parent_path(), fs::path(d.sDir)) << c.quoi;
+            Ecrit(p.Temporaire(), "nouveau");
+            if (c.publie) p.Publie();
+            place = p.PlaceRapport();
+            EXPECT_EQ(p.ControlePublie(), c.controleAttendu) << c.quoi;
+        }
+        EXPECT_EQ(place, d / c.rapportAttendu) << c.quoi;
+        EXPECT_EQ(test::LitFichier(place), "nouveau compte rendu") << c.quoi;
+        if (c.ancienDossier && !c.publie) {
+            EXPECT_EQ(test::LitFichier(dossier), "ancien") << c.quoi;
+            EXPECT_EQ(test::LitFichier(rapport), "ancien compte rendu") << c.quoi << ": the report of the dossier that stays";
+        }
+        if (c.controleAttendu || c.ancienDossier) {
+            EXPECT_EQ(test::LitFichier(controle), c.controleAttendu ? "nouveau contrôle" : "ancien contrôle") << c.quoi;
+        } else {
+            EXPECT_FALSE(fs::exists(controle)) << c.quoi;
+        }
+        for (const auto& nom : d.Noms()) EXPECT_NE(nom[0], '.') << c.quoi << ": " << nom << " left";
+    }
+    EXPECT_EQ(NomFicRapportEchec("/x/Mes comptes_log.txt"), "/x/Mes comptes_echec_log.txt");
+    EXPECT_EQ(NomFicRapportEchec("/x/rapport.txt"), "/x/rapport_echec.txt");
 }
 
 }  // namespace

@@ -139,6 +139,30 @@ TEST(ExporteMNY, PassesThePasswordOnStandardInputAndFinishesOnDone) {
     for (const auto& line : run.Rapport()) EXPECT_EQ(line.find("secret"), std::string::npos) << line;
 }
 
+TEST(ExporteMNY, AFullOrFailingTemporaryDiskIsNamedNotTakenForAMoneyProblem) {
+    struct Case { const char* what; std::string body; EchecExport cause; const char* debut; };
+    const Case cases[] = {
+        {"full before the log", "exit 7", EchecExport::DisquePlein, "Le disque est plein"},
+        {"full after the log", "echo 'Error: database or disk is full' > log.txt; exit 7", EchecExport::DisquePlein,
+         "Le disque est plein"},
+        {"full during the tables", "printf '> Adding tables 3\\n< endCopyTable A\\n' > log.txt; sleep 0.1; exit 7",
+         EchecExport::DisquePlein, "Le disque est plein"},
+        {"cannot write", "echo 'Error: disk I/O error' > log.txt; exit 8", EchecExport::EcritureImpossible,
+         "Le répertoire temporaire ne peut pas être écrit"},
+    };
+    for (const auto& c : cases) {
+        ExportRun run("/x.mny", "");
+        EXPECT_FALSE(ExporteAvecConvertisseur(run.ctx, run.view, run.Script(c.body))) << c.what;
+        EXPECT_EQ(run.ctx.eEchecExport, c.cause) << c.what;
+        ASSERT_EQ(run.view.erreurs.size(), 1u) << c.what;
+        EXPECT_EQ(run.view.erreurs[0].sInstruction.rfind(c.debut, 0), 0u) << c.what << ": " << run.view.erreurs[0].sInstruction;
+        const auto rapport = run.Rapport();
+        ASSERT_FALSE(rapport.empty()) << c.what;
+        EXPECT_EQ(rapport[0].rfind(c.debut, 0), 0u) << c.what << ": the report names it first";
+        for (const auto& l : rapport) EXPECT_EQ(l.find("Mot de passe"), std::string::npos) << c.what << ": " << l;
+    }
+}
+
 TEST(ExporteMNY, ReportsEachWayTheConverterCanFail) {
     struct Case { const char* what; std::string body; const char* dialog; std::vector<std::string> report; };
     const Case cases[] = {

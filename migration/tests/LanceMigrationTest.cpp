@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "data/TdmBase.h"
@@ -183,9 +184,11 @@ TEST(LanceMigration, CancelDuringAStageSkipsTheRest) {
                                 " transactions titres importées"}) {
         EXPECT_FALSE(ContientFin(lines, skipped)) << skipped;
     }
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[lines.size() - 2], "");
-    EXPECT_EQ(lines.back(), "Traitement annulé par l'utilisateur");
+    // The summary, then the line that takes back "Fichier Fintrove créé": no dossier was made.
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 3], "");
+    EXPECT_EQ(lines[lines.size() - 2], "Traitement annulé par l'utilisateur");
+    EXPECT_EQ(lines.back(), "Fichier Fintrove non créé : " + run.sDossier);
 }
 
 TEST(LanceMigration, NoAfterYesBeforeTheNextCheckLetsTheRunGoOn) {
@@ -261,7 +264,9 @@ TEST(LanceMigration, ApplicationErrorUnwindsSilently) {
     EXPECT_TRUE(view.erreurs.empty()) << "a silent abort shows no second box";
     EXPECT_TRUE(std::filesystem::exists(fx.Path()));
     const auto lines = run.Lignes();
-    EXPECT_EQ(lines.back(), "Fichier Fintrove créé") << "no summary after an abort";
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2], "Fichier Fintrove créé") << "no summary after an abort";
+    EXPECT_EQ(lines.back(), "Fichier Fintrove non créé : " + run.sDossier);
 }
 
 TEST(LanceMigration, ExportMissingATableGivesAClearErrorAndNoSummary) {
@@ -345,6 +350,55 @@ TEST(LanceMigration, AFailureNamesTheDossierByItsFinalPathAndLeavesNothingBeside
     EXPECT_FALSE(std::filesystem::exists(travail));
     EXPECT_TRUE(Contient(run.Lignes(), "Le disque est plein : libérez de la place puis relancez la migration."))
         << "the report names the cause too";
+}
+
+TEST(LanceMigration, AFailedReRunLeavesTheEarlierReportWithItsDossier) {
+    ExportFixture fx(test::kLignesMenage);
+    RunFixture run(fx.Path());
+    {
+        ScriptedView view;
+        LanceMigration(run.ctx, view);
+        ASSERT_TRUE(run.ctx.bTrtOK);
+    }
+    const std::string dossier = test::LitFichier(run.sDossier), rapport = test::LitFichier(run.sLog);
+    const std::string sEchec = run.sDossier.substr(0, run.sDossier.size() - 4) + "_echec_log.txt";
+    // Each way a re-run can end without its dossier: a failure of the system, a cancellation.
+    struct Cas {
+        const char* quoi;
+        std::function<void(ScriptedView&, TfMigration&)> aLaPompe;
+        const char* ligneAttendue;
+    };
+    const Cas cas[] = {
+        {"disk failure",
+         [](ScriptedView& v, TfMigration&) {
+             if (v.DernierStatut() == "Récupération des tiers...") throw std::system_error(EIO, std::generic_category(), "écriture");
+         },
+         "Erreur de lecture ou d'écriture sur le disque"},
+        {"cancellation",
+         [](ScriptedView& v, TfMigration& ctx) {
+             if (v.DernierStatut() == "Récupération des tiers...") ctx.bAnnulation = true;
+         },
+         "Traitement annulé par l'utilisateur"},
+    };
+    for (const auto& c : cas) {
+        run.ctx.sNomFicLog = run.sLog;
+        ScriptedView view;
+        view.aLaPompe = [&](ScriptedView& v) { c.aLaPompe(v, run.ctx); };
+        LanceMigration(run.ctx, view);
+        run.ctx.bAnnulation = false;
+        EXPECT_FALSE(run.ctx.bTrtOK) << c.quoi;
+        EXPECT_EQ(test::LitFichier(run.sDossier), dossier) << c.quoi;
+        EXPECT_EQ(test::LitFichier(run.sLog), rapport) << c.quoi << ": the earlier report stays with its dossier";
+        EXPECT_EQ(run.ctx.sNomFicLog, sEchec) << c.quoi << ": the run names where its own report went";
+        const auto lines = test::LignesRapport(sEchec);
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const std::string& l) { return l.rfind(c.ligneAttendue, 0) == 0; }))
+            << c.quoi;
+        EXPECT_EQ(lines.back(), "Fichier Fintrove non créé : " + run.sDossier +
+                                    " (le dossier existant reste tel qu'il était)")
+            << c.quoi;
+    }
+    std::filesystem::remove(sEchec);
 }
 
 TEST(ChoisitClassification, OffersOnlyClassificationsWithAField) {

@@ -1,7 +1,8 @@
 // A whole small migration over an existing dossier with the disk full from one operation on
 // (a write, a growth, a sync, the final rename, and everything after it refused): the
-// destination then holds the earlier dossier byte for byte or the complete new one, a failed
-// run reports no success, and the next run sweeps whatever the failed one could not remove.
+// destination then holds the earlier dossier byte for byte, with its report and balance check,
+// or the complete new one, a failed run reports no success and names the full disk first, and
+// the next run sweeps whatever the failed one could not remove.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -64,6 +65,9 @@ TEST(MigrationFault, AFailingDiskLeavesTheEarlierDossierOrTheNewOne) {
     const std::string ancien = test::LitFichier(dossier);
     const std::string controle = d / "Comptes_controle.csv";
     const std::string ancienControle = test::LitFichier(controle);
+    // The earlier report, told apart from any new one however alike the runs are.
+    const std::string rapport = d / "Comptes_log.txt";
+    const std::string ancienRapport = test::LitFichier(rapport) + "rapport de l'ancien dossier\r\n";
     ASSERT_FALSE(ancienControle.empty());
     ASSERT_GT(total, 10);
 
@@ -76,6 +80,8 @@ TEST(MigrationFault, AFailingDiskLeavesTheEarlierDossierOrTheNewOne) {
         for (const auto& e : fs::directory_iterator(d.sDir))
             if (e.path().filename().string()[0] == '.') fs::remove(e.path());
         std::ofstream(dossier, std::ios::binary | std::ios::trunc) << ancien;
+        std::ofstream(rapport, std::ios::binary | std::ios::trunc) << ancienRapport;
+        fs::remove(d / "Comptes_echec_log.txt");
     };
     std::map<std::string, int> issues;
     int enFrancais = 0;
@@ -88,12 +94,13 @@ TEST(MigrationFault, AFailingDiskLeavesTheEarlierDossierOrTheNewOne) {
         for (const auto& e : fs::directory_iterator(d.sDir)) {
             const std::string nom = e.path().filename().string();
             EXPECT_TRUE(nom == "Comptes.fvd" || nom == "Comptes_log.txt" || nom == "Comptes_controle.csv" ||
-                        nom.rfind(".Comptes.fvd.", 0) == 0)
+                        nom == "Comptes_echec_log.txt" || nom.rfind(".Comptes.fvd.", 0) == 0)
                 << ou << ": " << nom;
         }
         if (test::LitFichier(dossier) == ancien) {
             EXPECT_FALSE(ok) << ou << ": success reported for a dossier not published";
             EXPECT_EQ(test::LitFichier(controle), ancienControle) << ou << ": the balance check of the earlier dossier stays";
+            EXPECT_EQ(test::LitFichier(rapport), ancienRapport) << ou << ": the report of the earlier dossier stays";
             ++issues["earlier dossier"];
             if (!erreurs.empty() && erreurs.back().sContenu.rfind(TexteCause(CauseEchec::DisquePlein), 0) == 0)
                 ++enFrancais;
@@ -102,6 +109,7 @@ TEST(MigrationFault, AFailingDiskLeavesTheEarlierDossierOrTheNewOne) {
             ++issues["new dossier"];
         }
     }
+    EXPECT_EQ(enFrancais, issues["earlier dossier"]) << "every failure names the full disk first";
     // What a failed run could not remove, the next one sweeps.
     remetEnPlace();
     int64_t n = 0;

@@ -1,5 +1,6 @@
 // The platform's processes: a child that dies with its parent and leaves Ctrl+C to it, and a
-// watcher that removes what a killed process leaves and nothing when dismissed.
+// watcher that removes what a killed process leaves and nothing when dismissed, outlives a
+// kill of its owner's process group, and whose registry lets a later owner finish its work.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "platform/ChildProcess.h"
 #include "platform/ExitSweeper.h"
@@ -121,6 +123,75 @@ TEST(ChildProcess, DiesWithItsParentAndIgnoresCtrlC) {
     kill(parent, SIGKILL);
     waitpid(parent, nullptr, 0);
     EXPECT_TRUE(Attend([&] { return !Vivant(enfant); })) << "the child outlived its parent";
+}
+
+// The pids of a process's children.
+std::vector<pid_t> Enfants(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+    std::vector<pid_t> v;
+    for (pid_t p; in >> p;) v.push_back(p);
+    return v;
+}
+
+// An owner in a process group of its own that watches a file, a folder and a lock file, makes
+// them and waits; returns its pid once they exist.
+pid_t LanceProprietaire(const std::string& registre, const std::string& fichier, const std::string& dossier,
+                        const std::string& verrou) {
+    int tube[2];
+    if (pipe(tube) != 0) return -1;
+    const pid_t proprietaire = fork();
+    if (proprietaire == 0) {
+        setpgid(0, 0);
+        close(tube[0]);
+        ExitSweeper sweeper(registre);
+        sweeper.WatchFile(fichier);
+        sweeper.WatchFolder(dossier);
+        sweeper.WatchLockFile(verrou);
+        std::ofstream(fichier) << "x";
+        fs::create_directories(dossier + "/convertisseur");
+        std::ofstream(dossier + "/convertisseur/export.db") << "export en clair";
+        const int fd = open(verrou.c_str(), O_RDWR | O_CREAT, 0600);
+        flock(fd, LOCK_EX);
+        (void)!write(tube[1], "ok", 2);
+        pause();
+        _exit(0);
+    }
+    setpgid(proprietaire, proprietaire);
+    close(tube[1]);
+    char buf[2];
+    const bool pret = read(tube[0], buf, 2) == 2;
+    close(tube[0]);
+    return pret ? proprietaire : -1;
+}
+
+TEST(ExitSweeper, OutlivesAKillOfItsOwnersGroupAndItsRegistryOutlivesItself) {
+    Repertoire d;
+    const std::string registre = d / "registre", fichier = d / "dossier.tmp", dossier = d / "run", verrou = d / "verrou";
+    auto restes = [&] { return fs::exists(fichier) || fs::exists(dossier) || fs::exists(verrou); };
+    auto entrees = [&] { return static_cast<int>(std::distance(fs::directory_iterator(registre), {})); };
+
+    // The whole group killed: the watcher, in a session of its own, still cleans up.
+    pid_t proprietaire = LanceProprietaire(registre, fichier, dossier, verrou);
+    ASSERT_GT(proprietaire, 0);
+    EXPECT_EQ(entrees(), 1);
+    EXPECT_EQ(ExitSweeper::SweepDeadOwners(registre), 0) << "a live owner's entry is left alone";
+    kill(-proprietaire, SIGKILL);
+    waitpid(proprietaire, nullptr, 0);
+    EXPECT_TRUE(Attend([&] { return !restes() && entrees() == 0; })) << "the watcher was killed with the group";
+
+    // Owner and watcher both killed: the registry entry lets the next owner sweep.
+    proprietaire = LanceProprietaire(registre, fichier, dossier, verrou);
+    ASSERT_GT(proprietaire, 0);
+    const std::vector<pid_t> gardiens = Enfants(proprietaire);
+    ASSERT_EQ(gardiens.size(), 1u);
+    kill(gardiens[0], SIGKILL);
+    kill(proprietaire, SIGKILL);
+    waitpid(proprietaire, nullptr, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(restes());
+    { ExitSweeper suivant(registre); }
+    EXPECT_FALSE(restes()) << "swept by the next owner, wherever it works";
+    EXPECT_EQ(entrees(), 0);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // mny2fvd killed with SIGKILL at random moments, with and without a dossier at the destination:
 // the destination then holds nothing, the earlier dossier byte for byte or the complete new
 // one, and nothing of the run stays in the temporary folder or beside the dossier. Also: two
-// runs on one dossier, a dossier held by another program, a publication that fails.
+// runs on one dossier, a dossier held by another program, a publication that fails, the dossier
+// refused to fvd while a run replaces it, a kill of the run's whole process group, and a full
+// disk met by the export or by the template copy.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,27 +47,34 @@ struct Banc {
     ~Banc() { fs::remove_all(sDir); }
     std::string Dossier() const { return sOut + "/Demo.fvd"; }
     std::string Erreurs() const { return sDir + "/stderr.txt"; }
-    // Entries left in tmp/ and hidden entries left in out/.
+    // The runs' registry of what they must not leave (XDG_CACHE_HOME of the runs).
+    std::string Registre() const { return sDir + "/cache/mny2fvd/runs"; }
+    // Entries left in tmp/, hidden entries left in out/ and entries left in the registry.
     std::vector<std::string> Restes() const {
         std::vector<std::string> v;
         for (const auto& e : fs::directory_iterator(sTmp)) v.push_back(e.path().string());
         for (const auto& e : fs::directory_iterator(sOut))
             if (e.path().filename().string()[0] == '.') v.push_back(e.path().string());
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(Registre(), ec)) v.push_back(e.path().string());
         return v;
     }
 };
 
 // mny2fvd with TMPDIR set to the bench's, standard input from stdinText, stderr to a file;
-// in a process group of its own when asked, as a terminal's foreground job is.
+// in a process group of its own when asked, as a terminal's foreground job is; with a file
+// size limit when asked, so that writes beyond it fail as on a full disk.
 pid_t Demarre(const Banc& b, const std::vector<std::string>& args, const std::string& stdinText = "",
-              bool groupe = false) {
+              bool groupe = false, rlim_t limiteFichier = 0) {
     const std::string entree = b.sDir + "/stdin.txt";
     std::ofstream(entree) << stdinText;
     std::vector<std::string> argv{kBin + "/mny2fvd"}, env;
     argv.insert(argv.end(), args.begin(), args.end());
     for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("TMPDIR=", 0) != 0) env.push_back(*e);
+        if (std::string(*e).rfind("TMPDIR=", 0) != 0 && std::string(*e).rfind("XDG_CACHE_HOME=", 0) != 0)
+            env.push_back(*e);
     env.push_back("TMPDIR=" + b.sTmp);
+    env.push_back("XDG_CACHE_HOME=" + b.sDir + "/cache");
     std::vector<char*> a, e;
     for (auto& s : argv) a.push_back(s.data());
     for (auto& s : env) e.push_back(s.data());
@@ -74,6 +84,11 @@ pid_t Demarre(const Banc& b, const std::vector<std::string>& args, const std::st
     const pid_t pid = fork();
     if (pid == 0) {
         if (groupe) setpgid(0, 0);
+        if (limiteFichier > 0) {
+            signal(SIGXFSZ, SIG_IGN);
+            const struct rlimit limite {limiteFichier, limiteFichier};
+            setrlimit(RLIMIT_FSIZE, &limite);
+        }
         const int in = open(entree.c_str(), O_RDONLY);
         const int err = open(erreurs.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int nul = open("/dev/null", O_WRONLY);
@@ -244,19 +259,23 @@ TEST(Mny2fvdCrash, CtrlCDuringTheExportIsACancellation) {
     EXPECT_TRUE(b.Restes().empty());
 }
 
+// The run's temporary dossier exists once it holds the lock.
+bool DossierTemporaire(const Banc& b) {
+    for (const auto& e : fs::directory_iterator(b.sOut)) {
+        const std::string nom = e.path().filename().string();
+        if (nom.rfind(".Demo.fvd.", 0) == 0 && nom.find(".log.") == std::string::npos && nom.size() > 4 &&
+            nom.compare(nom.size() - 4, 4, ".tmp") == 0)
+            return true;
+    }
+    return false;
+}
+
 TEST(Mny2fvdCrash, ASecondRunOnTheSameDossierIsRefusedAndTheFirstPublishes) {
     Banc b;
     Export ex(b);
     const std::vector<std::string> args = {"--from-export", ex.sPath, "--out", b.Dossier(), "--yes"};
     const pid_t premier = Demarre(b, args);
-    // Its temporary dossier exists once it holds the lock.
-    ASSERT_TRUE(AttendQue([&] {
-        for (const auto& e : fs::directory_iterator(b.sOut)) {
-            const std::string nom = e.path().filename().string();
-            if (nom.rfind(".Demo.fvd.", 0) == 0 && nom.size() > 4 && nom.compare(nom.size() - 4, 4, ".tmp") == 0) return true;
-        }
-        return false;
-    }));
+    ASSERT_TRUE(AttendQue([&] { return DossierTemporaire(b); }));
     // Held still while the second run tries, so that it cannot finish first on a fast machine.
     kill(premier, SIGSTOP);
     Banc autre;   // its own TMPDIR and stderr
@@ -303,6 +322,88 @@ TEST(Mny2fvdCrash, APublicationThatFailsLeavesTheDestinationAsItWas) {
         << test::LitFichier(b.Erreurs());
     EXPECT_EQ(test::LitFichier(b.Dossier() + "/garde.txt"), "à garder");
     EXPECT_TRUE(b.Restes().empty());
+}
+
+TEST(Mny2fvdCrash, TheDossierBeingReplacedIsRefusedToFvdUntilTheNewOneIsInPlace) {
+    Banc b;
+    Export ex(b);
+    const std::vector<std::string> args = {"--from-export", ex.sPath, "--out", b.Dossier(), "--yes"};
+    ASSERT_EQ(Attend(Demarre(b, args)), 0) << test::LitFichier(b.Erreurs());
+    const std::string ancien = test::LitFichier(b.Dossier());
+    const pid_t run = Demarre(b, args);
+    ASSERT_TRUE(AttendQue([&] { return DossierTemporaire(b); }));
+    kill(run, SIGSTOP);   // held in the middle of its work
+    const std::string sortie = b.sDir + "/fvd.txt";
+    const std::string cmd = "'" + kBin + "/fvd' sql '" + b.Dossier() +
+                            "' \"UPDATE Param SET Vn1 = 7 WHERE Code = 'AFF_CONTREVALEUR'\" > '" + sortie + "' 2>&1";
+    const int statut = std::system(cmd.c_str());
+    kill(run, SIGCONT);
+    EXPECT_EQ(WEXITSTATUS(statut), 2) << "a change the publication would then lose";
+    EXPECT_NE(test::LitFichier(sortie).find("utilisé par un autre programme"), std::string::npos)
+        << test::LitFichier(sortie);
+    EXPECT_EQ(test::LitFichier(b.Dossier()), ancien);
+    EXPECT_EQ(Attend(run), 0) << test::LitFichier(b.Erreurs());
+    EXPECT_TRUE(Complet(b.Dossier()));
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << "free again once the run has ended: " << test::LitFichier(sortie);
+    EXPECT_TRUE(b.Restes().empty());
+}
+
+TEST(Mny2fvdCrash, AKillOfTheRunsWholeProcessGroupLeavesNothing) {
+    const std::string mny = std::string(FVD_SHARED_DIR) + "/fixtures/money2002.mny";
+    if (!fs::exists(mny)) GTEST_SKIP() << "Money sample files not found; test skipped";
+    if (!fs::exists(kBin + "/mnyexport")) GTEST_SKIP() << "mnyexport not built beside the tests";
+    Banc b;
+    const std::vector<std::string> args = {"--mny", mny, "--password-stdin", "--out", b.Dossier(), "--yes"};
+    std::mt19937 alea(24);
+    std::uniform_int_distribution<int> moment(0, 30);
+    int pendantExport = 0;
+    for (int i = 0; i < 6; ++i) {
+        // A group of its own, as a terminal's job: the kill reaches every process in it. Half
+        // the kills come while the converter writes the export, half once the dossier is begun.
+        const pid_t pid = Demarre(b, args, "\n", true);
+        if (i % 2 == 0) {
+            ASSERT_TRUE(AttendQue([&] { return ConvertisseurVivant(b); })) << test::LitFichier(b.Erreurs());
+        } else {
+            ASSERT_TRUE(AttendQue([&] { return DossierTemporaire(b); })) << test::LitFichier(b.Erreurs());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(moment(alea)));
+        if (ConvertisseurVivant(b)) ++pendantExport;
+        kill(-pid, SIGKILL);
+        EXPECT_EQ(Attend(pid), -SIGKILL);
+        EXPECT_TRUE(AttendQue([&] { return b.Restes().empty(); })) << "left after a group kill: " << b.Restes()[0];
+        EXPECT_FALSE(fs::exists(b.Dossier()));
+    }
+    std::cout << "[ figures  ] 6 group kills, " << pendantExport << " while the converter was writing the export\n";
+}
+
+TEST(Mny2fvdCrash, AFullDiskIsNamedInFrenchWhicheverStepMeetsIt) {
+    const std::string mny = std::string(FVD_SHARED_DIR) + "/fixtures/money2002.mny";
+    Banc b;
+    Export ex(b);
+    struct Cas {
+        const char* quoi;
+        std::vector<std::string> args;
+        std::string entree;
+        rlim_t limite;   // bytes a file may hold: the export, or the template copy, goes beyond
+    };
+    std::vector<Cas> cas = {
+        {"template copy", {"--from-export", ex.sPath, "--out", b.Dossier(), "--yes"}, "",
+         static_cast<rlim_t>(fs::file_size(kBin + "/Fintrove9.fvm") / 2)},
+    };
+    if (fs::exists(mny) && fs::exists(kBin + "/mnyexport"))
+        cas.push_back({"export", {"--mny", mny, "--password-stdin", "--out", b.Dossier(), "--yes"}, "\n", 64 * 1024});
+    for (const auto& c : cas) {
+        const int statut = Attend(Demarre(b, c.args, c.entree, false, c.limite));
+        const std::string erreurs = test::LitFichier(b.Erreurs());
+        const std::string rapport = test::LitFichier(b.sOut + "/Demo_log.txt");
+        EXPECT_EQ(statut, 2) << c.quoi << ": " << erreurs;
+        EXPECT_NE(erreurs.find("Le disque est plein"), std::string::npos) << c.quoi << ": " << erreurs;
+        EXPECT_EQ(erreurs.find("Mot de passe"), std::string::npos) << c.quoi << ": " << erreurs;
+        EXPECT_NE(rapport.find("Le disque est plein"), std::string::npos) << c.quoi << ": the report names it too";
+        EXPECT_FALSE(fs::exists(b.Dossier())) << c.quoi;
+        EXPECT_TRUE(AttendQue([&] { return b.Restes().empty(); })) << c.quoi << ": " << b.Restes()[0];
+        fs::remove(b.sOut + "/Demo_log.txt");
+    }
 }
 
 }  // namespace
