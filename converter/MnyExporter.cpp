@@ -2,6 +2,7 @@
 
 #include "converter/MnyError.h"
 #include "converter/MnyLayoutAdjust.h"
+#include "converter/MnySystem.h"
 #include "converter/SqliteStatement.h"
 
 #include <cctype>
@@ -9,7 +10,6 @@
 #include <set>
 #include <stdexcept>
 #include <strings.h>
-#include <unistd.h>
 
 #ifndef MNYEXPORT_VERSION
 #define MNYEXPORT_VERSION "0"
@@ -184,11 +184,7 @@ private:
 
 // A unique empty file beside `path`, so the final rename stays on one file system.
 std::string MakeTemporaryBeside(const std::string& path) {
-    std::string pattern = path + ".partXXXXXX";
-    int fd = mkstemp(pattern.data());
-    if (fd < 0) throw std::runtime_error("cannot create a temporary file beside " + path);
-    close(fd);
-    return pattern;
+    return mnysys::NewUniqueFile(path + ".part");
 }
 
 }  // namespace
@@ -203,11 +199,11 @@ MnyExportSummary ExportMnyDatabase(const MnyDatabase& db, const std::string& out
         MnyExportSummary summary = Export(db, out, listener).Run(sourceName);
         out.Exec("COMMIT");
         out.Close();
-        if (std::rename(temp.c_str(), outPath.c_str()) != 0)
+        if (!mnysys::ReplaceFile(temp, outPath))
             throw std::runtime_error("cannot rename the export to " + outPath);
         return summary;
     } catch (...) {
-        std::remove(temp.c_str());
+        mnysys::RemoveFile(temp);
         throw;
     }
 }

@@ -1,4 +1,5 @@
 #include "migration/BilanMigration.h"
+#include "platform/Paths.h"
 
 #include <unicode/unistr.h>
 
@@ -38,7 +39,7 @@ std::string Utf8DeWindows1252(const std::string& bytes) {
 BilanMigration LitBilan(const std::string& sNomFicLog) {
     BilanMigration bilan;
     for (const LigneCompte& l : kLignes) bilan.vComptes.push_back({l.szLibelle});
-    std::ifstream in(sNomFicLog, std::ios::binary);
+    std::ifstream in(platform::PathFromUtf8(sNomFicLog), std::ios::binary);
     if (!in) return bilan;
     std::stringstream raw;
     raw << in.rdbuf();

@@ -1,13 +1,11 @@
 #include "migration/CauseFrancaise.h"
 
-#include <sys/statvfs.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <system_error>
 
 #include "engine/storage/FVDException.h"
 #include "platform/EnvError.h"
+#include "platform/Volume.h"
 
 namespace fvd {
 
@@ -37,18 +35,7 @@ CauseEchec CauseDuGenre(platform::SystemCause kind) {
 
 }  // namespace
 
-CauseEchec CauseDeErrno(int err) {
-    switch (err) {
-    case ENOSPC: case EDQUOT: case EFBIG:
-        return CauseEchec::DisquePlein;
-    case EWOULDBLOCK: case EBUSY: case ETXTBSY:
-        return CauseEchec::DossierUtilise;
-    case EROFS: case EACCES: case EPERM:
-        return CauseEchec::LectureSeule;
-    default:
-        return CauseEchec::Inconnue;
-    }
-}
+CauseEchec CauseDeErrno(int err) { return CauseDuGenre(platform::CauseOfErrno(err)); }
 
 CauseEchec CauseDeException(const std::exception& e) {
     if (const auto* d = dynamic_cast<const EchecDossier*>(&e)) return d->Cause();
@@ -69,13 +56,12 @@ CauseEchec CauseDeException(const std::exception& e) {
 
 CauseEchec CauseDuRepertoire(const std::string& sRepertoire) {
     if (sRepertoire.empty()) return CauseEchec::Inconnue;
-    struct statvfs vfs {};
-    if (statvfs(sRepertoire.c_str(), &vfs) == 0) {
-        if (vfs.f_flag & ST_RDONLY) return CauseEchec::LectureSeule;
-        if (static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize < kEspaceMinimal)
-            return CauseEchec::DisquePlein;
+    const platform::VolumeState volume = platform::VolumeOf(sRepertoire);
+    if (volume.known) {
+        if (volume.readOnly) return CauseEchec::LectureSeule;
+        if (volume.available < kEspaceMinimal) return CauseEchec::DisquePlein;
     }
-    if (access(sRepertoire.c_str(), W_OK) != 0) return CauseDeErrno(errno);
+    if (const int err = platform::FolderWriteError(sRepertoire)) return CauseDeErrno(err);
     return CauseEchec::Inconnue;
 }
 

@@ -10,6 +10,7 @@
 #include "migration/MontantControle.h"
 #include "migration/MouvementsMoney.h"
 #include "migration/TfMigration.h"
+#include "platform/Paths.h"
 
 namespace fvd {
 
@@ -53,8 +54,8 @@ std::string Resume(const SuiviControle& s, const ResultatControle& r, bool bOper
 }  // namespace
 
 std::string NomFicControlePour(const std::string& sNomFicFVD) {
-    const std::filesystem::path p(sNomFicFVD);
-    return (p.parent_path() / (p.stem().string() + "_controle.csv")).string();
+    const std::filesystem::path p = platform::PathFromUtf8(sNomFicFVD);
+    return platform::Utf8FromPath(p.parent_path() / platform::PathFromUtf8(platform::Utf8FromPath(p.stem()) + "_controle.csv"));
 }
 
 bool ControleAReserves(const TfMigration& ctx) {

@@ -9,6 +9,8 @@
 #include "engine/access/values/DateTimeValues.h"
 #include "migration/RunProgress.h"
 #include "migration/TfMigration.h"
+#include "platform/LocalTime.h"
+#include "platform/Paths.h"
 
 namespace fvd {
 
@@ -44,8 +46,7 @@ void EcritCompteur(TFVDQuery& q, const char* sParam, int iValeur) {
 // The current local date and time as the platform's date-time number.
 double MaintenantLocal() {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    std::tm local = platform::LocalTime(now);
     TFVDDateTime dt;
     dt.Date = DayNumberFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
     dt.Time = MsFromClock(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59));
@@ -84,9 +85,7 @@ private:
 }  // namespace
 
 std::string CheminModeleDossier() {
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ((ec ? fs::current_path() : self.parent_path()) / "Fintrove9.fvm").string();
+    return platform::Utf8FromPath(platform::PathFromUtf8(platform::ProgramFolder()) / "Fintrove9.fvm");
 }
 
 bool CreeBaseFVD(TfMigration& ctx, RunView& view) { return CreeBaseFVDDepuis(ctx, view, CheminModeleDossier()); }
@@ -97,11 +96,11 @@ bool CreeBaseFVDDepuis(TfMigration& ctx, RunView& view, const std::string& sMode
     // The dossier of an earlier run must not hold the file the copy replaces.
     dm.FermeBaseFVD();
     std::error_code ec;
-    if (!fs::is_regular_file(sModele, ec)) return false;
+    if (!fs::is_regular_file(platform::PathFromUtf8(sModele), ec)) return false;
     // The copy goes to the run's temporary file: the destination stays as it is until the
     // finished dossier takes its place.
     const std::string& sCible = ctx.sNomFicFVDTravail.empty() ? ctx.sNomFicFVD : ctx.sNomFicFVDTravail;
-    fs::copy_file(sModele, sCible, fs::copy_options::overwrite_existing, ec);
+    fs::copy_file(platform::PathFromUtf8(sModele), platform::PathFromUtf8(sCible), fs::copy_options::overwrite_existing, ec);
     if (ec) return false;
 
     dm.OuvreBaseFVD(sCible);

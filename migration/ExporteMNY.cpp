@@ -10,8 +10,7 @@
 #include "migration/TfMigration.h"
 #include "platform/ChildProcess.h"
 #include "platform/Env.h"
-
-#include <unistd.h>
+#include "platform/Paths.h"
 
 #include <chrono>
 #include <cstdio>
@@ -100,9 +99,7 @@ int64_t TailleFichier(const std::string& path) {
 bool ProcessusActif(platform::ChildProcess& child) { return child.Running(); }
 
 std::string CheminConvertisseur() {
-    std::error_code ec;
-    fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ((ec ? fs::current_path() : self.parent_path()) / "mnyexport").string();
+    return platform::Utf8FromPath(platform::PathFromUtf8(platform::ProgramFolder()) / platform::ProgramFileName("mnyexport"));
 }
 
 bool ExporteMNY(TfMigration& ctx, RunView& view) { return ExporteAvecConvertisseur(ctx, view, CheminConvertisseur()); }

@@ -17,6 +17,7 @@
 #include "migration/Stages.h"
 #include "migration/TfMigration.h"
 #include "platform/ExitSweeper.h"
+#include "platform/Paths.h"
 
 namespace fvd {
 
@@ -51,7 +52,7 @@ void SupprimeFicMDB(const TfMigration& ctx) {
     // An export the caller handed in is the user's file: never delete it.
     if (ctx.sNomFicMDB.empty() || ctx.sNomFicMDB == ctx.sNomFicExportExistant) return;
     std::error_code ignored;
-    std::filesystem::remove(ctx.sNomFicMDB, ignored);
+    std::filesystem::remove(platform::PathFromUtf8(ctx.sNomFicMDB), ignored);
 }
 
 void RunStages(TfMigration& ctx, RunView& view, Etat& etat) {
@@ -167,7 +168,7 @@ void Nettoie(TfMigration& ctx, Etat etat) {
 // The text of a failure as the user reads it: its cause in French first, and the dossier
 // named by its final path, never by the temporary one it is built under.
 std::string TexteEchec(const TfMigration& ctx, const std::exception& e) {
-    std::string s = MessageFrancais(e, std::filesystem::path(ctx.sNomFicFVD).parent_path().string());
+    std::string s = MessageFrancais(e, platform::Utf8FromPath(platform::PathFromUtf8(ctx.sNomFicFVD).parent_path()));
     if (ctx.sNomFicFVDTravail.empty()) return s;
     for (size_t at = s.find(ctx.sNomFicFVDTravail); at != std::string::npos;
          at = s.find(ctx.sNomFicFVDTravail, at + ctx.sNomFicFVD.size())) {

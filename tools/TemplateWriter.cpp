@@ -9,6 +9,7 @@
 #include "engine/storage/DiskDatabaseData.h"
 #include "engine/storage/FVDException.h"
 #include "platform/Env.h"
+#include "platform/Paths.h"
 #include "tools/RecordValues.h"
 #include "tools/TableRecords.h"
 
@@ -113,12 +114,12 @@ void CreateTable(TFVDDiskDatabaseData& database, const SchemaTable& table) {
 void CreateTemplateDossier(const std::string& path) {
     namespace fs = std::filesystem;
     platform::Env& env = platform::Env::Default();
-    const fs::path target(path);
-    const fs::path temp =
-        target.parent_path() / (".~" + target.filename().string() + "." + std::to_string(env.ProcessId()));
+    const fs::path target = platform::PathFromUtf8(path);
+    const std::string name = ".~" + platform::Utf8FromPath(target.filename()) + "." + std::to_string(env.ProcessId());
+    const std::string temp = platform::Utf8FromPath(target.parent_path() / platform::PathFromUtf8(name));
     auto removeTemp = [&] {
         try {
-            if (env.FileExists(temp.string())) env.DeleteFile(temp.string());
+            if (env.FileExists(temp)) env.DeleteFile(temp);
         } catch (const platform::EnvError&) {
         }
     };
@@ -126,14 +127,14 @@ void CreateTemplateDossier(const std::string& path) {
     try {
         {
             TFVDDiskDatabaseData database(TFVDCollatingKeyComparer::Instance());
-            database.CreateDatabase(temp.string());
+            database.CreateDatabase(temp);
             for (const auto& table : DossierSchema()) CreateTable(database, table);
             WriteTemplateRows(database);
             database.CloseDatabase();
         }
         // Published whole: the final name only ever holds a complete, synced dossier.
-        env.RenameFile(temp.string(), target.string());
-        env.SyncDir(target.parent_path().string());
+        env.RenameFile(temp, path);
+        env.SyncDir(platform::Utf8FromPath(target.parent_path()));
     } catch (...) {
         removeTemp();
         throw;

@@ -2,8 +2,10 @@
 #include <iostream>
 
 #include "tools/FvdCommands.h"
+#include "platform/CommandLine.h"
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    fvd::platform::UseUtf8Console();
+    const std::vector<std::string> args = fvd::platform::Utf8Arguments(argc, argv);
     return fvd::RunFvd(args, std::cout, std::cerr);
 }
