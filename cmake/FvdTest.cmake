@@ -51,6 +51,18 @@ function(fvd_folder_library)
   endif()
 endfunction()
 
+# fvd_add_windows_rules_run(TARGET tests)
+# Runs a test program once more under Windows' mandatory lock and sharing rules, which Linux
+# and wine do not enforce (its tests/WindowsRules.cpp installs them when FVD_WINDOWS_RULES=1).
+function(fvd_add_windows_rules_run)
+  cmake_parse_arguments(W "" "TARGET" "" ${ARGN})
+  if(NOT TARGET ${W_TARGET})
+    return()
+  endif()
+  add_test(NAME ${W_TARGET}.windows_rules COMMAND ${W_TARGET} --gtest_brief=1)
+  set_tests_properties(${W_TARGET}.windows_rules PROPERTIES ENVIRONMENT "FVD_WINDOWS_RULES=1;QT_QPA_PLATFORM=offscreen")
+endfunction()
+
 # fvd_add_bench(NAME name SOURCES a.cpp LIBS libs...)
 function(fvd_add_bench)
   cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})

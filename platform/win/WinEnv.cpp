@@ -255,9 +255,18 @@ public:
 
     void RenameFile(const std::string& from, const std::string& to) override {
         // Write-through: the rename is on the disk when the call returns (see SyncDir).
-        if (!MoveFileExW(win::Wide(from).c_str(), win::Wide(to).c_str(),
-                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            win::ThrowLastError("rename", from);
+        const std::wstring target = win::Wide(to);
+        if (MoveFileExW(win::Wide(from).c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return;
+        DWORD code = GetLastError();
+        // A target another program holds open refuses replacement with "access denied" when it
+        // shares deletion: asked for itself without sharing, it tells "in use" from denied.
+        if (code == ERROR_ACCESS_DENIED) {
+            HANDLE h = CreateFileW(target.c_str(), DELETE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION) code = ERROR_SHARING_VIOLATION;
+            if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+        }
+        win::ThrowError(code, "rename", from);
     }
 
     void DeleteFile(const std::string& path) override {
