@@ -50,6 +50,13 @@ enum class DigestKind { Md5, Sha1 };
 // Throws MnyError(Io) when the system's digest fails.
 std::vector<uint8_t> Digest(DigestKind kind, std::span<const uint8_t> data);
 
+// The characters that end a folder's name in a path.
+#ifdef _WIN32
+inline constexpr const char* kPathSeparators = "/\\";
+#else
+inline constexpr const char* kPathSeparators = "/";
+#endif
+
 // The command line in UTF-8 (on Windows argv is in the ANSI code page: it is read again wide).
 std::vector<std::string> Utf8Arguments(int argc, char** argv);
 

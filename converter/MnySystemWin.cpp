@@ -4,9 +4,12 @@
 #include "converter/MnyError.h"
 
 #include <windows.h>
+
+// After windows.h, which they need.
 #include <bcrypt.h>
-#include <io.h>
 #include <shellapi.h>
+
+#include <io.h>
 
 #include <cstdio>
 #include <random>

@@ -76,11 +76,11 @@ DossierPublication::DossierPublication(const std::string& sFinal)
     prefixe.append(platform::Utf8FromPath(platform::PathFromUtf8(sFinal).filename())).append(".");
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(platform::PathFromUtf8(Repertoire(sFinal)), ec)) {
-        const std::string nom = entry.path().filename().string();
+        const std::string nom = platform::Utf8FromPath(entry.path().filename());
         if (nom.size() <= prefixe.size() + 4 || nom.rfind(prefixe, 0) != 0 || nom.compare(nom.size() - 4, 4, ".tmp") != 0)
             continue;
         try {
-            SupprimeFichier(entry.path().string());
+            SupprimeFichier(platform::Utf8FromPath(entry.path()));
         } catch (const platform::EnvError&) {
         }
     }

@@ -32,7 +32,7 @@ std::string ReadPassword() {
 }
 
 std::string BaseName(const std::string& path) {
-    auto slash = path.find_last_of("/\\");
+    auto slash = path.find_last_of(fvd::mnysys::kPathSeparators);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
