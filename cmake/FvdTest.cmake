@@ -20,10 +20,14 @@ endfunction()
 # The folder's library from every *.cpp directly in it, and its test executable from
 # tests/*.cpp. Files are picked up as they appear, so helpers working in one folder never
 # have to edit the same list.
-# ROOMS names subfolders whose sources belong to the same library.
+# ROOMS names subfolders whose sources belong to the same library; EXCLUDE names files of the
+# folder itself left out (another system's implementation).
 function(fvd_folder_library)
-  cmake_parse_arguments(L "" "NAME" "LIBS;ROOMS" ${ARGN})
+  cmake_parse_arguments(L "" "NAME" "LIBS;ROOMS;EXCLUDE" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  foreach(name ${L_EXCLUDE})
+    list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${name})
+  endforeach()
   foreach(room ${L_ROOMS})
     file(GLOB room_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${room}/*.cpp)
     list(APPEND srcs ${room_srcs})
@@ -45,6 +49,18 @@ function(fvd_folder_library)
   if(tests)
     fvd_add_test(NAME ${L_NAME}_tests SOURCES ${tests} LIBS ${L_NAME})
   endif()
+endfunction()
+
+# fvd_add_windows_rules_run(TARGET tests)
+# Runs a test program once more under Windows' mandatory lock and sharing rules, which Linux
+# and wine do not enforce (its tests/WindowsRules.cpp installs them when FVD_WINDOWS_RULES=1).
+function(fvd_add_windows_rules_run)
+  cmake_parse_arguments(W "" "TARGET" "" ${ARGN})
+  if(NOT TARGET ${W_TARGET})
+    return()
+  endif()
+  add_test(NAME ${W_TARGET}.windows_rules COMMAND ${W_TARGET} --gtest_brief=1)
+  set_tests_properties(${W_TARGET}.windows_rules PROPERTIES ENVIRONMENT "FVD_WINDOWS_RULES=1;QT_QPA_PLATFORM=offscreen")
 endfunction()
 
 # fvd_add_bench(NAME name SOURCES a.cpp LIBS libs...)

@@ -2,9 +2,9 @@
 
 #include "converter/ByteReader.h"
 #include "converter/MnyError.h"
+#include "converter/MnySystem.h"
 #include "converter/Rc4.h"
 
-#include <openssl/evp.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
@@ -16,15 +16,6 @@ namespace fvd {
 namespace {
 
 constexpr size_t kPasswordBlock = 40;
-
-std::vector<uint8_t> Digest(const EVP_MD* md, std::span<const uint8_t> data) {
-    std::vector<uint8_t> out(EVP_MAX_MD_SIZE);
-    unsigned len = 0;
-    if (EVP_Digest(data.data(), data.size(), out.data(), &len, md, nullptr) != 1)
-        throw MnyError(MnyError::Kind::Io, "password digest failed");
-    out.resize(len);
-    return out;
-}
 
 // UTF-16 code units of `text` with each character upper-cased by its simple mapping,
 // which keeps one character for one (as Windows does: "ß" stays "ß").
@@ -94,8 +85,8 @@ MnyCipher MnyCipher::Open(const MnyHeader& header, const std::string& password) 
         return cipher;
     }
 
-    const EVP_MD* md = header.scheme == MnyCipherScheme::DigestSha1 ? EVP_sha1() : EVP_md5();
-    std::vector<uint8_t> digest = Digest(md, MnyPasswordBlock(password));
+    const auto kind = header.scheme == MnyCipherScheme::DigestSha1 ? mnysys::DigestKind::Sha1 : mnysys::DigestKind::Md5;
+    std::vector<uint8_t> digest = mnysys::Digest(kind, MnyPasswordBlock(password));
     digest.resize(16);
 
     bool hasCheck = std::any_of(header.check.begin(), header.check.end(), [](uint8_t b) { return b != 0; });

@@ -3,6 +3,7 @@
 #include "converter/ExportWriteError.h"
 #include "converter/MnyError.h"
 #include "converter/MnyLayoutAdjust.h"
+#include "converter/MnySystem.h"
 #include "converter/SqliteStatement.h"
 
 #include <cctype>
@@ -12,7 +13,6 @@
 #include <set>
 #include <stdexcept>
 #include <strings.h>
-#include <unistd.h>
 
 #ifndef MNYEXPORT_VERSION
 #define MNYEXPORT_VERSION "0"
@@ -187,15 +187,7 @@ private:
 
 // A unique empty file beside `path`, so the final rename stays on one file system.
 std::string MakeTemporaryBeside(const std::string& path) {
-    std::string pattern = path + ".partXXXXXX";
-    int fd = mkstemp(pattern.data());
-    if (fd < 0) {
-        const int err = errno;
-        throw ExportWriteError(ExportWriteError::CauseOfErrno(err),
-                               "cannot create a temporary file beside " + path + ": " + std::strerror(err));
-    }
-    close(fd);
-    return pattern;
+    return mnysys::NewUniqueFile(path + ".part");
 }
 
 }  // namespace
@@ -210,14 +202,10 @@ MnyExportSummary ExportMnyDatabase(const MnyDatabase& db, const std::string& out
         MnyExportSummary summary = Export(db, out, listener).Run(sourceName);
         out.Exec("COMMIT");
         out.Close();
-        if (std::rename(temp.c_str(), outPath.c_str()) != 0) {
-            const int err = errno;
-            throw ExportWriteError(ExportWriteError::CauseOfErrno(err),
-                                   "cannot rename the export to " + outPath + ": " + std::strerror(err));
-        }
+        mnysys::ReplaceFile(temp, outPath);
         return summary;
     } catch (...) {
-        std::remove(temp.c_str());
+        mnysys::RemoveFile(temp);
         throw;
     }
 }

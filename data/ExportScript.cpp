@@ -7,17 +7,18 @@
 #include <sstream>
 
 #include "data/SourceDatabase.h"
+#include "platform/Paths.h"
 
 namespace fvd {
 
 void ConstruitBaseExportee(const std::vector<std::string>& scriptPaths, const std::string& path) {
     std::error_code ec;
-    if (std::filesystem::exists(path, ec) && std::filesystem::file_size(path, ec) > 0) {
+    if (std::filesystem::exists(platform::PathFromUtf8(path), ec) && std::filesystem::file_size(platform::PathFromUtf8(path), ec) > 0) {
         throw SourceError(ErrorKind::Usage, "Le fichier existe déjà : " + path);
     }
     std::string sql;
     for (const auto& script : scriptPaths) {
-        std::ifstream in(script, std::ios::binary);
+        std::ifstream in(platform::PathFromUtf8(script), std::ios::binary);
         if (!in) throw SourceError(ErrorKind::Io, "Script introuvable : " + script);
         std::stringstream ss;
         ss << in.rdbuf();

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "data/JetSql.h"
+#include "platform/Paths.h"
 
 namespace fvd {
 
@@ -53,7 +54,7 @@ ErrorKind SqliteErrorKind(sqlite3* db) {
 }
 
 std::unique_ptr<SourceDatabase> SourceDatabase::Open(const std::string& path) {
-    if (!std::filesystem::is_regular_file(path)) {
+    if (!std::filesystem::is_regular_file(platform::PathFromUtf8(path))) {
         throw SourceError(ErrorKind::Io, "Base de données exportée introuvable : " + path);
     }
     sqlite3* db = nullptr;

@@ -1,4 +1,5 @@
 #include "migration/BilanMigration.h"
+#include "platform/Paths.h"
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
@@ -57,7 +58,7 @@ BilanMigration BilanDuRun(const TfMigration& ctx) {
 BilanMigration LitBilan(const std::string& sNomFicLog) {
     BilanMigration bilan;
     for (const LigneCompte& l : kLignes) bilan.vComptes.push_back({l.szLibelle, -1, std::string("ligne « ") + l.szSuite + " » du compte rendu"});
-    std::ifstream in(sNomFicLog, std::ios::binary);
+    std::ifstream in(platform::PathFromUtf8(sNomFicLog), std::ios::binary);
     if (!in) return bilan;
     std::stringstream raw;
     raw << in.rdbuf();

@@ -1,14 +1,13 @@
 #include "migration/CauseFrancaise.h"
 
-#include <sys/statvfs.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <system_error>
 
 #include "engine/storage/FVDException.h"
 #include "migration/MigrationReport.h"
 #include "platform/EnvError.h"
+#include "platform/LostFile.h"
+#include "platform/Volume.h"
 
 namespace fvd {
 
@@ -39,18 +38,10 @@ CauseEchec CauseDuGenre(platform::SystemCause kind) {
 }  // namespace
 
 CauseEchec CauseDeErrno(int err) {
-    switch (err) {
-    case ENOSPC: case EDQUOT: case EFBIG:
-        return CauseEchec::DisquePlein;
-    case EWOULDBLOCK: case EBUSY: case ETXTBSY:
-        return CauseEchec::DossierUtilise;
-    case EROFS: case EACCES: case EPERM:
-        return CauseEchec::LectureSeule;
-    case EIO: case ENXIO: case ENODEV: case ESTALE: case ENOLINK: case EREMOTEIO:
-        return CauseEchec::ErreurDisque;
-    default:
-        return CauseEchec::Inconnue;
-    }
+    const platform::SystemCause cause = platform::CauseOfErrno(err);
+    // Among the other failures, those of a disk or a lost file are named as such.
+    if (cause == platform::SystemCause::Io) return platform::IsLostFileError(err) ? CauseEchec::ErreurDisque : CauseEchec::Inconnue;
+    return CauseDuGenre(cause);
 }
 
 CauseEchec CauseDeException(const std::exception& e) {
@@ -73,13 +64,12 @@ CauseEchec CauseDeException(const std::exception& e) {
 
 CauseEchec CauseDuRepertoire(const std::string& sRepertoire) {
     if (sRepertoire.empty()) return CauseEchec::Inconnue;
-    struct statvfs vfs {};
-    if (statvfs(sRepertoire.c_str(), &vfs) == 0) {
-        if (vfs.f_flag & ST_RDONLY) return CauseEchec::LectureSeule;
-        if (static_cast<unsigned long long>(vfs.f_bavail) * vfs.f_frsize < kEspaceMinimal)
-            return CauseEchec::DisquePlein;
+    const platform::VolumeState volume = platform::VolumeOf(sRepertoire);
+    if (volume.known) {
+        if (volume.readOnly) return CauseEchec::LectureSeule;
+        if (volume.available < kEspaceMinimal) return CauseEchec::DisquePlein;
     }
-    if (access(sRepertoire.c_str(), W_OK) != 0) return CauseDeErrno(errno);
+    if (const int err = platform::FolderWriteError(sRepertoire)) return CauseDeErrno(err);
     return CauseEchec::Inconnue;
 }
 

@@ -13,6 +13,7 @@
 #include "migration/MouvementsMoney.h"
 #include "migration/TexteRogne.h"
 #include "migration/TfMigration.h"
+#include "platform/Paths.h"
 
 namespace fvd {
 
@@ -93,8 +94,8 @@ std::string Resume(const SuiviControle& s, const ResultatControle& r, const std:
 }  // namespace
 
 std::string NomFicControlePour(const std::string& sNomFicFVD) {
-    const std::filesystem::path p(sNomFicFVD);
-    return (p.parent_path() / (p.stem().string() + "_controle.csv")).string();
+    const std::filesystem::path p = platform::PathFromUtf8(sNomFicFVD);
+    return platform::Utf8FromPath(p.parent_path() / platform::PathFromUtf8(platform::Utf8FromPath(p.stem()) + "_controle.csv"));
 }
 
 bool ControleAReserves(const TfMigration& ctx) {

@@ -8,6 +8,7 @@
 
 #include "engine/access/values/DateTimeValues.h"
 #include "migration/MontantControle.h"
+#include "platform/Paths.h"
 
 namespace fvd {
 
@@ -81,19 +82,19 @@ std::string ContenuCsvControle(const ResultatControle& r) { return Contenu(r); }
 void EcritCsvControle(const std::string& path, const std::string& contenu) {
     const std::string provisoire = path + ".part";
     {
-        std::ofstream f(provisoire, std::ios::binary | std::ios::trunc);
+        std::ofstream f(platform::PathFromUtf8(provisoire), std::ios::binary | std::ios::trunc);
         f << contenu;
         f.flush();
         if (!f) {
             std::error_code ignored;
-            std::filesystem::remove(provisoire, ignored);
+            std::filesystem::remove(platform::PathFromUtf8(provisoire), ignored);
             throw std::runtime_error("Impossible d'écrire le fichier de contrôle " + path);
         }
     }
     std::error_code ec;
-    std::filesystem::rename(provisoire, path, ec);
+    std::filesystem::rename(platform::PathFromUtf8(provisoire), platform::PathFromUtf8(path), ec);
     if (ec) {
-        std::filesystem::remove(provisoire, ec);
+        std::filesystem::remove(platform::PathFromUtf8(provisoire), ec);
         throw std::runtime_error("Impossible d'écrire le fichier de contrôle " + path);
     }
 }

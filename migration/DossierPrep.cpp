@@ -11,6 +11,8 @@
 #include "migration/RunProgress.h"
 #include "migration/TfMigration.h"
 #include "platform/Env.h"
+#include "platform/LocalTime.h"
+#include "platform/Paths.h"
 
 namespace fvd {
 
@@ -46,8 +48,7 @@ void EcritCompteur(TFVDQuery& q, const char* sParam, int iValeur) {
 // The current local date and time as the platform's date-time number.
 double MaintenantLocal() {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    std::tm local = platform::LocalTime(now);
     TFVDDateTime dt;
     dt.Date = DayNumberFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
     dt.Time = MsFromClock(local.tm_hour, local.tm_min, std::min(local.tm_sec, 59));
@@ -102,9 +103,7 @@ void CopieFichier(const std::string& sSource, const std::string& sCible) {
 }  // namespace
 
 std::string CheminModeleDossier() {
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ((ec ? fs::current_path() : self.parent_path()) / "Fintrove9.fvm").string();
+    return platform::Utf8FromPath(platform::PathFromUtf8(platform::ProgramFolder()) / "Fintrove9.fvm");
 }
 
 bool CreeBaseFVD(TfMigration& ctx, RunView& view, std::optional<platform::EnvError>* pErreurCopie) {
@@ -118,7 +117,7 @@ bool CreeBaseFVDDepuis(TfMigration& ctx, RunView& view, const std::string& sMode
     // The dossier of an earlier run must not hold the file the copy replaces.
     dm.FermeBaseFVD();
     std::error_code ec;
-    if (!fs::is_regular_file(sModele, ec)) return false;
+    if (!fs::is_regular_file(platform::PathFromUtf8(sModele), ec)) return false;
     // The copy goes to the run's temporary file: the destination stays as it is until the
     // finished dossier takes its place.
     const std::string& sCible = ctx.sNomFicFVDTravail.empty() ? ctx.sNomFicFVD : ctx.sNomFicFVDTravail;

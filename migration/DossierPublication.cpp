@@ -7,6 +7,8 @@
 #include "migration/CauseFrancaise.h"
 #include "platform/Env.h"
 #include "platform/LockFile.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
 
 namespace fvd {
 
@@ -15,20 +17,20 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string Repertoire(const std::string& path) {
-    const fs::path parent = fs::path(path).parent_path();
-    return parent.empty() ? std::string(".") : parent.string();
+    const fs::path parent = platform::PathFromUtf8(path).parent_path();
+    return parent.empty() ? std::string(".") : platform::Utf8FromPath(parent);
 }
 
 // ".<name><suffix>" beside the dossier.
 std::string Voisin(const std::string& sFinal, const std::string& suffix) {
     std::string s = Repertoire(sFinal);
-    s.append("/.").append(fs::path(sFinal).filename().string()).append(suffix);
+    s.append("/.").append(platform::Utf8FromPath(platform::PathFromUtf8(sFinal).filename())).append(suffix);
     return s;
 }
 
 std::string SuffixeTemporaire() {
     std::string s(".");
-    s.append(std::to_string(platform::Env::Default().ProcessId())).append(".tmp");
+    s.append(std::to_string(platform::CurrentProcessId())).append(".tmp");
     return s;
 }
 
@@ -102,19 +104,19 @@ DossierPublication::DossierPublication(const std::string& sFinal, const std::str
     }
     // Under the lock no other run on this dossier is alive: their temporary files are stale.
     std::string prefixe(".");
-    prefixe.append(fs::path(sFinal).filename().string()).append(".");
+    prefixe.append(platform::Utf8FromPath(platform::PathFromUtf8(sFinal).filename())).append(".");
     std::vector<std::string> repertoires{Repertoire(sFinal)};
     for (const Compagnon* c : {&FRapport, &FControle})
         if (!c->sFinal.empty() && Repertoire(c->sFinal) != repertoires[0]) repertoires.push_back(Repertoire(c->sFinal));
     for (const std::string& repertoire : repertoires) {
         std::error_code ec;
-        for (const auto& entry : fs::directory_iterator(repertoire, ec)) {
-            const std::string nom = entry.path().filename().string();
+        for (const auto& entry : fs::directory_iterator(platform::PathFromUtf8(repertoire), ec)) {
+            const std::string nom = platform::Utf8FromPath(entry.path().filename());
             if (nom.size() <= prefixe.size() + 4 || nom.rfind(prefixe, 0) != 0 ||
                 nom.compare(nom.size() - 4, 4, ".tmp") != 0)
                 continue;
             try {
-                SupprimeFichier(entry.path().string());
+                SupprimeFichier(platform::Utf8FromPath(entry.path()));
             } catch (const platform::EnvError&) {
             }
         }

@@ -1,4 +1,5 @@
 #include "migration/ExporteJournal.h"
+#include "platform/Paths.h"
 
 #include <cctype>
 #include <climits>
@@ -46,19 +47,19 @@ AvancementExport LitAvancement(const std::vector<std::string>& lines) {
 std::vector<std::string> LitCopieJournal(const std::string& log, const std::string& copy, std::error_code* pErreur) {
     std::error_code ec;
     std::vector<std::string> lines;
-    if (!std::filesystem::copy_file(log, copy, std::filesystem::copy_options::overwrite_existing, ec)) {
+    if (!std::filesystem::copy_file(platform::PathFromUtf8(log), platform::PathFromUtf8(copy), std::filesystem::copy_options::overwrite_existing, ec)) {
         if (pErreur) *pErreur = ec;
-        std::filesystem::remove(copy, ec);
+        std::filesystem::remove(platform::PathFromUtf8(copy), ec);
         return lines;
     }
     {
-        std::ifstream in(copy);
+        std::ifstream in(platform::PathFromUtf8(copy));
         for (std::string line; std::getline(in, line);) {
             if (!line.empty() && line.back() == '\r') line.pop_back();
             lines.push_back(line);
         }
     }
-    std::filesystem::remove(copy, ec);
+    std::filesystem::remove(platform::PathFromUtf8(copy), ec);
     return lines;
 }
 

@@ -11,8 +11,7 @@
 #include "migration/TfMigration.h"
 #include "platform/ChildProcess.h"
 #include "platform/Env.h"
-
-#include <unistd.h>
+#include "platform/Paths.h"
 
 #include <cerrno>
 #include <chrono>
@@ -52,7 +51,7 @@ public:
     }
     ~DossierPrive() {
         std::error_code ec;
-        fs::remove_all(FChemin, ec);
+        fs::remove_all(platform::PathFromUtf8(FChemin), ec);
     }
     std::string operator/(const std::string& name) const { return FChemin + "/" + name; }
     const std::string& chemin() const { return FChemin; }
@@ -116,8 +115,9 @@ int64_t TailleExport(const DossierPrive& t, const std::string& nom) {
     int64_t taille = TailleFichier(t / nom);
     if (taille >= 0) return taille;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(t.chemin(), ec))
-        if (entry.path().filename().string().rfind(nom + ".part", 0) == 0) return TailleFichier(entry.path().string());
+    for (const auto& entry : fs::directory_iterator(platform::PathFromUtf8(t.chemin()), ec))
+        if (platform::Utf8FromPath(entry.path().filename()).rfind(nom + ".part", 0) == 0)
+            return TailleFichier(platform::Utf8FromPath(entry.path()));
     return -1;
 }
 
@@ -127,16 +127,14 @@ void Attend() { std::this_thread::sleep_for(kIntervalle); }
 
 int64_t TailleFichier(const std::string& path) {
     std::error_code ec;
-    auto size = fs::file_size(path, ec);
+    auto size = fs::file_size(platform::PathFromUtf8(path), ec);
     return ec ? -1 : static_cast<int64_t>(size);
 }
 
 bool ProcessusActif(platform::ChildProcess& child) { return child.Running(); }
 
 std::string CheminConvertisseur() {
-    std::error_code ec;
-    fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ((ec ? fs::current_path() : self.parent_path()) / "mnyexport").string();
+    return platform::Utf8FromPath(platform::PathFromUtf8(platform::ProgramFolder()) / platform::ProgramFileName("mnyexport"));
 }
 
 bool ExporteMNY(TfMigration& ctx, RunView& view) { return ExporteAvecConvertisseur(ctx, view, CheminConvertisseur()); }
@@ -164,13 +162,12 @@ bool ExporteAvecConvertisseur(TfMigration& ctx, RunView& view, const std::string
     // The converter writes its log whole with the table count, so waiting ends as soon as
     // it exists (or the converter has ended: no log can come any more).
     const auto debut = std::chrono::steady_clock::now();
-    while (!fs::exists(sJournal) && ProcessusActif(*convertisseur) &&
+    while (!fs::exists(platform::PathFromUtf8(sJournal)) && ProcessusActif(*convertisseur) &&
            std::chrono::steady_clock::now() - debut < kAttenteDemarrage) {
         view.Pump();
         Attend();
     }
-    if (!fs::exists(sJournal)) {
-        // A converter that ended without a log may still tell why (no room for the log).
+    if (!fs::exists(platform::PathFromUtf8(sJournal))) {
         // A converter that ended without a log may still tell why (no room for the log); the
         // folder itself tells a full or read-only disk whatever the converter said.
         EchecExport cause =
@@ -249,9 +246,9 @@ bool ExporteAvecConvertisseur(TfMigration& ctx, RunView& view, const std::string
     // left to write. Let it end on its own before the folder goes.
     for (int i = 0; i < 250 && ProcessusActif(*convertisseur); ++i) Attend();
     std::error_code ec;
-    fs::rename(t / sNomExport, ctx.sNomFicMDB, ec);
+    fs::rename(platform::PathFromUtf8(t / sNomExport), platform::PathFromUtf8(ctx.sNomFicMDB), ec);
     if (ec) {
-        fs::copy_file(t / sNomExport, ctx.sNomFicMDB, fs::copy_options::overwrite_existing, ec);
+        fs::copy_file(platform::PathFromUtf8(t / sNomExport), platform::PathFromUtf8(ctx.sNomFicMDB), fs::copy_options::overwrite_existing, ec);
         if (ec) {
             if (EstCauseDisque(CauseDeCopie(ec))) {
                 EchecDisque(ctx, view, CauseDeCopie(ec), ctx.sNomFicMDB, ec.message());
@@ -263,7 +260,7 @@ bool ExporteAvecConvertisseur(TfMigration& ctx, RunView& view, const std::string
         }
     }
     TermineTable(ctx, view);
-    fs::remove(sJournal, ec);
+    fs::remove(platform::PathFromUtf8(sJournal), ec);
     return true;
 }
 

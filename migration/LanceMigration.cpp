@@ -19,6 +19,7 @@
 #include "migration/TfMigration.h"
 #include "platform/Env.h"
 #include "platform/ExitSweeper.h"
+#include "platform/Paths.h"
 
 namespace fvd {
 
@@ -53,7 +54,7 @@ void SupprimeFicMDB(const TfMigration& ctx) {
     // An export the caller handed in is the user's file: never delete it.
     if (ctx.sNomFicMDB.empty() || ctx.sNomFicMDB == ctx.sNomFicExportExistant) return;
     std::error_code ignored;
-    std::filesystem::remove(ctx.sNomFicMDB, ignored);
+    std::filesystem::remove(platform::PathFromUtf8(ctx.sNomFicMDB), ignored);
 }
 
 void EcritLogSiOuvert(TfMigration& ctx, const std::string& texte);
@@ -189,7 +190,7 @@ std::string NommeFinal(const TfMigration& ctx, const std::string& s) {
 }
 
 std::string TexteEchec(const TfMigration& ctx, const std::exception& e) {
-    return NommeFinal(ctx, MessageFrancais(e, std::filesystem::path(ctx.sNomFicFVD).parent_path().string()));
+    return NommeFinal(ctx, MessageFrancais(e, platform::Utf8FromPath(platform::PathFromUtf8(ctx.sNomFicFVD).parent_path())));
 }
 
 // The failure's text into the report, one report line per line of it.

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "engine/access/values/DateTimeValues.h"
+#include "platform/LocalTime.h"
 
 namespace fvd {
 
@@ -11,8 +12,7 @@ namespace {
 // The local wall clock, as the user reads it.
 std::tm HeureLocale() {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    std::tm local = platform::LocalTime(now);
     return local;
 }
 

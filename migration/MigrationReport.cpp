@@ -12,6 +12,7 @@
 #include "migration/ReportFormats.h"
 #include "migration/SuiviControle.h"
 #include "migration/TfMigration.h"
+#include "platform/Paths.h"
 
 #ifndef FVD_VERSION_STRING
 #define FVD_VERSION_STRING "0.0.0.0"
@@ -64,7 +65,7 @@ struct OpenQuery {
 }  // namespace
 
 std::unique_ptr<MigrationReport> MigrationReport::Cree(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::FILE* f = platform::OpenCFile(path, "wb");
     if (!f) {
         const int err = errno;
         throw ReportError("Création impossible du compte rendu " + path + " : " + std::strerror(err), ErrorKind::Io,

@@ -12,6 +12,8 @@
 #include <ctime>
 #include <memory>
 
+#include "platform/LocalTime.h"
+
 namespace fvd {
 
 namespace {
@@ -63,10 +65,8 @@ std::string DateCourte(double oleDate) {
 
 std::string DateDuJour() {
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
     // The local wall-clock time as if it were UTC, so that DateCourte shows the local day.
-    const double localSeconds = static_cast<double>(now) + static_cast<double>(local.tm_gmtoff);
+    const double localSeconds = static_cast<double>(now) + static_cast<double>(platform::UtcOffsetSeconds(now));
     return DateCourte(OleDateFromUnix(localSeconds));
 }
 

@@ -1,14 +1,14 @@
 #include "migration/RunFolder.h"
 
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <system_error>
+
+#include "platform/Env.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
 
 namespace fvd {
 
@@ -19,30 +19,28 @@ namespace fs = std::filesystem;
 const std::string kPrefix = "mny2fvd-";
 
 // The owner's process id from "mny2fvd-<pid>-XXXXXX"; 0 when the name is not a run folder's.
-pid_t Owner(const std::string& name) {
+int Owner(const std::string& name) {
     if (name.rfind(kPrefix, 0) != 0) return 0;
     const char* p = name.c_str() + kPrefix.size();
     char* end = nullptr;
     const long pid = std::strtol(p, &end, 10);
-    return end != p && *end == '-' && pid > 0 ? static_cast<pid_t>(pid) : 0;
+    return end != p && *end == '-' && pid > 0 ? static_cast<int>(pid) : 0;
 }
 
-// EPERM: alive, under another user; only "no such process" means it has ended.
-bool Alive(pid_t pid) { return kill(pid, 0) == 0 || errno != ESRCH; }
+bool Alive(int pid) { return platform::ProcessAlive(pid); }
 
 }  // namespace
 
 std::string RunFolder::TemporaryDirectory() {
-    const char* tmp = std::getenv("TMPDIR");
-    return tmp && *tmp ? tmp : "/tmp";
+    return platform::Env::Default().TemporaryFolder();
 }
 
 int RunFolder::SweepDeadRuns(const std::string& directory) {
     int swept = 0;
     std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(directory, ec)) {
-        const pid_t owner = Owner(entry.path().filename().string());
-        if (owner == 0 || owner == getpid() || Alive(owner)) continue;
+    for (const auto& entry : fs::directory_iterator(platform::PathFromUtf8(directory), ec)) {
+        const int owner = Owner(platform::Utf8FromPath(entry.path().filename()));
+        if (owner == 0 || owner == platform::CurrentProcessId() || Alive(owner)) continue;
         std::error_code ignored;
         if (fs::remove_all(entry.path(), ignored) > 0) ++swept;
     }
@@ -56,10 +54,14 @@ RunFolder::RunFolder(const std::function<void(const std::string&)>& beforeCreate
     // taken already is refused rather than retried: the watcher was told of it.
     static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device random;
-    std::string path = dir + "/" + kPrefix + std::to_string(getpid()) + "-";
+    std::string path = dir + "/" + kPrefix + std::to_string(platform::CurrentProcessId()) + "-";
     for (int i = 0; i < 10; ++i) path += kChars[random() % (sizeof kChars - 1)];
     if (beforeCreate) beforeCreate(path);
-    if (mkdir(path.c_str(), 0700) != 0) throw std::system_error(errno, std::generic_category(), path);
+    try {
+        platform::MakePrivateFolder(path);
+    } catch (const platform::EnvError& e) {
+        throw std::system_error(e.Errno(), std::generic_category(), path);
+    }
     FPath = path;
 }
 
@@ -68,7 +70,7 @@ RunFolder::~RunFolder() { Remove(); }
 void RunFolder::Remove() {
     if (FPath.empty()) return;
     std::error_code ignored;
-    fs::remove_all(FPath, ignored);
+    fs::remove_all(platform::PathFromUtf8(FPath), ignored);
     FPath.clear();
 }
 

@@ -7,6 +7,7 @@
 #include "engine/access/components/Query.h"
 #include "engine/access/values/Cp1252.h"
 #include "engine/access/values/Variant.h"
+#include "platform/LocalTime.h"
 
 namespace fvd {
 
@@ -81,8 +82,7 @@ void ExecuteParamDerCode(const std::string& sTexte, const std::string& sParam, i
 
 double MaintenantLocal() {
     const std::time_t t = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&t, &local);
+    std::tm local = platform::LocalTime(t);
     const int32_t jour = DayNumberFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
     const double fraction = (local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec) / 86400.0;
     return double(jour - kDayNumberOf18991230) + fraction;

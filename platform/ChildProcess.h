@@ -3,8 +3,9 @@
 // closed, so a secret passed that way never appears on a command line. Liveness is asked of
 // this very process (not of any process with the same name); the destructor stops and reaps
 // a child still running, and a parent that dies (kill -9 included) takes the child with it,
-// so no run leaves one behind. The child ignores SIGINT: Ctrl+C on a terminal, sent to the
-// whole group, is the parent's to answer.
+// so no run leaves one behind (on Windows through a job object that kills it when the
+// parent's last handle closes; it starts without a window). The child ignores SIGINT: Ctrl+C
+// on a terminal, sent to the whole group, is the parent's to answer.
 #pragma once
 
 #include <sys/types.h>
@@ -36,6 +37,10 @@ private:
     pid_t FPid;
     bool FEnded = false;
     int FStatus = -1;
+#ifdef _WIN32
+    void* FProcess = nullptr;   // the process, and the job object that ends it when this process ends
+    void* FJob = nullptr;
+#endif
 };
 
 }  // namespace fvd::platform

@@ -1,5 +1,7 @@
 #include "platform/Env.h"
 
+#include "platform/SystemEnv.h"
+
 #include <atomic>
 
 namespace fvd::platform {
@@ -10,7 +12,7 @@ std::atomic<Env*> gInstalled{nullptr};
 
 Env& Env::Default() {
     Env* env = gInstalled.load(std::memory_order_acquire);
-    return env ? *env : Posix();
+    return env ? *env : SystemEnv();
 }
 
 ScopedEnv::ScopedEnv(Env& env) : FPrevious(gInstalled.exchange(&env, std::memory_order_acq_rel)) {}

@@ -1,4 +1,5 @@
 #include "platform/EnvError.h"
+#include "platform/LostFile.h"
 
 #include <cerrno>
 #include <cstring>
@@ -8,11 +9,30 @@ namespace fvd::platform {
 SystemCause CauseOfErrno(int err) {
     switch (err) {
     case 0: return SystemCause::None;
-    case ENOSPC: case EDQUOT: case EFBIG: return SystemCause::DiskFull;
+    case ENOSPC: case EFBIG: return SystemCause::DiskFull;
+#ifdef EDQUOT
+    case EDQUOT: return SystemCause::DiskFull;
+#endif
     case EAGAIN: case EBUSY: case ETXTBSY: case EDEADLK: return SystemCause::Locked;
     case EROFS: case EACCES: case EPERM: return SystemCause::ReadOnly;
     case ENOENT: case ENOTDIR: return SystemCause::NotFound;
     default: return SystemCause::Io;
+    }
+}
+
+bool IsLostFileError(int err) {
+    switch (err) {
+    case EBADF: case EIO: case ENXIO: case ENODEV: case ENETDOWN: case ENETUNREACH:
+    case ENETRESET: case ECONNRESET: case EROFS:
+#ifdef ESTALE
+    case ESTALE:
+#endif
+#ifdef ENOLINK
+    case ENOLINK:
+#endif
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -3,12 +3,14 @@
 // a chosen errno (ENOSPC, EIO), optionally killing the "process" there (every later
 // operation fails too, as if it had died), and a power cut: DropUnsyncedData() puts every
 // file back to what its last sync made durable. Files are small in tests: the durable
-// contents are kept whole in memory.
+// contents are kept whole in memory. EnforceWindowsRules() makes it refuse, on Linux, what
+// Windows refuses and wine lets through.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -20,7 +22,7 @@ class FaultInjectionEnv : public Env {
 public:
     enum Operation : unsigned { kWrite = 1, kSync = 2, kRename = 4, kAllocate = 8, kAll = 15 };
 
-    explicit FaultInjectionEnv(Env& base) : LBase(base) {}
+    explicit FaultInjectionEnv(Env& base);
 
     // The failPoint-th counted operation among `operations` (1-based) raises errno `err`;
     // with `dies`, that one and every operation after it fail. 0: nothing fails.
@@ -30,6 +32,31 @@ public:
     bool Fired() const { return FFired; }
     // Puts each file this Env wrote back to its durable contents (a power cut).
     void DropUnsyncedData();
+
+    // Windows' mandatory rules, for the files opened through this Env: a range locked through
+    // one open cannot be read or written through another (nor written at all while a shared
+    // lock holds it), and a file held open cannot be renamed over or deleted. A
+    // refusal raises EnvError Locked (EAGAIN), as the Windows Env does for a lock or sharing
+    // violation. True when the environment variable FVD_WINDOWS_RULES is set to 1.
+    void EnforceWindowsRules(bool on) { FWindowsRules = on; }
+    bool EnforcesWindowsRules() const { return FWindowsRules; }
+    // For a test program (one line in its tests/WindowsRules.cpp): when FVD_WINDOWS_RULES is 1,
+    // installs for the whole program an Env that enforces the Windows rules over the system's
+    // (and keeps no durable copies). Returns whether it did.
+    static bool InstallWindowsRulesFromEnvironment();
+
+    // Called by the wrapped files under the Windows rules.
+    struct Lock {
+        const void* owner;
+        int64_t offset, count;
+        bool exclusive;
+    };
+    void Opened(const std::string& path, const void* file);
+    void Closed(const std::string& path, const void* file);
+    void Locked(const std::string& path, const Lock& lock);
+    void Unlocked(const std::string& path, const void* file, int64_t offset, int64_t count);
+    // Raises when `file` may not read (or write) the range.
+    void CheckAccess(const std::string& path, const void* file, int64_t offset, int64_t count, bool write);
 
     std::unique_ptr<File> OpenFile(const std::string& path, OpenMode mode, ShareMode share) override;
     std::unique_ptr<File> NewTemporaryFile(const std::string& prefix, const std::string& folder) override;
@@ -66,6 +93,14 @@ private:
     bool FFired = false;
     // path -> durable bytes; only files this Env opened for writing.
     std::map<std::string, std::vector<uint8_t>> FDurable;
+    bool FWindowsRules;
+    bool FTrackDurability = true;
+    // Under the Windows rules: the opens and the byte-range locks of each file, by its path made
+    // absolute.
+    std::mutex FRulesMutex;
+    std::map<std::string, std::vector<const void*>> FOpens;
+    std::map<std::string, std::vector<Lock>> FLocks;
+    void CheckNotOpen(const std::string& path, const char* operation);
 };
 
 }  // namespace fvd::platform

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/Env.h"
+#include "platform/SystemEnv.h"
 
 namespace fvd::platform {
 
@@ -250,5 +251,7 @@ Env& Env::Posix() {
     static PosixEnv env;
     return env;
 }
+
+Env& SystemEnv() { return Env::Posix(); }
 
 }  // namespace fvd::platform

@@ -10,6 +10,7 @@
 #include "engine/storage/DiskDatabaseData.h"
 #include "engine/storage/FVDException.h"
 #include "platform/Env.h"
+#include "platform/Paths.h"
 #include "tools/RecordValues.h"
 #include "tools/TableRecords.h"
 
@@ -118,12 +119,13 @@ namespace {
 void PublishNewDossier(const std::string& path, const std::function<void(TFVDDiskDatabaseData&)>& fill) {
     namespace fs = std::filesystem;
     platform::Env& env = platform::Env::Default();
-    const fs::path target = fs::path(path).has_parent_path() ? fs::path(path) : fs::path(".") / path;
-    const fs::path temp =
-        target.parent_path() / (".~" + target.filename().string() + "." + std::to_string(env.ProcessId()));
+    fs::path target = platform::PathFromUtf8(path);
+    if (!target.has_parent_path()) target = fs::path(".") / target;
+    const std::string name = ".~" + platform::Utf8FromPath(target.filename()) + "." + std::to_string(env.ProcessId());
+    const std::string temp = platform::Utf8FromPath(target.parent_path() / platform::PathFromUtf8(name));
     auto removeTemp = [&] {
         try {
-            if (env.FileExists(temp.string())) env.DeleteFile(temp.string());
+            if (env.FileExists(temp)) env.DeleteFile(temp);
         } catch (const platform::EnvError&) {
         }
     };
@@ -131,12 +133,13 @@ void PublishNewDossier(const std::string& path, const std::function<void(TFVDDis
     try {
         {
             TFVDDiskDatabaseData database(TFVDCollatingKeyComparer::Instance());
-            database.CreateDatabase(temp.string());
+            database.CreateDatabase(temp);
             fill(database);
             database.CloseDatabase();
         }
-        env.RenameFile(temp.string(), target.string());
-        env.SyncDir(target.parent_path().string());
+        // Published whole: the final name only ever holds a complete, synced dossier.
+        env.RenameFile(temp, platform::Utf8FromPath(target));
+        env.SyncDir(platform::Utf8FromPath(target.parent_path()));
     } catch (...) {
         removeTemp();
         throw;

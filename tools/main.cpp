@@ -3,10 +3,12 @@
 
 #include "platform/LineReader.h"
 #include "tools/FvdCommands.h"
+#include "platform/CommandLine.h"
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
-    std::vector<std::string> args(argv + 1, argv + argc);
+    fvd::platform::UseUtf8Console();
+    const std::vector<std::string> args = fvd::platform::Utf8Arguments(argc, argv);
     fvd::FvdConsole console;
     console.in = &std::cin;
     console.inTerminal = fvd::platform::StandardInputIsTerminal();

@@ -1,4 +1,5 @@
 #include "app/cli/CliOptions.h"
+#include "platform/Paths.h"
 
 #include <filesystem>
 
@@ -45,16 +46,16 @@ Mny2fvdOptions ParseOptions(const std::vector<std::string>& args) {
     }
     if (o.bPasswordStdin && o.bAskPassword) throw UsageError("--password-stdin et --ask-password s'excluent");
     if (!o.bTitres) o.bOperTitres = false;   // no investment transactions without securities
-    std::filesystem::path out(o.sOut);
+    std::filesystem::path out = platform::PathFromUtf8(o.sOut);
     if (out.extension().empty()) out += ".fvd";
-    o.sOut = std::filesystem::absolute(out).lexically_normal().string();
+    o.sOut = platform::Utf8FromPath(std::filesystem::absolute(out).lexically_normal());
     return o;
 }
 
 std::string NomFicLogPour(const std::string& dossierPath) {
-    std::filesystem::path p(dossierPath);
-    const std::string stem = p.stem().string();
-    return (p.parent_path() / (stem + "_log.txt")).string();
+    const std::filesystem::path p = platform::PathFromUtf8(dossierPath);
+    const std::string stem = platform::Utf8FromPath(p.stem());
+    return platform::Utf8FromPath(p.parent_path() / platform::PathFromUtf8(stem + "_log.txt"));
 }
 
 std::string TexteAide() {

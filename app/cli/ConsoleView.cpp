@@ -1,15 +1,16 @@
 #include "app/cli/ConsoleView.h"
 
-#include <fcntl.h>
 #include <strings.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
 
 #include "app/cli/InterruptFlag.h"
+#include "platform/LocalTime.h"
+#include "platform/Terminal.h"
 
 namespace fvd {
+
 
 ConsoleView::ConsoleView(TfMigration& ctx, const Mny2fvdOptions& options, std::ostream& err, bool interactive,
                          bool progress)
@@ -48,13 +49,12 @@ void ConsoleView::Pump() {
 }
 
 std::string ConsoleView::Question(const std::string& prompt) {
-    const int fd = open("/dev/tty", O_RDWR | O_NOCTTY);
-    if (fd < 0) return {};
-    (void)!write(fd, prompt.data(), prompt.size());
+    const auto terminal = platform::Terminal::Open();
+    if (!terminal) return {};
+    terminal->Write(prompt);
     std::string answer;
     char c = 0;
-    while (read(fd, &c, 1) == 1 && c != '\n') answer += c;
-    close(fd);
+    while (terminal->ReadByte(c) && c != '\n') answer += c;
     return answer;
 }
 
@@ -78,8 +78,7 @@ void ConsoleView::AfficheErreurAppli(const std::string& sSource, const std::stri
     TermineLigne();
     char when[64] = "";
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
+    std::tm local = platform::LocalTime(now);
     std::strftime(when, sizeof when, "%d/%m/%Y %H:%M:%S", &local);
     FErr << "\nErreur de l'application\n"
          << sSource << "/" << sRoutine << "/" << iCode << "\n"

@@ -2,20 +2,17 @@
 
 #include <csignal>
 
+#include "platform/Interruption.h"
+
 namespace fvd {
 
 namespace {
 volatile std::sig_atomic_t gInterruption = 0;
-extern "C" void OnInterrupt(int) { gInterruption = 1; }
+void OnInterrupt() { gInterruption = 1; }
 }  // namespace
 
 void InstalleInterruption() {
-    struct sigaction sa {};
-    sa.sa_handler = OnInterrupt;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
+    platform::OnInterruption(OnInterrupt);
 }
 
 bool PrendInterruption() {

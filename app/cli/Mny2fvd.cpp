@@ -1,7 +1,5 @@
 #include "app/cli/Mny2fvd.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <memory>
 
@@ -14,6 +12,8 @@
 #include "migration/ControleMigration.h"
 #include "migration/MigrationReport.h"
 #include "migration/RunFolder.h"
+#include "platform/Paths.h"
+#include "platform/Terminal.h"
 
 namespace fvd {
 
@@ -35,9 +35,7 @@ bool DemandeRemplacement(const Mny2fvdOptions& o, std::istream& in, std::ostream
 }  // namespace
 
 std::string DossierDemo() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ((ec ? std::filesystem::current_path() : exe.parent_path()) / "demo").string();
+    return platform::Utf8FromPath(platform::PathFromUtf8(platform::ProgramFolder()) / "demo");
 }
 
 int CodeSortie(const TfMigration& ctx) {
@@ -60,7 +58,7 @@ int LanceMny2fvd(TdmBase& dmBase, const std::vector<std::string>& args, std::ist
         out << TexteAide();
         return 0;
     }
-    const bool interactive = isatty(STDIN_FILENO) && isatty(STDERR_FILENO);
+    const bool interactive = platform::IsTerminal(platform::StandardStream::Input) && platform::IsTerminal(platform::StandardStream::Error);
 
     TfMigration ctx;
     ctx.dmBase = &dmBase;
@@ -75,14 +73,14 @@ int LanceMny2fvd(TdmBase& dmBase, const std::vector<std::string>& args, std::ist
         if (o.bPasswordStdin) ctx.sMdpMoney = LitMotDePasse(in);
         if (o.bAskPassword) ctx.sMdpMoney = DemandeMotDePasse();
         if (!o.sMny.empty()) {
-            if (!std::filesystem::is_regular_file(o.sMny)) throw std::runtime_error("Fichier Money introuvable : " + o.sMny);
-            ctx.sNomFicMNY = std::filesystem::absolute(o.sMny).string();
+            if (!std::filesystem::is_regular_file(platform::PathFromUtf8(o.sMny))) throw std::runtime_error("Fichier Money introuvable : " + o.sMny);
+            ctx.sNomFicMNY = platform::Utf8FromPath(std::filesystem::absolute(platform::PathFromUtf8(o.sMny)));
         }
         if (!o.sFromExport.empty()) {
-            if (!std::filesystem::is_regular_file(o.sFromExport)) {
+            if (!std::filesystem::is_regular_file(platform::PathFromUtf8(o.sFromExport))) {
                 throw std::runtime_error("Exportation introuvable : " + o.sFromExport);
             }
-            ctx.sNomFicExportExistant = std::filesystem::absolute(o.sFromExport).string();
+            ctx.sNomFicExportExistant = platform::Utf8FromPath(std::filesystem::absolute(platform::PathFromUtf8(o.sFromExport)));
             ctx.sNomFicMNY = ctx.sNomFicExportExistant;
         }
         if (o.bDemo) {
@@ -93,20 +91,20 @@ int LanceMny2fvd(TdmBase& dmBase, const std::vector<std::string>& args, std::ist
             ctx.sNomFicMNY = dir + "/demo.sql";
             if (ctx.sNom.empty()) ctx.sNom = "Martin";
         }
-        if (!std::filesystem::is_directory(std::filesystem::path(o.sOut).parent_path())) {
+        if (!std::filesystem::is_directory(platform::PathFromUtf8(o.sOut).parent_path())) {
             throw std::runtime_error("Le répertoire du dossier n'existe pas : " +
-                                     std::filesystem::path(o.sOut).parent_path().string());
+                                     platform::Utf8FromPath(platform::PathFromUtf8(o.sOut).parent_path()));
         }
     } catch (const std::exception& e) {
         err << "mny2fvd : " << e.what() << "\n";
         return 2;
     }
-    if (std::filesystem::exists(o.sOut) && !DemandeRemplacement(o, in, err, interactive)) return 2;
+    if (std::filesystem::exists(platform::PathFromUtf8(o.sOut)) && !DemandeRemplacement(o, in, err, interactive)) return 2;
 
     // A failed or cancelled run leaves the destination as it found it: the run itself builds
     // the dossier aside and puts it in place only when complete.
     InstalleInterruption();
-    ConsoleView view(ctx, o, err, interactive, isatty(STDERR_FILENO));
+    ConsoleView view(ctx, o, err, interactive, platform::IsTerminal(platform::StandardStream::Error));
     LanceMigration(ctx, view);
     view.TermineLigne();
     if (ctx.bTrtOK || ctx.bAnnulation) {
@@ -122,7 +120,7 @@ int LanceMny2fvd(TdmBase& dmBase, const std::vector<std::string>& args, std::ist
         out << ctx.sResumeControle;
         if (!ctx.sNomFicControle.empty()) out << "Fichier de contrôle : " << ctx.sNomFicControle << "\n";
     }
-    if (ctx.bDemarre && std::filesystem::exists(ctx.sNomFicLog)) out << "Compte rendu : " << ctx.sNomFicLog << "\n";
+    if (ctx.bDemarre && std::filesystem::exists(platform::PathFromUtf8(ctx.sNomFicLog))) out << "Compte rendu : " << ctx.sNomFicLog << "\n";
     return CodeSortie(ctx);
 }
 

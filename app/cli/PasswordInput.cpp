@@ -1,12 +1,9 @@
 #include "app/cli/PasswordInput.h"
 
-#include <fcntl.h>
-#include <termios.h>
-#include <unistd.h>
-
 #include <stdexcept>
 
 #include "migration/MotDePasseMoney.h"
+#include "platform/Terminal.h"
 
 namespace fvd {
 
@@ -37,27 +34,20 @@ std::string LitMotDePasse(std::istream& in) {
 }
 
 std::string DemandeMotDePasse() {
-    const int fd = open("/dev/tty", O_RDWR | O_NOCTTY);
-    if (fd < 0) throw std::runtime_error("Pas de terminal pour demander le mot de passe : utilisez --password-stdin");
-    const char prompt[] = "Mot de passe Money : ";
-    (void)!write(fd, prompt, sizeof prompt - 1);
-    termios saved{};
-    const bool tty = tcgetattr(fd, &saved) == 0;
-    if (tty) {
-        termios quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(fd, TCSAFLUSH, &quiet);
-    }
+    const auto terminal = platform::Terminal::Open();
+    if (!terminal) throw std::runtime_error("Pas de terminal pour demander le mot de passe : utilisez --password-stdin");
+    terminal->Write("Mot de passe Money : ");
     std::string password;
-    char c = 0;
     bool tropLong = false;
-    while (read(fd, &c, 1) == 1 && c != '\n' && c != '\r') {
-        if (password.size() >= kOctetsMax) tropLong = true;   // read to the line end, keep nothing more
-        else password += c;
+    {
+        platform::Terminal::EchoOff echoOff(*terminal);
+        char c = 0;
+        while (terminal->ReadByte(c) && c != '\n' && c != '\r') {
+            if (password.size() >= kOctetsMax) tropLong = true;   // read to the line end, keep nothing more
+            else password += c;
+        }
     }
-    if (tty) tcsetattr(fd, TCSAFLUSH, &saved);
-    (void)!write(fd, "\n", 1);
-    close(fd);
+    terminal->Write("\n");
     if (tropLong) TropLong();
     VerifieLongueur(password);
     return password;

@@ -3,9 +3,11 @@
 
 #include "app/cli/Mny2fvd.h"
 #include "data/TdmBase.h"
+#include "platform/CommandLine.h"
 
 int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    fvd::platform::UseUtf8Console();
+    const std::vector<std::string> args = fvd::platform::Utf8Arguments(argc, argv);
     // The program's one data module, alive until mny2fvd ends.
     fvd::TdmBase dataModule;
     return fvd::LanceMny2fvd(dataModule, args, std::cin, std::cout, std::cerr);

@@ -1,8 +1,8 @@
 #include "converter/mnygen/MnyFileWriter.h"
 
+#include "converter/MnySystem.h"
 #include "converter/Rc4.h"
 
-#include <openssl/evp.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
@@ -70,11 +70,8 @@ Bytes MnyPasswordDigest(const std::string& password, bool sha1) {
         block[at++] = static_cast<uint8_t>(u);
         block[at++] = static_cast<uint8_t>(u >> 8);
     }
-    unsigned char md[EVP_MAX_MD_SIZE];
-    unsigned len = 0;
-    if (EVP_Digest(block.data(), block.size(), md, &len, sha1 ? EVP_sha1() : EVP_md5(), nullptr) != 1)
-        throw std::runtime_error("password digest failed");
-    return Bytes(md, md + kMnyDigestKeySize);
+    const Bytes md = mnysys::Digest(sha1 ? mnysys::DigestKind::Sha1 : mnysys::DigestKind::Md5, block);
+    return Bytes(md.begin(), md.begin() + kMnyDigestKeySize);
 }
 
 MnyFileWriter::MnyFileWriter(MnyFileOptions options) : FOptions(std::move(options)), FLongValues(FImage, FStats) {

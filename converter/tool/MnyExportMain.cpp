@@ -11,38 +11,30 @@
 #include "converter/MnyDatabase.h"
 #include "converter/MnyError.h"
 #include "converter/MnyExporter.h"
-
-#include <termios.h>
-#include <unistd.h>
+#include "converter/MnySystem.h"
 
 #include <cstdio>
 #include <iostream>
 #include <string>
+#include <vector>
 
 namespace {
 
 std::string ReadPassword() {
-    bool terminal = isatty(STDIN_FILENO);
-    termios saved{};
-    if (terminal) {
-        std::fputs("Mot de passe Money : ", stderr);
-        tcgetattr(STDIN_FILENO, &saved);
-        termios quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-    }
+    const bool terminal = fvd::mnysys::StdinIsTerminal();
+    if (terminal) std::fputs("Mot de passe Money : ", stderr);
     std::string password;
-    std::getline(std::cin, password);
-    if (terminal) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved);
-        std::fputs("\n", stderr);
+    {
+        fvd::mnysys::StdinEchoOff echoOff;   // changes nothing when the input is no terminal
+        std::getline(std::cin, password);
     }
+    if (terminal) std::fputs("\n", stderr);
     while (!password.empty() && (password.back() == '\r' || password.back() == '\n')) password.pop_back();
     return password;
 }
 
 std::string BaseName(const std::string& path) {
-    auto slash = path.find_last_of('/');
+    auto slash = path.find_last_of(fvd::mnysys::kPathSeparators);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
@@ -107,8 +99,9 @@ int ExportFile(const std::string& moneyPath, const std::string& exportPath) {
 
 int main(int argc, char** argv) {
     try {
-        if (argc == 3 && std::string(argv[1]) == "--tables") return ListTables(argv[2]);
-        if (argc == 3 && argv[1][0] != '-') return ExportFile(argv[1], argv[2]);
+        const std::vector<std::string> args = fvd::mnysys::Utf8Arguments(argc, argv);
+        if (args.size() == 3 && args[1] == "--tables") return ListTables(args[2]);
+        if (args.size() == 3 && !args[1].empty() && args[1][0] != '-') return ExportFile(args[1], args[2]);
         std::fprintf(stderr,
                      "usage: mnyexport MONEY_FILE EXPORT_FILE   (writes log.txt in the current folder)\n"
                      "       mnyexport --tables MONEY_FILE\n"

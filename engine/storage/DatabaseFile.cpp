@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/storage/FVDException.h"
+#include "platform/LostFile.h"
 
 namespace fvd {
 
@@ -16,15 +17,7 @@ std::string ErrorText(int err) { return std::strerror(err); }
 
 // Lock failures that mean the file is gone or broken rather than held by someone else
 // (the counterparts of access denied, invalid handle, read/write fault, network loss).
-bool IsCriticalLockError(int err) {
-    switch (err) {
-    case EBADF: case EIO: case ENXIO: case ENODEV: case ENETDOWN: case ENETUNREACH:
-    case ENETRESET: case ECONNRESET: case ESTALE: case ENOLINK: case EROFS:
-        return true;
-    default:
-        return false;
-    }
-}
+bool IsCriticalLockError(int err) { return platform::IsLostFileError(err); }
 
 // Runs `op` once, and once more after a reopen when the first try raised; the second
 // failure is passed on.

@@ -10,6 +10,7 @@
 #include "engine/access/values/DatabaseError.h"
 #include "engine/access/values/SQLParams.h"
 #include "engine/storage/FVDException.h"
+#include "platform/Paths.h"
 
 namespace fvd {
 
@@ -106,7 +107,7 @@ void TFVDDatabase::Open() {
 
     if (!Temporary) {
         std::error_code ec;
-        if (FDatabaseFileName.empty() || !std::filesystem::is_regular_file(FDatabaseFileName, ec))
+        if (FDatabaseFileName.empty() || !std::filesystem::is_regular_file(platform::PathFromUtf8(FDatabaseFileName), ec))
             throw EDatabaseError::Format(FName, "Database file '%s' does not exist", FDatabaseFileName);
     }
     DatasetOpenParams params;

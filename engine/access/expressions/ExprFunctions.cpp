@@ -3,6 +3,7 @@
 #include "engine/access/values/Cp1252.h"
 #include "engine/access/expressions/ExprLogic.h"
 #include "engine/storage/FVDException.h"
+#include "platform/LocalTime.h"
 
 #include <unicode/uchar.h>
 
@@ -323,8 +324,7 @@ const TFVDVariant& TFVDExprNodeSystem::GetDataValue() {
         case doSYSDATE: case doCURRENT_DATE: case doCURRENT_TIME: {
             auto now = std::chrono::system_clock::now();
             std::time_t secs = std::chrono::system_clock::to_time_t(now);
-            std::tm local{};
-            localtime_r(&secs, &local);
+            std::tm local = platform::LocalTime(secs);
             int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
             TFVDDateTime dt{DayNumberFromCivil(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
                             MsFromClock(local.tm_hour, local.tm_min, local.tm_sec, ms)};
