@@ -140,6 +140,16 @@ void TFVDDiskDatabaseData::RenameTable(const std::string& TableName, const std::
     if (NameKey(TableName) == NameKey(newTableName)) throw EFVDException(native::CannotRenameTableItself, TableName);
     if (TableExists(newTableName)) throw EFVDException(native::TableAlreadyExists, newTableName);
     FCatalog->RenameTable(TableName, newTableName);
+    // The table's constraints name the table they belong to.
+    TFVDTableListItem item = FCatalog->TableList().OpenTable(newTableName);
+    TFVDTableMetadata md = TFVDTableMetadata::Decode(FCatalog->ReadTableMetadata(item));
+    bool renamed = false;
+    for (auto& c : md.Constraints)
+        if (!c.TableName.empty() && c.TableName != newTableName) {
+            c.TableName = newTableName;
+            renamed = true;
+        }
+    if (renamed) FCatalog->WriteTableMetadata(item, md.Encode());
     auto it = FOpenTables.find(NameKey(TableName));
     if (it != FOpenTables.end()) {
         auto table = std::move(it->second);
