@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "migration/CauseFrancaise.h"
+#include "engine/storage/RollbackJournal.h"
 #include "platform/Env.h"
 #include "platform/LockFile.h"
 #include "platform/Paths.h"
@@ -112,8 +113,10 @@ DossierPublication::DossierPublication(const std::string& sFinal, const std::str
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(platform::PathFromUtf8(repertoire), ec)) {
             const std::string nom = platform::Utf8FromPath(entry.path().filename());
-            if (nom.size() <= prefixe.size() + 4 || nom.rfind(prefixe, 0) != 0 ||
-                nom.compare(nom.size() - 4, 4, ".tmp") != 0)
+            // A run's temporary files end in ".tmp"; its dossier's rollback journal in ".tmp-journal".
+            const bool journal = nom.size() > 12 && nom.compare(nom.size() - 12, 12, ".tmp-journal") == 0;
+            if (nom.rfind(prefixe, 0) != 0 || nom.size() <= prefixe.size() + 4 ||
+                (!journal && nom.compare(nom.size() - 4, 4, ".tmp") != 0))
                 continue;
             try {
                 SupprimeFichier(platform::Utf8FromPath(entry.path()));
@@ -177,6 +180,11 @@ void DossierPublication::Termine() {
         }
     }
     FDestinationTenue.reset();
+    // The temporary dossier's rollback journal, left by a write cut short.
+    try {
+        SupprimeFichier(TFVDRollbackJournal::PathFor(FTemporaire));
+    } catch (const platform::EnvError&) {
+    }
     if (FVerrouTenu) FVerrouTenu->Remove();
 }
 

@@ -18,6 +18,7 @@
 #include "migration/Stages.h"
 #include "migration/TfMigration.h"
 #include "platform/Env.h"
+#include "engine/storage/RollbackJournal.h"
 #include "platform/ExitSweeper.h"
 #include "platform/Paths.h"
 
@@ -279,6 +280,7 @@ void LanceMigration(TfMigration& ctx, RunView& view) {
         const std::string sControleTemporaire = DossierPublication::CheminTemporaire(ctx.sNomFicFVD, "csv", sControle);
         gardien->WatchFile(sControleTemporaire);
         gardien->WatchFile(sControleTemporaire + ".part");
+        gardien->WatchFile(TFVDRollbackJournal::PathFor(DossierPublication::CheminTemporaire(ctx.sNomFicFVD)));
         publication = std::make_unique<DossierPublication>(ctx.sNomFicFVD, ctx.sNomFicLog, sControle);
         travail = std::make_unique<RunFolder>([&](const std::string& path) { gardien->WatchFolder(path); });
     } catch (const std::exception& e) {

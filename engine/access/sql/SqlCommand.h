@@ -33,6 +33,9 @@ public:
     // but a SELECT without INTO and the transaction commands.
     virtual bool Writes() const { return true; }
     int64_t RowsAffected() const { return FRowsAffected; }
+    // Whether a failure undoes everything the statement wrote. INSERT ... VALUES keeps the
+    // rows posted before a refused one; only a write that failed half-way undoes it whole.
+    virtual bool UndoneAsAWhole() const { return true; }
 
 protected:
     TFVDSQLTokenReader FTokens;
