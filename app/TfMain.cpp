@@ -363,7 +363,9 @@ void TfMain::MajRecap() {
     const QStringList lines = {
         Fr("Fichier Microsoft Money : ") + TrimLowChars(eNomFicMNY->text()),
         Fr("Mot de passe : ") + oui(!eMdpMoney->text().isEmpty(), "saisi", "aucun"),
-        Fr("Dossier Fintrove à créer : ") + TrimLowChars(eNomFicFVD->text()),
+        Fr("Dossier Fintrove à créer : ") + TrimLowChars(eNomFicFVD->text()) +
+            (QFileInfo::exists(TrimLowChars(eNomFicFVD->text())) ? QStringLiteral(" (remplace le fichier existant)")
+                                                                  : QString()),
         Fr("Titulaire : ") + TrimLowChars(eNom->text()) + (prenom.isEmpty() ? QString() : u' ' + prenom),
         Fr("Portefeuilles et titres : ") + oui(cbImportTitres->isChecked(), "importés", "non importés"),
         Fr("Opérations sur titres : ") + oui(cbImportOperTitres->isChecked(), "importées", "non importées"),

@@ -211,6 +211,8 @@ void TfMigrationWindow::AfficheFin() {
     setMinimumSize(587, 373);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     RedimensionneAuCentre(this, sizeHint().expandedTo(QSize(640, 373)));
+    // The window manager may tell a taller frame once the new size is on screen.
+    for (int ms : {50, 300}) QTimer::singleShot(ms, this, [this] { TientDansEcran(this); });
     emit FinAffichee();
 }
 

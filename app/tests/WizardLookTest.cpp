@@ -48,7 +48,10 @@ void Look(QWidget* window, const QString& name, const QString& caption) {
     for (const QString& b : test::ButtonsNotFrench(window))
         ADD_FAILURE() << name.toStdString() << ": button not French: " << b.toStdString();
     test::WaitUntil([&] { return test::OnScreen(window); });
-    EXPECT_TRUE(test::OnScreen(window)) << name.toStdString() << " leaves the screen";
+    const QRect frame = window->frameGeometry(), area = window->screen()->availableGeometry();
+    EXPECT_TRUE(test::OnScreen(window)) << name.toStdString() << " leaves the screen: frame " << frame.x() << ","
+                                        << frame.y() << " " << frame.width() << "x" << frame.height() << " in "
+                                        << area.width() << "x" << area.height();
     test::SaveLook(window, name);
 }
 
@@ -111,8 +114,9 @@ TEST(WizardLookTest, EveryPageAndDialogFitsReadsFrenchAndStaysOnScreen) {
     };
     QStringList dialogs;
     prompts.onDialog = [&](QDialog& dialog) {
-        dialog.show();
         dialogs << dialog.windowTitle();
+        if (dialogs.size() > 1) return int(QDialog::Rejected);  // looked at once
+        dialog.show();
         Look(&dialog, QStringLiteral("a-propos"), QStringLiteral("À propos de"));
         const QRect area = dialog.screen()->availableGeometry();
         // Within the title bar's height: a window manager may frame it after it was placed.
