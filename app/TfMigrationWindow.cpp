@@ -189,7 +189,7 @@ void TfMigrationWindow::LanceMigration() {
     // dossier aside and removes it itself): nothing to delete here.
     if (bAbandon) {
         // The program ends: the report is all the user will have, when the run wrote one.
-        if (!ctx.bAnnulation && ctx.bDemarre) OuvreDocument(this, Q(ctx.sNomFicLog));
+        if (!ctx.bAnnulation && ctx.bDemarre && QFile::exists(Q(ctx.sNomFicLog))) OuvreDocument(this, Q(ctx.sNomFicLog));
         done(QDialog::Rejected);
         return;
     }

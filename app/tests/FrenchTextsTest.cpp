@@ -9,6 +9,7 @@
 #include "app/TfErrExec.h"
 #include "app/TfMain.h"
 #include "app/TfMigrationWindow.h"
+#include "app/UserPrompts.h"
 #include "app/TypographieFrancaise.h"
 #include "app/tests/TestApp.h"
 #include "data/TdmBase.h"
@@ -21,6 +22,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -174,9 +176,14 @@ TEST(FrenchTextsTest, EveryTextTheUserReadsIsSpelledAndSetInFrench) {
     wizard.bSuiv->click();
     ASSERT_EQ(wizard.nbMain->currentIndex(), 4);
     Collect(texts, &wizard, QStringLiteral("wizard"));
+    int box = 0;
     for (const MessageRequest& m : prompts.messages) {
         texts.push_back({QStringLiteral("message"), m.instruction});
         texts.push_back({QStringLiteral("message"), m.content});
+        // A picture of each box the two pages' checks give.
+        const std::unique_ptr<QMessageBox> shown = CreeMessageBox(m);
+        shown->show();
+        test::SaveScreenshot(shown.get(), QStringLiteral("verification-%1").arg(++box, 2, 10, QChar(u'0')));
     }
 
     TfApropos about;

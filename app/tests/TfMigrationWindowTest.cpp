@@ -145,15 +145,19 @@ TEST(TfMigrationWindowTest, ApplicationErrorReportClosesTheMainFormAndTheWindow)
     QString report;
     prompts.KeepErrorReport(report);
     bool reachedAfterAbort = false;
+    QTemporaryDir dir;
     TfMigrationWindow window(nullptr, [&](TfMigration& ctx, RunView& view) {
         ctx.bDemarre = true;   // past the start checks: the report is this run's
+        QFile written(QString::fromStdString(ctx.sNomFicLog));
+        EXPECT_TRUE(written.open(QIODevice::WriteOnly));
+        written.close();
         view.AfficheErreurAppli("Migr", "ImporteACCT", 50, "Erreur handle devise 3 non trouvé pour le compte '100 %s %d'");
         throw SilentAbort();
         reachedAfterAbort = true;
     });
-    window.AppliqueChoix(Choices(QStringLiteral("/d")));
+    window.AppliqueChoix(Choices(dir.path()));
     EXPECT_EQ(ExecWithGuard(window), int(QDialog::Rejected)) << "no closing state: the program ends";
-    EXPECT_EQ(prompts.opened, QStringList{QStringLiteral("/d/Budget_log.txt")}) << "the report is opened";
+    EXPECT_EQ(prompts.opened, QStringList{dir.path() + QStringLiteral("/Budget_log.txt")}) << "the report is opened";
     EXPECT_FALSE(reachedAfterAbort);
     const QStringList lines = report.split(u'\n');
     ASSERT_EQ(lines.size(), 10);
