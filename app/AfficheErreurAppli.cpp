@@ -2,6 +2,7 @@
 
 #include "app/MainForm.h"
 #include "app/TfErrExec.h"
+#include "app/TypographieFrancaise.h"
 #include "app/UserPrompts.h"
 
 #include <QApplication>
@@ -22,9 +23,9 @@ QStringList ErreurAppliLines(const QString& source, const QString& routine, int 
         QString(),
         message,
         QString(),
-        QStringLiteral("Ces informations ont été copiées dans le presse-papier"),
+        QStringLiteral("Ces informations ont été copiées dans le presse-papiers."),
         QString(),
-        QStringLiteral("Appuyer sur le bouton 'Fermer' pour quitter l'application."),
+        Fr("Appuyez sur le bouton « Fermer l'application » pour quitter l'application."),
     };
 }
 

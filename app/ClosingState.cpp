@@ -1,11 +1,15 @@
 #include "app/ClosingState.h"
 
 #include "app/MessageBoxes.h"
+#include "app/TypographieFrancaise.h"
 #include "app/UserPrompts.h"
 #include "migration/TfMigration.h"
 
+#include <QClipboard>
+#include <QFile>
 #include <QFileInfo>
-#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScrollBar>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,7 +26,7 @@ namespace {
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 QLabel* Texte(QWidget* parent, const QString& text = QString()) {
-    auto* label = new QLabel(text, parent);
+    auto* label = new QLabel(TypographieFrancaise(text), parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     return label;
@@ -36,7 +40,7 @@ void MontreChemin(QLabel* label, const QString& path) {
     label->setToolTip(path);
 }
 
-QString Message(const TfMigration& ctx, bool dossierPresent) {
+QString Message(const TfMigration& ctx, bool dossierPresent, bool rapportPresent) {
     if (ctx.bTrtOK && (ctx.iNbRejets > 0 || ctx.iNbWarnings > 0))
         return QStringLiteral("La migration du fichier Microsoft Money 2005 est terminée.\n"
                               "%1 transactions n'ont pas pu être importées et ont été rejetées. "
@@ -51,50 +55,75 @@ QString Message(const TfMigration& ctx, bool dossierPresent) {
     const QString dossier = dossierPresent ? QString() : QStringLiteral(" Votre nouveau dossier n'a pas été créé.");
     if (ctx.bAnnulation) return QStringLiteral("Traitement annulé par l'utilisateur.") + dossier;
     return QStringLiteral("La migration n'a pas pu aller jusqu'au bout.") + dossier +
-           QStringLiteral(" Consultez le compte rendu du traitement.");
+           (rapportPresent ? QStringLiteral(" Consultez le compte rendu du traitement.") : QString());
 }
 
 }  // namespace
 
 ClosingState::ClosingState(QWidget* parent) : QWidget(parent) {
-    lMessage = Texte(this);
+    // Everything but the bottom buttons scrolls as one: every section is as tall as its
+    // content, and a small screen or a large scale gets a scroll bar instead of cut lines.
+    auto* contenu = new QWidget(this);
+    contenu->setObjectName(QStringLiteral("contenu"));
+    saContenu = new QScrollArea(this);
+    saContenu->setObjectName(QStringLiteral("saContenu"));
+    saContenu->setWidget(contenu);
+    saContenu->setWidgetResizable(true);
+    saContenu->setFrameShape(QFrame::NoFrame);
+    saContenu->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    lMessage = Texte(contenu);
     lMessage->setObjectName(QStringLiteral("lMessage"));
 
     gComptes = new QGridLayout;
     gComptes->setHorizontalSpacing(6);
     gComptes->setVerticalSpacing(1);
 
-    lRejets = Texte(this);
+    lRejets = Texte(contenu);
     lRejets->setObjectName(QStringLiteral("lRejets"));
-    lRejets->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    saRejets = new QScrollArea(this);
-    saRejets->setWidget(lRejets);
-    saRejets->setWidgetResizable(true);
-    saRejets->setFrameShape(QFrame::NoFrame);
-    saRejets->setMaximumHeight(150);
+    lRejets->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
-    lControle = Texte(this);
+    lControle = Texte(contenu);
     lControle->setObjectName(QStringLiteral("lControle"));
-    lControle->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    lControle->setWordWrap(false);
-    lNomFicControle = Texte(this);
+    lControle->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    lNomFicControle = Texte(contenu);
 
     auto* paths = new QGridLayout;
-    lNomFicFVD = Texte(this);
-    lNomFicLog = Texte(this);
-    paths->addWidget(Texte(this, QStringLiteral("Dossier Fintrove :")), 0, 0, Qt::AlignTop);
-    paths->addWidget(lNomFicFVD, 0, 1);
-    paths->addWidget(Texte(this, QStringLiteral("Compte rendu :")), 1, 0, Qt::AlignTop);
-    paths->addWidget(lNomFicLog, 1, 1);
-    lTitreControle = Texte(this, QStringLiteral("Contrôle des soldes :"));
-    paths->addWidget(lTitreControle, 2, 0, Qt::AlignTop);
-    paths->addWidget(lNomFicControle, 2, 1);
+    lNomFicFVD = Texte(contenu);
+    lNomFicLog = Texte(contenu);
+    lTitreFVD = Texte(contenu, Fr("Dossier Fintrove :"));
+    lTitreLog = Texte(contenu, Fr("Compte rendu :"));
+    lTitreControle = Texte(contenu, Fr("Contrôle des soldes :"));
+    bOuvrirDossier = new QPushButton(QStringLiteral("Ouvrir le fichier &Fintrove"), contenu);
+    bOuvrirCompteRendu = new QPushButton(QStringLiteral("Ouvrir le compte &rendu"), contenu);
+    bOuvrirControle = new QPushButton(QStringLiteral("Ouvrir le &contrôle"), contenu);
+    bCopierFVD = new QPushButton(QStringLiteral("Copier"), contenu);
+    bCopierLog = new QPushButton(QStringLiteral("Copier"), contenu);
+    bCopierControle = new QPushButton(QStringLiteral("Copier"), contenu);
+    bCopierFVD->setObjectName(QStringLiteral("bCopierFVD"));
+    bCopierLog->setObjectName(QStringLiteral("bCopierLog"));
+    bCopierControle->setObjectName(QStringLiteral("bCopierControle"));
+    struct Row {
+        QLabel* titre;
+        QLabel* chemin;
+        QPushButton* ouvrir;
+        QPushButton* copier;
+    };
+    const Row rows[] = {{lTitreFVD, lNomFicFVD, bOuvrirDossier, bCopierFVD},
+                        {lTitreLog, lNomFicLog, bOuvrirCompteRendu, bCopierLog},
+                        {lTitreControle, lNomFicControle, bOuvrirControle, bCopierControle}};
+    for (int i = 0; i < 3; ++i) {
+        rows[i].chemin->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        paths->addWidget(rows[i].titre, i, 0, Qt::AlignTop);
+        paths->addWidget(rows[i].chemin, i, 1, Qt::AlignTop);
+        paths->addWidget(rows[i].ouvrir, i, 2, Qt::AlignTop);
+        paths->addWidget(rows[i].copier, i, 3, Qt::AlignTop);
+    }
     paths->setColumnStretch(1, 1);
 
-    bOuvrirCompteRendu = new QPushButton(QStringLiteral("Ouvrir le compte rendu"), this);
-    bOuvrirDossier = new QPushButton(QStringLiteral("Ouvrir le dossier"), this);
-    bAfficherDossier = new QPushButton(QStringLiteral("Afficher dans le dossier"), this);
-    bOuvrirControle = new QPushButton(QStringLiteral("Ouvrir le contrôle"), this);
+    bAfficherDossier = new QPushButton(QStringLiteral("Ouvrir le répert&oire"), this);
+    bCopierResume = new QPushButton(QStringLiteral("Copier le résu&mé"), this);
+    bCopierResume->setObjectName(QStringLiteral("bCopierResume"));
     bFermer = new QPushButton(QStringLiteral("Fermer"), this);
     bFermer->setObjectName(QStringLiteral("bFermer"));
     connect(bOuvrirCompteRendu, &QPushButton::clicked, this, [this] { Ouvre(sNomFicLog); });
@@ -103,34 +132,75 @@ ClosingState::ClosingState(QWidget* parent) : QWidget(parent) {
         Ouvre(QFileInfo(QFileInfo::exists(sNomFicFVD) ? sNomFicFVD : sNomFicLog).absolutePath());
     });
     connect(bOuvrirControle, &QPushButton::clicked, this, [this] { Ouvre(sNomFicControle); });
+    connect(bCopierFVD, &QPushButton::clicked, this, [this] { Copie(sNomFicFVD); });
+    connect(bCopierLog, &QPushButton::clicked, this, [this] { Copie(sNomFicLog); });
+    connect(bCopierControle, &QPushButton::clicked, this, [this] { Copie(sNomFicControle); });
+    connect(bCopierResume, &QPushButton::clicked, this, [this] { Copie(Resume()); });
 
+    // Enter and Space press the focused button; Enter elsewhere the default one.
+    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(true);
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {bOuvrirCompteRendu, bOuvrirDossier, bAfficherDossier, bOuvrirControle}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
+    buttons->addWidget(bAfficherDossier);
+    buttons->addWidget(bCopierResume);
     buttons->addStretch();
-    bFermer->setAutoDefault(false);
     buttons->addWidget(bFermer);
 
+    auto* inner = new QVBoxLayout(contenu);
+    inner->setContentsMargins(16, 10, 16, 6);
+    inner->addWidget(lMessage);
+    inner->addSpacing(6);
+    inner->addLayout(gComptes);
+    inner->addSpacing(6);
+    inner->addWidget(lRejets);
+    inner->addWidget(lControle);
+    inner->addSpacing(6);
+    inner->addLayout(paths);
+    inner->addStretch();
+
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 10, 16, 10);
-    layout->addWidget(lMessage);
-    layout->addSpacing(6);
-    layout->addLayout(gComptes);
-    layout->addSpacing(6);
-    layout->addWidget(saRejets);
-    layout->addWidget(lControle);
-    layout->addLayout(paths);
-    layout->addStretch();
-    layout->addLayout(buttons);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(saContenu, 1);
+    auto* bottom = new QVBoxLayout;
+    bottom->setContentsMargins(16, 4, 16, 10);
+    bottom->addLayout(buttons);
+    layout->addLayout(bottom);
 }
+
+QSize ClosingState::sizeHint() const {
+    // As tall as the content, so the window grows to show it all when the screen allows.
+    const QSize inner = saContenu->widget()->sizeHint();
+    const QSize base = QWidget::sizeHint();
+    return {std::max(base.width(), inner.width() + saContenu->verticalScrollBar()->sizeHint().width()),
+            inner.height() + bFermer->sizeHint().height() + 20};
+}
+
+QString ClosingState::Resume() const {
+    QStringList parts = {lMessage->text()};
+    QStringList comptes;
+    for (QLabel* value : findChildren<QLabel*>()) {
+        if (!value->objectName().startsWith(QStringLiteral("nb "))) continue;
+        comptes << value->objectName().mid(3) + Fr(" : ") + value->text();
+    }
+    if (!comptes.isEmpty()) parts << comptes.join(u'\n');
+    if (lRejets->isVisibleTo(this)) parts << lRejets->text();
+    if (lControle->isVisibleTo(this)) parts << lControle->text();
+    QStringList chemins;
+    if (lNomFicFVD->isVisibleTo(this)) chemins << lTitreFVD->text() + u' ' + sNomFicFVD;
+    if (lNomFicLog->isVisibleTo(this)) chemins << lTitreLog->text() + u' ' + sNomFicLog;
+    if (lNomFicControle->isVisibleTo(this)) chemins << lTitreControle->text() + u' ' + sNomFicControle;
+    parts << chemins.join(u'\n');
+    return parts.join(QStringLiteral("\n\n"));
+}
+
+void ClosingState::Copie(const QString& text) { QGuiApplication::clipboard()->setText(text); }
 
 void ClosingState::Affiche(const TfMigration& ctx, const BilanMigration& bilan, bool dossierPresent) {
     sNomFicFVD = Q(ctx.sNomFicFVD);
     sNomFicLog = Q(ctx.sNomFicLog);
     sNomFicControle = Q(ctx.sNomFicControle);
-    lMessage->setText(Message(ctx, dossierPresent));
+    // Only a report that is there is named.
+    const bool rapportPresent = !sNomFicLog.isEmpty() && QFile::exists(sNomFicLog);
+    lMessage->setText(TypographieFrancaise(Message(ctx, dossierPresent, rapportPresent)));
 
     // Every kind the run counted, then the rejects and warnings; a stage that did not run
     // shows no line.
@@ -142,11 +212,12 @@ void ClosingState::Affiche(const TfMigration& ctx, const BilanMigration& bilan, 
                          QStringLiteral("avertissements sur transactions"));
     const int perColumn = (int(comptes.size()) + 2) / 3;
     for (int i = 0; i < int(comptes.size()); ++i) {
+        QWidget* contenu = saContenu->widget();
         const auto& [libelle, nombre, ceQuiEstCompte] = comptes[i];
-        auto* name = Texte(this, libelle + QStringLiteral(" :"));
+        auto* name = Texte(contenu, libelle + QStringLiteral(" :"));
         name->setWordWrap(false);
         name->setToolTip(ceQuiEstCompte);
-        auto* value = Texte(this, QString::number(nombre));
+        auto* value = Texte(contenu, QString::number(nombre));
         value->setWordWrap(false);
         value->setToolTip(ceQuiEstCompte);
         value->setObjectName(QStringLiteral("nb ") + libelle);
@@ -161,22 +232,26 @@ void ClosingState::Affiche(const TfMigration& ctx, const BilanMigration& bilan, 
     QStringList lignes;
     for (const std::string& l : groupes) lignes << Q(l);
     if (!lignes.isEmpty()) lignes.prepend(QStringLiteral("Transactions non reprises ou à vérifier, par cause :"));
-    lRejets->setText(lignes.join(u'\n'));
-    saRejets->setVisible(!lignes.isEmpty());
+    lRejets->setText(TypographieFrancaise(lignes.join(u'\n')));
+    lRejets->setVisible(!lignes.isEmpty());
 
-    lControle->setText(Q(ctx.sResumeControle));
+    lControle->setText(Q(ctx.sResumeControle).trimmed());
     lControle->setVisible(!ctx.sResumeControle.empty());
     const bool controle = !ctx.sNomFicControle.empty();
     MontreChemin(lNomFicControle, sNomFicControle);
-    for (QWidget* w : std::initializer_list<QWidget*>{lTitreControle, lNomFicControle, bOuvrirControle})
+    for (QWidget* w : std::initializer_list<QWidget*>{lTitreControle, lNomFicControle, bOuvrirControle, bCopierControle})
         w->setVisible(controle);
 
     MontreChemin(lNomFicFVD, dossierPresent ? sNomFicFVD : sNomFicFVD + QStringLiteral(" (non créé)"));
     MontreChemin(lNomFicLog, sNomFicLog);
     bOuvrirDossier->setEnabled(dossierPresent);
+    bCopierFVD->setEnabled(dossierPresent);
+    for (QWidget* w : std::initializer_list<QWidget*>{lTitreLog, lNomFicLog, bOuvrirCompteRendu, bCopierLog})
+        w->setVisible(rapportPresent);
     // The button Enter presses: what the user most likely wants next.
     QPushButton* suivant = ctx.bTrtOK && ctx.iNbRejets == 0 && ctx.iNbWarnings == 0 ? bOuvrirDossier
-                                                                                     : bOuvrirCompteRendu;
+                           : rapportPresent                                          ? bOuvrirCompteRendu
+                                                                                     : bFermer;
     suivant->setDefault(true);
     suivant->setFocus();
 }

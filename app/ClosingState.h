@@ -1,7 +1,9 @@
 // The last state of the migration window: what the run did and where its files are. It shows
 // the outcome, the count of each kind of item taken over, the rejects grouped by cause with
 // what to do in Fintrove, the balance check when it ran, the full paths of the dossier and
-// the report, and buttons to open them; an opening that fails is told with the path.
+// the report (only when it exists), a button to open and one to copy each, and one to copy
+// the whole summary; an opening that fails is told with the path. All but the bottom buttons
+// scroll as one, each section as tall as its content.
 #pragma once
 
 #include "migration/BilanMigration.h"
@@ -30,6 +32,9 @@ public:
 
     // The value shown for a kind ("catégories"); empty when that kind is not shown.
     QString Nombre(const QString& libelle) const;
+    // The whole summary as plain text, paths unbroken: what "Copier le résumé" copies.
+    QString Resume() const;
+    QSize sizeHint() const override;
 
     QLabel* lMessage = nullptr;
     QLabel* lNomFicFVD = nullptr;
@@ -42,12 +47,19 @@ public:
     QPushButton* bAfficherDossier = nullptr;
     QPushButton* bOuvrirControle = nullptr;
     QPushButton* bFermer = nullptr;
+    QPushButton* bCopierFVD = nullptr;
+    QPushButton* bCopierLog = nullptr;
+    QPushButton* bCopierControle = nullptr;
+    QPushButton* bCopierResume = nullptr;
+    QScrollArea* saContenu = nullptr;
 
 private:
     void Ouvre(const QString& path);
+    static void Copie(const QString& text);
 
     QGridLayout* gComptes = nullptr;
-    QScrollArea* saRejets = nullptr;
+    QLabel* lTitreFVD = nullptr;
+    QLabel* lTitreLog = nullptr;
     QLabel* lTitreControle = nullptr;
     QString sNomFicFVD, sNomFicLog, sNomFicControle;
 };

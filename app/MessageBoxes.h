@@ -1,6 +1,7 @@
 // The two ordinary boxes every window uses to talk to the user: an error box with a single
 // OK button and a Yes/No question. The title is the asking window's caption; either text
-// may be empty. Both play their sound first and return the button identifier.
+// may be empty; French typography is applied to both. Both play their sound first and return
+// the button identifier.
 #pragma once
 
 #include <QString>

@@ -27,6 +27,16 @@ void CentreSurEcran(QWidget* window) {
     GardeSurEcran(window);
 }
 
+void TientDansEcran(QWidget* window) {
+    QScreen* screen = window->screen();
+    if (!screen) return;
+    const QSize area = screen->availableGeometry().size();
+    const QSize excess = window->frameGeometry().size() - area;
+    if (excess.width() > 0 || excess.height() > 0)
+        window->resize(window->size() - QSize(std::max(excess.width(), 0), std::max(excess.height(), 0)));
+    GardeSurEcran(window);
+}
+
 void RedimensionneAuCentre(QWidget* window, QSize size) {
     QScreen* screen = window->screen();
     if (!screen) {

@@ -19,4 +19,8 @@ void GardeSurEcran(QWidget* window);
 // once (a window manager tells the new frame only later).
 void RedimensionneAuCentre(QWidget* window, QSize size);
 
+// Shrinks a window whose frame is taller or wider than its screen's available area, then
+// keeps it on the screen: for a frame the window manager told after the window was sized.
+void TientDansEcran(QWidget* window);
+
 }  // namespace fvd

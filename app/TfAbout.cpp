@@ -36,8 +36,9 @@ void TfAbout::showEvent(QShowEvent* event) {
 
 void TfAbout::FormCreate() {
     const MemoryStatus memory = ReadMemoryStatus();
-    PhysMem->setText(QLocale().toString(qulonglong(memory.totalKb)) + QStringLiteral(" Ko"));
-    FreeRes->setText(QStringLiteral("%1 %").arg(memory.loadPercent));
+    PhysMem->setText(QLocale().toString(qulonglong(memory.totalKb)) + QStringLiteral("\u00A0Ko"));
+    // The share of memory still free, not the share in use.
+    FreeRes->setText(QStringLiteral("%1\u00A0%").arg(100 - memory.loadPercent));
     const FileVersion v = VersionFichier(QCoreApplication::applicationFilePath());
     lProductVersion->setText(
         QStringLiteral("Version %1.%2.%3.%4").arg(v.major).arg(v.minor).arg(v.release).arg(v.build));

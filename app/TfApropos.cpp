@@ -1,6 +1,7 @@
 #include "app/TfApropos.h"
 
 #include "app/Pictures.h"
+#include "app/TypographieFrancaise.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -11,7 +12,7 @@
 namespace fvd {
 
 TfApropos::TfApropos(QWidget* parent) : TfAbout(parent) {
-    setWindowTitle(QStringLiteral("A propos de"));
+    setWindowTitle(QStringLiteral("À propos de"));
     setFixedSize(524, 481);
     setAutoFillBackground(true);
     QPalette windowPalette = palette();
@@ -32,11 +33,11 @@ TfApropos::TfApropos(QWidget* parent) : TfAbout(parent) {
     bold.setBold(true);
     lProductName->setText(QStringLiteral("Convertisseur Microsoft Money 2005 vers Fintrove"));
     lProductName->setFont(bold);
-    lCopyright->setText(QStringLiteral("© Quillmark Logiciels. Tous droits réservés"));
+    lCopyright->setText(QStringLiteral("© Quillmark Logiciels. Tous droits réservés."));
 
     // Labels wrap rather than cut their text when the font is wider than planned.
     auto line = [this](const QString& text) {
-        auto* label = new QLabel(text, this);
+        auto* label = new QLabel(TypographieFrancaise(text), this);
         label->setWordWrap(true);
         return label;
     };
@@ -46,8 +47,8 @@ TfApropos::TfApropos(QWidget* parent) : TfAbout(parent) {
     text->addWidget(lProductVersion);
     text->addWidget(lCopyright);
     text->addSpacing(8);
-    text->addWidget(line(QStringLiteral("Site internet officiel: https://www.quillmark.fr")));
-    text->addWidget(line(QStringLiteral("Support technique: support@quillmark.fr")));
+    text->addWidget(line(Fr("Site internet officiel : https://www.quillmark.fr")));
+    text->addWidget(line(Fr("Assistance technique : support@quillmark.fr")));
     text->addSpacing(8);
     text->addWidget(line(QStringLiteral("Cet assistant permet de récupérer les données issues de Microsoft Money 2005 "
                                         "dans Fintrove 9.6 ou version supérieure.")));
@@ -57,9 +58,9 @@ TfApropos::TfApropos(QWidget* parent) : TfAbout(parent) {
     auto* memory = new QGridLayout;
     // Short captions kept on one line beside their figures.
     auto caption = [this](const QString& text) { return new QLabel(text, this); };
-    memory->addWidget(caption(QStringLiteral("Mémoire physique disponible:")), 0, 0);
+    memory->addWidget(caption(Fr("Mémoire physique totale :")), 0, 0);
     memory->addWidget(PhysMem, 0, 1);
-    memory->addWidget(caption(QStringLiteral("Ressources systèmes disponibles:")), 1, 0);
+    memory->addWidget(caption(Fr("Mémoire disponible :")), 1, 0);
     memory->addWidget(FreeRes, 1, 1);
     memory->setColumnStretch(2, 1);
     text->addLayout(memory);

@@ -1,5 +1,7 @@
 #include "app/TfChoixClassif.h"
 
+#include "app/TypographieFrancaise.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -16,12 +18,12 @@ TfChoixClassif::TfChoixClassif(const QStringList& names, QWidget* parent) : TfAn
 
     auto* layout = new QVBoxLayout(this);
     for (const char* text : {"Le fichier Microsoft Money 2005 comporte plusieurs classifications complémentaires aux",
-                             "catégories et sous catégories standard. ",
+                             "catégories et sous-catégories standard.",
                              "Fintrove ne permet l'utilisation que d'une seule classification complémentaire.",
-                             "Choisissez quelle classification à intégrer en tant que Classe dans Fintrove :"})
-        layout->addWidget(new QLabel(QString::fromUtf8(text), this));
+                             "Choisissez la classification à intégrer en tant que classe dans Fintrove :"})
+        layout->addWidget(new QLabel(Fr(text), this));
 
-    lClassif = new QLabel(QStringLiteral("Classification complémentaire à récupérer:"), this);
+    lClassif = new QLabel(Fr("Classification complémentaire à récupérer :"), this);
     cxlcbClass = new QComboBox(this);
     cxlcbClass->setObjectName(QStringLiteral("cxlcbClass"));
     cxlcbClass->addItems(names);

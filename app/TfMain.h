@@ -1,9 +1,10 @@
 // The migration wizard, the program's main form: five pages collect the Money file and its
 // password, the dossier path, the owner's name and the import options, each page checked
-// before it is left; the last page hands them to the migration window, which ends on a
-// closing state telling the outcome. A failed export brings the wizard back on page 1 with
-// everything kept; otherwise the wizard closes, which ends the program. The program's data
-// module is handed in and goes to each run's context.
+// before it is left (the Money file opened with its password, the destination probed as the
+// run will); the last page recaps the choices and hands them to the migration window, which
+// ends on a closing state telling the outcome. A failed export brings the wizard back on
+// page 1, a destination refused at the run's start on page 2, everything kept; otherwise the
+// wizard closes, which ends the program. The program's data module goes to each run's context.
 #pragma once
 
 #include "migration/EchecExport.h"
@@ -38,6 +39,9 @@ struct MigrationOutcome {
     EchecExport eEchecExport = EchecExport::Aucun;  // the export failed: back to page 1
     // The run wrote its report; false when it refused to start (the dossier was in use).
     bool bRapportEcrit = true;
+    // The run refused its destination before starting: back to page 2 with this message.
+    bool bRefusAuDepart = false;
+    QString sRefusInstruction{}, sRefusContenu{};
 };
 
 // "C:/D/Budget.fvd" gives "C:/D/Budget_log.txt": the report lies beside the dossier.
@@ -74,6 +78,7 @@ public:
     QCheckBox* cbImportTitres = nullptr;
     QCheckBox* cbImportOperTitres = nullptr;
     QLabel* lImportOper[5] = {};
+    QLabel* lRecap = nullptr;  // page 4: the choices the run will use
     QPushButton* bPrec = nullptr;
     QPushButton* bSuiv = nullptr;
     QPushButton* bAnnuler = nullptr;
@@ -86,6 +91,9 @@ signals:
 protected:
     // Shows the migration window modally for these choices and returns its outcome.
     virtual MigrationOutcome ExecuteMigration(const WizardChoices& choices);
+    // Opens the Money file with the password through the converter; Convertisseur when it
+    // could not tell.
+    virtual EchecExport VerifieMoney(const QString& nomFicMNY, const QString& mdpMoney);
     // The program's data module, for the run.
     TdmBase& DmBase() const { return FDmBase; }
 
@@ -100,11 +108,16 @@ private:
     QWidget* CreeOptions();
     QWidget* CreeResume();
 
+    bool ValideFichierMNY();
     bool ValideFichierFVD();
+    void MajRecap();
+    // Tells what is wrong and selects the field to correct; the page stays.
+    void Refuse(QLineEdit* field, const QString& instruction, const QString& content);
+    static void Selectionne(QLineEdit* field);
     bool ProposeNomFicFVD();
     void Migre();
-    // Back on page 1 after a failed export, its cause told, the field to correct selected.
-    void SecondeChance(EchecExport cause);
+    // Back on a page after a failed run, its cause told, the field to correct selected.
+    void SecondeChance(int page, QLineEdit* field, const QString& instruction, const QString& content);
     QString Titre() const { return windowTitle(); }
 
     TdmBase& FDmBase;

@@ -4,6 +4,7 @@
 #include "app/ClosingState.h"
 #include "app/MessageBoxes.h"
 #include "app/ScreenPlacement.h"
+#include "app/TypographieFrancaise.h"
 #include "app/TfChoixClassif.h"
 #include "app/UserPrompts.h"
 #include "app/WizardPageParts.h"
@@ -47,7 +48,7 @@ TfMigrationWindow::TfMigrationWindow(QWidget* parent, Run run) : TfAncModale(par
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(587, 373);
 
-    QWidget* header = HeaderBand(this, "Migration en cours, veuiller patienter...", "");
+    QWidget* header = HeaderBand(this, "Migration en cours, veuillez patienter…", "");
     lTitre = header->findChild<QLabel*>(QStringLiteral("lTitre"));
 
     auto* running = new QWidget(this);
@@ -56,7 +57,7 @@ TfMigrationWindow::TfMigrationWindow(QWidget* parent, Run run) : TfAncModale(par
     // One paragraph, so that a wider font wraps it as a whole.
     auto* intro = new QLabel(QStringLiteral("Le traitement de migration de vos données est en cours. Il peut nécessiter "
                                             "plusieurs dizaines de minutes en fonction du volume de données à traiter. "
-                                            "Veuillez patienter..."),
+                                            "Veuillez patienter…"),
                              running);
     intro->setWordWrap(true);
     body->addWidget(intro);
@@ -67,9 +68,9 @@ TfMigrationWindow::TfMigrationWindow(QWidget* parent, Run run) : TfAncModale(par
     for (QLabel* label : {lNomFicMNY, lNomFicFVD}) label->setTextFormat(Qt::PlainText);
     for (QLabel* label : {lNomFicMNY, lNomFicFVD}) label->setMinimumWidth(40);
     auto* files = new QGridLayout;
-    files->addWidget(new QLabel(QStringLiteral("Fichier Microsoft Money 2005 à convertir :"), this), 0, 0);
+    files->addWidget(new QLabel(Fr("Fichier Microsoft Money 2005 à convertir :"), this), 0, 0);
     files->addWidget(lNomFicMNY, 0, 1);
-    files->addWidget(new QLabel(QStringLiteral("Vers le dossier de comptes Fintrove:"), this), 1, 0);
+    files->addWidget(new QLabel(Fr("Vers le dossier de comptes Fintrove :"), this), 1, 0);
     files->addWidget(lNomFicFVD, 1, 1);
     files->setColumnStretch(1, 1);
     body->addLayout(files);
@@ -89,7 +90,7 @@ TfMigrationWindow::TfMigrationWindow(QWidget* parent, Run run) : TfAncModale(par
     body->addWidget(lTableEnCours);
     body->addWidget(pbTable);
     body->addSpacing(8);
-    body->addWidget(new QLabel(QStringLiteral("Total effectué:"), this));
+    body->addWidget(new QLabel(Fr("Total effectué :"), this));
     body->addWidget(pbTotal);
     body->addStretch();
 
@@ -137,6 +138,9 @@ MigrationOutcome TfMigrationWindow::Resultat() const {
     outcome.iNbWarnings = ctx.iNbWarnings;
     outcome.eEchecExport = ctx.eEchecExport;
     outcome.bRapportEcrit = ctx.bDemarre;
+    outcome.bRefusAuDepart = bRefus;
+    outcome.sRefusInstruction = Q(refus.sInstruction);
+    outcome.sRefusContenu = Q(refus.sContenu);
     return outcome;
 }
 
@@ -175,8 +179,9 @@ void TfMigrationWindow::LanceMigration() {
     bRunning = false;
     while (iBusyDepth > 0) BusyCursor(false);
     bAnnuler->setEnabled(true);
-    // A failed export goes back to the wizard, which tells its cause; no dossier exists yet.
-    if (ctx.eEchecExport != EchecExport::Aucun) {
+    // A failed export, or a destination refused before the run started, goes back to the
+    // wizard, which tells the cause on the page that can set it right; no file was written.
+    if (ctx.eEchecExport != EchecExport::Aucun || (bRefus && !ctx.bDemarre && !bAbandon)) {
         done(QDialog::Rejected);
         return;
     }
@@ -184,7 +189,7 @@ void TfMigrationWindow::LanceMigration() {
     // dossier aside and removes it itself): nothing to delete here.
     if (bAbandon) {
         // The program ends: the report is all the user will have, when the run wrote one.
-        if (!ctx.bAnnulation && ctx.bDemarre) OuvreDocument(this, Q(ctx.sNomFicLog));
+        if (!ctx.bAnnulation && ctx.bDemarre && QFile::exists(Q(ctx.sNomFicLog))) OuvreDocument(this, Q(ctx.sNomFicLog));
         done(QDialog::Rejected);
         return;
     }
@@ -206,6 +211,8 @@ void TfMigrationWindow::AfficheFin() {
     setMinimumSize(587, 373);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     RedimensionneAuCentre(this, sizeHint().expandedTo(QSize(640, 373)));
+    // The window manager may tell a taller frame once the new size is on screen.
+    for (int ms : {50, 300}) QTimer::singleShot(ms, this, [this] { TientDansEcran(this); });
     emit FinAffichee();
 }
 
@@ -228,7 +235,7 @@ void TfMigrationWindow::closeEvent(QCloseEvent* event) {
     TfAncModale::closeEvent(event);
 }
 
-void TfMigrationWindow::Status(const std::string& text) { lTableEnCours->setText(Q(text)); }
+void TfMigrationWindow::Status(const std::string& text) { lTableEnCours->setText(TypographieFrancaise(Q(text))); }
 
 void TfMigrationWindow::Progress(const ProgressBar& table, const ProgressBar& total) {
     ShowBar(pbTable, table);
@@ -267,6 +274,12 @@ int TfMigrationWindow::MsgConfirmation(const DialogText& d) {
 void TfMigrationWindow::MsgErreur(const DialogText& d) {
     // After a failed export the wizard tells the cause once, back on its first page.
     if (ctx.eEchecExport != EchecExport::Aucun) return;
+    // A refusal before the run started: the wizard tells it, back on the dossier's page.
+    if (bRunning && !ctx.bDemarre) {
+        bRefus = true;
+        refus = d;
+        return;
+    }
     fvd::MsgErreur(this, Q(d.sTitre), Q(d.sInstruction), Q(d.sContenu));
 }
 

@@ -1,8 +1,9 @@
 // The window that shows one migration run: it owns the run context, starts the run once it
 // is on screen, shows the status line and the two bars, and offers "Annuler" (a confirmed
 // cancellation sets the context's flag, which the run reads between stages and rows). When
-// the run ends it shows its closing state until "Fermer"; a failed export closes it at once,
-// for the wizard to offer a second chance. The wizard then reads the outcome back.
+// the run ends it shows its closing state until "Fermer"; a failed export, or a destination
+// refused before the run started, closes it at once for the wizard to offer a second chance
+// on the page that can set it right. The wizard then reads the outcome back.
 #pragma once
 
 #include "app/TfAncModale.h"
@@ -79,6 +80,8 @@ private:
     bool bFin = false;
     QStackedWidget* pages = nullptr;
     int iBusyDepth = 0;
+    bool bRefus = false;  // the run refused its destination before starting
+    DialogText refus;
 };
 
 }  // namespace fvd

@@ -2,8 +2,11 @@
 
 #include "app/LitRegistre.h"
 #include "app/Pictures.h"
+#include "app/TypographieFrancaise.h"
 
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -12,7 +15,7 @@ namespace fvd {
 
 // A label that wraps rather than cuts its text when the font is wider than planned.
 QLabel* Line(QWidget* parent, const char* text) {
-    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    auto* label = new QLabel(Fr(text), parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     return label;
@@ -25,7 +28,7 @@ QLabel* Paragraph(QWidget* parent, std::initializer_list<const char*> lines) {
         if (!text.isEmpty() && !text.endsWith(u' ')) text += u' ';
         text += QString::fromUtf8(line);
     }
-    auto* label = new QLabel(text, parent);
+    auto* label = new QLabel(TypographieFrancaise(text), parent);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     return label;
@@ -40,13 +43,27 @@ void AddParagraph(QVBoxLayout* layout, QWidget* parent, std::initializer_list<co
     layout->addWidget(Paragraph(parent, lines));
 }
 
+namespace {
+// The "Type" column of the file list in French ("Folder" has no translation of its own).
+class TypesEnFrancais : public QFileIconProvider {
+public:
+    QString type(const QFileInfo& info) const override {
+        if (info.isDir()) return QStringLiteral("Dossier");
+        const QString suffix = info.suffix();
+        return suffix.isEmpty() ? QStringLiteral("Fichier") : QStringLiteral("Fichier ") + suffix.toUpper();
+    }
+};
+}  // namespace
+
 // Qt's own dialog, so that its texts are French whatever the desktop, starting in the
 // documents folder when no file is chosen yet.
 void PrepareFileDialog(QFileDialog& dialog, const QString& current, bool save) {
+    static TypesEnFrancais types;
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Regarder dans :"));
-    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Nom du fichier :"));
-    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Type de fichier :"));
+    dialog.setIconProvider(&types);
+    dialog.setLabelText(QFileDialog::LookIn, Fr("Regarder dans :"));
+    dialog.setLabelText(QFileDialog::FileName, Fr("Nom du fichier :"));
+    dialog.setLabelText(QFileDialog::FileType, Fr("Type de fichier :"));
     dialog.setLabelText(QFileDialog::Accept, save ? QStringLiteral("&Enregistrer") : QStringLiteral("&Ouvrir"));
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Annuler"));
     if (current.isEmpty()) dialog.setDirectory(DocumentsFolder());

@@ -20,7 +20,8 @@ set_target_properties(mny2fintrove PROPERTIES AUTOMOC ON)
 
 file(GLOB fvd_app_test_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
 if(fvd_app_test_srcs)
-  fvd_add_test(NAME fvd_app_tests SOURCES ${fvd_app_test_srcs} LIBS fvd_app)
+  find_package(Qt6 REQUIRED COMPONENTS Test)  # key presses as a user makes them
+  fvd_add_test(NAME fvd_app_tests SOURCES ${fvd_app_test_srcs} LIBS fvd_app Qt6::Test)
   if(TARGET fvd_app_tests)
     set_target_properties(fvd_app_tests PROPERTIES AUTOMOC ON)
     target_compile_definitions(fvd_app_tests PRIVATE

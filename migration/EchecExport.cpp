@@ -20,11 +20,11 @@ TexteEchecExport TexteEchec(EchecExport cause) {
         case EchecExport::FichierAbsent:
             return {"Le fichier Microsoft Money est introuvable",
                     "Le fichier Microsoft Money choisi n'existe plus ou ne peut pas être lu. "
-                    "Choisissez-le à nouveau avec le bouton 'Parcourir...'."};
+                    "Choisissez-le à nouveau avec le bouton « Parcourir… »."};
         case EchecExport::PasFichierMoney:
             return {"Ce fichier n'est pas un fichier Microsoft Money 2005 lisible",
                     "Le fichier choisi n'est pas un fichier Microsoft Money ou il est endommagé. "
-                    "Choisissez un autre fichier avec le bouton 'Parcourir...'."};
+                    "Choisissez un autre fichier avec le bouton « Parcourir… »."};
         case EchecExport::MotDePasseIncorrect:
             return {"Mot de passe Money incorrect",
                     "Le mot de passe saisi n'ouvre pas ce fichier Microsoft Money. Saisissez le mot de passe "

@@ -52,7 +52,7 @@ std::string Nombre(int n, const char* singulier, const char* pluriel) {
 
 std::string NomActiviteMoney(int act) {
     if (const Activite* a = TrouveActivite(act)) return a->szNom;
-    return "opération sur titres n° " + std::to_string(act);
+    return "autre opération sur titres";
 }
 
 CauseRejet CauseDuMotif(const std::string& motif) {
@@ -63,12 +63,15 @@ CauseRejet CauseDuMotif(const std::string& motif) {
     static const std::regex tresorerie(R"(^Compte de trésorerie non associé au compte portefeuille -?\d+$)");
     std::smatch m;
     if (std::regex_match(motif, m, activite)) {
-        const int act = std::stoi(m[1].str());
-        const Activite* a = TrouveActivite(act);
+        // The name alone says the cause; the code stays in the report's own lines. Activities
+        // with no name of their own make one group.
+        const Activite* a = TrouveActivite(std::stoi(m[1].str()));
+        if (!a)
+            return {"activite-autre", "Opérations sur titres d'un type que Fintrove ne reprend pas",
+                    "Saisissez ces opérations à la main dans le portefeuille Fintrove."};
         return {"activite" + m[1].str(),
-                "Opérations sur titres de type « " + NomActiviteMoney(act) + " » (activité Money " + m[1].str() +
-                    "), que Fintrove ne reprend pas",
-                a ? a->szConseil : "Saisissez ces opérations à la main dans le portefeuille Fintrove."};
+                std::string("Opérations sur titres de type « ") + a->szNom + " », que Fintrove ne reprend pas",
+                a->szConseil};
     }
     if (std::regex_match(motif, doublon))
         return {"doublon", "Opérations présentes deux fois dans Money : seule la première est reprise",

@@ -1,6 +1,6 @@
 // Reject and warning reasons of the report, grouped by cause for a household reader: each
 // cause gets a plain-French name (for an unsupported investment activity, the name of the
-// Money activity) and what to do about it in Fintrove. One table for every front end; the
+// Money activity, never its code) and what to do about it in Fintrove. One table for every front end; the
 // report lines themselves keep their own wording.
 #pragma once
 
@@ -11,14 +11,14 @@ namespace fvd {
 
 struct CauseRejet {
     std::string sCle;      // groups the reasons of one cause
-    std::string sLibelle;  // "Opérations d'intérêts (activité Money 4)"
+    std::string sLibelle;  // "Opérations sur titres de type « intérêts », que Fintrove ne reprend pas"
     std::string sConseil;  // what to do in Fintrove
 };
 
 // The cause of one reason text as the stages write it.
 CauseRejet CauseDuMotif(const std::string& motif);
 
-// The plain-French name of a Money investment activity, "opération sur titres n° 99" when unknown.
+// The plain-French name of a Money investment activity, "autre opération sur titres" when unknown.
 std::string NomActiviteMoney(int act);
 
 struct GroupeRejets {

@@ -3,7 +3,7 @@ FVD_PACKAGES=(cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev fonts-dejavu-core xvfb openbox
   libsqlite3-dev libicu-dev zlib1g-dev libbz2-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libedit-dev sqlite3)
+  libedit-dev sqlite3 hunspell hunspell-fr)
 FVD_PACKAGES+=(locales)
 
 fvd_install_deps() {

@@ -31,9 +31,9 @@ TEST(ErrorReportTest, TenLinesInOrder) {
         QString(),
         QStringLiteral("Taux de change non trouvé entre USD et EUR"),
         QString(),
-        QStringLiteral("Ces informations ont été copiées dans le presse-papier"),
+        QStringLiteral("Ces informations ont été copiées dans le presse-papiers."),
         QString(),
-        QStringLiteral("Appuyer sur le bouton 'Fermer' pour quitter l'application."),
+        QStringLiteral("Appuyez sur le bouton «\u00A0Fermer l'application\u00A0» pour quitter l'application."),
     };
     EXPECT_EQ(lines, expected);
 }

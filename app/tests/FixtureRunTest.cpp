@@ -125,6 +125,40 @@ TEST(FixtureRunTest, AFailedExportGivesASecondChanceWithItsOwnMessage) {
     }
 }
 
+TEST(FixtureRunTest, TheMoneyPageAsksTheConverterBeforeGoingOn) {
+    if (!FixturesPresent()) GTEST_SKIP() << "no Money samples in " << kFixtures.toStdString();
+    test::EnsureApp();
+    const QString protege = kFixtures + QStringLiteral("/money2004-pwd.mny");
+    struct Case {
+        const char* szPassword;
+        int page;               // where "Suivant" leads
+        const char* szMessage;  // the box's instruction; nullptr: none
+    };
+    const Case cases[] = {
+        {"faux", 1, "Mot de passe Money incorrect"},
+        {"", 1, "Ce fichier Microsoft Money est protégé par un mot de passe"},
+        {"123@abc!", 2, nullptr},
+    };
+    TdmBase dm;
+    for (const Case& c : cases) {
+        ScriptedPrompts prompts;
+        RealWizard wizard(dm);
+        wizard.show();
+        wizard.bSuiv->click();
+        wizard.eNomFicMNY->setText(protege);
+        wizard.eMdpMoney->setText(QString::fromUtf8(c.szPassword));
+        wizard.bSuiv->click();
+        EXPECT_EQ(wizard.nbMain->currentIndex(), c.page) << c.szPassword;
+        if (!c.szMessage) {
+            EXPECT_TRUE(prompts.messages.empty()) << c.szPassword;
+            continue;
+        }
+        ASSERT_EQ(prompts.messages.size(), 1u) << c.szPassword;
+        EXPECT_EQ(prompts.messages[0].instruction, QString::fromUtf8(c.szMessage));
+        EXPECT_EQ(wizard.focusWidget(), wizard.eMdpMoney);
+    }
+}
+
 // The rejects and warnings as the report's own lines give them, and the rows of each kind the
 // balance check's csv says were carried over ("Reprises"), by the kind in lower case.
 std::map<QString, QString> CountsOfTheReportAndCsv(const QString& log, const QString& csv) {

@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QScreen>
 #include <QSet>
 #include <QWidget>
@@ -42,6 +44,8 @@ QStringList ClippedLabels(QWidget* window) {
     QStringList clipped;
     for (QLabel* label : window->findChildren<QLabel*>()) {
         if (!label->isVisibleTo(window) || label->text().isEmpty()) continue;
+        // A mnemonic's "&" is not drawn.
+        const QString text = label->buddy() ? QString(label->text()).remove(u'&') : label->text();
         const QRect room = label->contentsRect();
         const int margin = 2 * label->margin() + (label->indent() > 0 ? label->indent() : 0);
         const int width = room.width() - margin;
@@ -54,16 +58,16 @@ QStringList ClippedLabels(QWidget* window) {
             // Laid out as the label paints it: wrapped at word boundaries within its width.
             needHeight = label->fontMetrics()
                              .boundingRect(QRect(0, 0, std::max(width, 1), 100000),
-                                           int(label->alignment()) | Qt::TextWordWrap, label->text())
+                                           int(label->alignment()) | Qt::TextWordWrap, text)
                              .height();
             // A single word wider than the label is cut even when wrapping.
-            for (const QString& word : label->text().split(QRegularExpression(QStringLiteral("[\\s\\x{200B}]+")),
+            for (const QString& word : text.split(QRegularExpression(QStringLiteral("[\\s\\x{200B}]+")),
                                                          Qt::SkipEmptyParts))
                 needWidth = std::max(needWidth, label->fontMetrics().horizontalAdvance(word));
         } else {
-            for (const QString& line : label->text().split(u'\n'))
+            for (const QString& line : text.split(u'\n'))
                 needWidth = std::max(needWidth, label->fontMetrics().horizontalAdvance(line));
-            needHeight = label->fontMetrics().height() * int(label->text().count(u'\n') + 1);
+            needHeight = label->fontMetrics().height() * int(text.count(u'\n') + 1);
         }
         if (needWidth > width + 1 || needHeight > room.height() + 1)
             clipped << QStringLiteral("'%1' (needs %2x%3, has %4x%5)")
@@ -78,12 +82,13 @@ QStringList ClippedLabels(QWidget* window) {
 
 QStringList ButtonsNotFrench(QWidget* window) {
     static const QSet<QString> french = {
-        QStringLiteral("Suivant >"), QStringLiteral("< Précédent"), QStringLiteral("Annuler"),
-        QStringLiteral("A propos..."), QStringLiteral("Parcourir..."), QStringLiteral("Terminer"),
+        QStringLiteral("Suivant ›"), QStringLiteral("‹ Précédent"), QStringLiteral("Annuler"),
+        QStringLiteral("À propos…"), QStringLiteral("Parcourir…"), QStringLiteral("Terminer"),
         QStringLiteral("OK"), QStringLiteral("Oui"), QStringLiteral("Non"), QStringLiteral("Ouvrir"),
         QStringLiteral("Enregistrer"), QStringLiteral("Fermer l'application"), QStringLiteral("Ouvrir le compte rendu"),
-        QStringLiteral("Ouvrir le dossier"), QStringLiteral("Afficher dans le dossier"),
-        QStringLiteral("Ouvrir le contrôle"), QStringLiteral("Fermer")};
+        QStringLiteral("Ouvrir le fichier Fintrove"), QStringLiteral("Ouvrir le répertoire"),
+        QStringLiteral("Ouvrir le contrôle"), QStringLiteral("Copier"), QStringLiteral("Copier le résumé"),
+        QStringLiteral("Fermer")};
     QStringList wrong;
     for (QPushButton* button : window->findChildren<QPushButton*>()) {
         if (!button->isVisibleTo(window)) continue;
@@ -91,6 +96,23 @@ QStringList ButtonsNotFrench(QWidget* window) {
         if (!french.contains(text)) wrong << text;
     }
     return wrong;
+}
+
+QStringList HiddenOverflow(QWidget* window) {
+    QStringList hidden;
+    for (QScrollArea* area : window->findChildren<QScrollArea*>()) {
+        if (!area->isVisibleTo(window) || !area->widget()) continue;
+        const bool taller = area->widget()->height() > area->viewport()->height();
+        const bool wider = area->widget()->width() > area->viewport()->width();
+        if ((taller && !area->verticalScrollBar()->isVisible()) || (wider && !area->horizontalScrollBar()->isVisible()))
+            hidden << QStringLiteral("%1: content %2x%3 in %4x%5")
+                          .arg(area->objectName())
+                          .arg(area->widget()->width())
+                          .arg(area->widget()->height())
+                          .arg(area->viewport()->width())
+                          .arg(area->viewport()->height());
+    }
+    return hidden;
 }
 
 bool OnScreen(QWidget* window) {

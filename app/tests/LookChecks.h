@@ -24,6 +24,9 @@ QStringList ClippedLabels(QWidget* window);
 // Visible push buttons whose text is not one the program shows in French.
 QStringList ButtonsNotFrench(QWidget* window);
 
+// Scroll areas whose content is larger than their view without the scroll bar to reach it.
+QStringList HiddenOverflow(QWidget* window);
+
 // True when the window's frame lies inside its screen's available area.
 bool OnScreen(QWidget* window);
 

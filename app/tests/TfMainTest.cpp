@@ -3,10 +3,12 @@
 #include "app/TfMain.h"
 
 #include "app/TfApropos.h"
+#include "app/TypographieFrancaise.h"
 #include "app/TfErrExec.h"
 #include "app/VersionFichier.h"
 #include "app/tests/TestApp.h"
 #include "data/TdmBase.h"
+#include "migration/DossierPublication.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -18,6 +20,10 @@
 #include <QSettings>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QFileDialog>
+#include <QAbstractFileIconProvider>
+#include <QMap>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -35,13 +41,23 @@ public:
     explicit WizardUnderTest(TdmBase& dm) : TfMain(dm) {}
     MigrationOutcome outcome;
     std::optional<WizardChoices> choices;
+    // What the converter's check says of the Money file; by default it cannot tell.
+    EchecExport verification = EchecExport::Convertisseur;
+    int verifications = 0;
 
 protected:
     MigrationOutcome ExecuteMigration(const WizardChoices& c) override {
         choices = c;
         return outcome;
     }
+    EchecExport VerifieMoney(const QString&, const QString&) override {
+        ++verifications;
+        return verification;
+    }
 };
+
+// A text as the windows show it: the space before ':', '?', '!' and inside « » does not break.
+QString Typo(const char* text) { return TypographieFrancaise(QString::fromUtf8(text)); }
 
 void WriteFile(const QString& path) {
     QFile file(path);
@@ -90,7 +106,7 @@ TEST_F(WizardTest, WalksTheFivePagesAndHandsTheChoicesOver) {
     EXPECT_FALSE(wizard.bPrec->isEnabled());
     EXPECT_TRUE(wizard.bSuiv->isEnabled());
     EXPECT_TRUE(wizard.bApropos->isVisible());
-    EXPECT_EQ(wizard.bSuiv->text(), QStringLiteral("&Suivant >"));
+    EXPECT_EQ(wizard.bSuiv->text(), QStringLiteral("&Suivant ›"));
     test::SaveScreenshot(&wizard, QStringLiteral("wizard-0-introduction"));
 
     wizard.bSuiv->click();
@@ -116,10 +132,10 @@ TEST_F(WizardTest, WalksTheFivePagesAndHandsTheChoicesOver) {
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].kind, MessageKind::Confirmation);
     EXPECT_EQ(prompts.messages[0].title, kCaption);
-    EXPECT_EQ(prompts.messages[0].instruction, QStringLiteral("Aucun mot de passe saisi. Continuer ?"));
+    EXPECT_EQ(prompts.messages[0].instruction, Typo("Aucun mot de passe saisi. Continuer ?"));
     EXPECT_EQ(prompts.messages[0].content,
-              QStringLiteral("Aucun mot de passe Money n'a été saisi. Si votre fichier Money est protégé par un "
-                             "mot de passe il ne pourra pas être ouvert sans celui ci"));
+              Typo("Aucun mot de passe Money n'a été saisi. Si votre fichier Money est protégé par un "
+                   "mot de passe, il ne pourra pas être ouvert sans celui-ci."));
 
     prompts.answers = {kIdYes};
     wizard.bSuiv->click();
@@ -201,8 +217,8 @@ TEST_F(WizardTest, APasswordLongerThanMoneyAcceptsIsRefusedOnItsPage) {
     EXPECT_EQ(prompts.messages[0].kind, MessageKind::Error);
     EXPECT_EQ(prompts.messages[0].instruction, QStringLiteral("Mot de passe trop long"));
     EXPECT_EQ(prompts.messages[0].content,
-              QStringLiteral("Le mot de passe saisi est trop long : un mot de passe Microsoft Money compte au plus "
-                             "20 caractères."));
+              Typo("Le mot de passe saisi est trop long : un mot de passe Microsoft Money compte au plus "
+                   "20 caractères."));
     wizard.eMdpMoney->setText(QString(20, u'é'));
     wizard.bSuiv->click();
     EXPECT_EQ(Page(), 2);
@@ -247,62 +263,96 @@ TEST_F(WizardTest, DossierPathChecksInOrder) {
     const QString dir = scratch.path();
     const QString existing = dir + QStringLiteral("/Existant.fvd");
     WriteFile(existing);
-    const QString missingDirError = QStringLiteral("Erreur");
+    const QString incomplete = QStringLiteral("Chemin incomplet");
     const QString extensionError = QStringLiteral("Fichier incorrect");
-    const QString replaceQuestion = QStringLiteral("Le fichier existe déjà. Confirmez-vous son remplacement ?");
+    const QString createQuestion = Typo("Le répertoire n'existe pas. Faut-il le créer ?");
+    const QString replaceQuestion = Typo("Le fichier existe déjà. Confirmez-vous son remplacement ?");
+    const QString readOnly = QStringLiteral("Impossible d'écrire dans ce répertoire");
+    const QString inUse = QStringLiteral("Dossier utilisé par un autre programme");
     struct Case {
         QString path;
         std::deque<int> answers;
         QString instruction;  // empty: no dialog
         bool goesOn;
+        QString kept;  // the field afterwards; empty: the path trimmed
     };
     const Case cases[] = {
-        {dir + "/absent/Budget.fvd", {}, missingDirError, false},
-        {dir + "/absent/Budget.txt", {}, missingDirError, false},  // directory checked first
-        {"Budget.fvd", {}, missingDirError, false},
-        {dir + "/Dossier.FVD", {}, {}, true},
-        {dir + "/x.Fvd", {}, {}, true},
-        {"  " + dir + "/Dossier.fvd \t", {}, {}, true},
-        {dir + "/Dossier.fvd.bak", {}, extensionError, false},
-        {dir + "/Dossier", {}, extensionError, false},
-        {existing, {kIdNo}, replaceQuestion, false},
-        {existing, {kIdYes}, replaceQuestion, true},
+        {"Budget.fvd", {}, incomplete, false, {}},
+        {"Comptes/Budget.fvd", {}, incomplete, false, {}},
+        {dir + "/absent/Budget.txt", {}, extensionError, false, {}},  // nothing created for a refused name
+        {dir + "/Dossier.fvd.bak", {}, extensionError, false, {}},
+        {dir + "/Dossier", {}, {}, true, dir + "/Dossier.fvd"},  // the extension is added
+        {dir + "/Dossier.FVD", {}, {}, true, {}},
+        {dir + "/x.Fvd", {}, {}, true, {}},
+        {"  " + dir + "/Dossier.fvd \t", {}, {}, true, {}},
+        {dir + "/absent/Budget.fvd", {kIdNo}, createQuestion, false, {}},
+        {dir + "/neuf/sous/Budget", {kIdYes}, createQuestion, true, dir + "/neuf/sous/Budget.fvd"},
+        {existing + "/Budget.fvd", {}, QStringLiteral("Répertoire incorrect"), false, {}},
+        {"/sys/Budget.fvd", {}, readOnly, false, {}},  // sysfs takes no new file, even from root
+        {existing, {kIdNo}, replaceQuestion, false, {}},
+        {existing, {kIdYes}, replaceQuestion, true, {}},
     };
     ToPage2(mny);
     for (const Case& c : cases) {
+        const std::string name = c.path.toStdString();
         prompts.messages.clear();
         prompts.answers = c.answers;
         wizard.nbMain->setCurrentIndex(2);
         wizard.eNomFicFVD->setText(c.path);
         wizard.bSuiv->click();
-        EXPECT_EQ(Page(), c.goesOn ? 3 : 2) << c.path.toStdString();
-        EXPECT_EQ(wizard.eNomFicFVD->text(), c.path.trimmed()) << c.path.toStdString();
+        EXPECT_EQ(Page(), c.goesOn ? 3 : 2) << name;
+        EXPECT_EQ(wizard.eNomFicFVD->text(), c.kept.isEmpty() ? c.path.trimmed() : c.kept) << name;
+        if (!c.goesOn) {
+            EXPECT_EQ(wizard.focusWidget(), wizard.eNomFicFVD) << name;
+            EXPECT_EQ(wizard.eNomFicFVD->selectedText(), wizard.eNomFicFVD->text()) << "the field to correct, selected: " << name;
+        }
         if (c.instruction.isEmpty()) {
-            EXPECT_TRUE(prompts.messages.empty()) << c.path.toStdString();
+            EXPECT_TRUE(prompts.messages.empty()) << name;
             continue;
         }
-        ASSERT_EQ(prompts.messages.size(), 1u) << c.path.toStdString();
-        EXPECT_EQ(prompts.messages[0].instruction, c.instruction) << c.path.toStdString();
+        ASSERT_EQ(prompts.messages.size(), 1u) << name;
+        EXPECT_EQ(prompts.messages[0].instruction, c.instruction) << name;
         EXPECT_EQ(prompts.messages[0].title, kCaption);
     }
+    EXPECT_FALSE(QFileInfo::exists(dir + "/absent")) << "a folder is created only with the user's consent";
+    EXPECT_TRUE(QFileInfo(dir + "/neuf/sous").isDir());
 
-    // The contents name what is wrong.
+    // The contents name what is wrong, the bare name and the folder included.
     prompts.messages.clear();
     wizard.nbMain->setCurrentIndex(2);
+    wizard.eNomFicFVD->setText(QStringLiteral("Budget.fvd"));
+    wizard.bSuiv->click();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_TRUE(prompts.messages[0].content.startsWith(Typo("« Budget.fvd » n'indique pas"))) << prompts.messages[0].content.toStdString();
+    prompts.messages.clear();
+    prompts.answers = {kIdNo};
     wizard.eNomFicFVD->setText(dir + "/absent/Budget.fvd");
     wizard.bSuiv->click();
     ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(prompts.messages[0].content,
-              QStringLiteral("Le fichier '%1/absent' n'existe pas ou est incorrect. Cliquez sur le bouton 'Parcourir' "
-                             "pour sélectionner un répertoire correct plus facilement").arg(dir));
+    EXPECT_TRUE(prompts.messages[0].content.contains(Typo("« %1/absent »").arg(dir)));
     prompts.messages.clear();
     prompts.answers = {kIdNo};
     wizard.eNomFicFVD->setText(existing);
     wizard.bSuiv->click();
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].content,
-              QStringLiteral("Le nom de fichier '%1' existe déjà.\r\r\nConfirmez-vous son remplacement ?").arg(existing));
+              Typo("Le nom de fichier « %1 » existe déjà.\r\r\nConfirmez-vous son remplacement ?").arg(existing));
     EXPECT_TRUE(QFile::exists(existing)) << "a refused replacement touches nothing";
+
+    // Another run holds the dossier: the page stays, the cause told, nothing left behind.
+    prompts.messages.clear();
+    {
+        DossierPublication autreMigration((dir + "/Tenu.fvd").toStdString());
+        wizard.eNomFicFVD->setText(dir + "/Tenu.fvd");
+        wizard.bSuiv->click();
+        EXPECT_EQ(Page(), 2);
+        ASSERT_EQ(prompts.messages.size(), 1u);
+        EXPECT_EQ(prompts.messages[0].instruction, inUse);
+        EXPECT_TRUE(prompts.messages[0].content.contains(QStringLiteral("utilisé par un autre programme")));
+    }
+    wizard.bSuiv->click();
+    EXPECT_EQ(Page(), 3) << "free again";
+    EXPECT_FALSE(QFileInfo::exists(dir + "/.Tenu.fvd.lock")) << "the check leaves no lock file";
 }
 
 TEST_F(WizardTest, BrowsingForTheDossierUsesTheSaveDialog) {
@@ -311,7 +361,7 @@ TEST_F(WizardTest, BrowsingForTheDossierUsesTheSaveDialog) {
     wizard.bParcourir->click();
     EXPECT_EQ(wizard.eNomFicFVD->text(), scratch.path() + QStringLiteral("/Choisi.fvd"));
     EXPECT_EQ(prompts.fileDialogTitles.last(), QStringLiteral("Nouveau dossier de comptes"));
-    EXPECT_EQ(prompts.fileDialogFilters.last(), QStringLiteral("Dossier BFintrove (*.fvd)"));
+    EXPECT_EQ(prompts.fileDialogFilters.last(), QStringLiteral("Dossier de comptes Fintrove (*.fvd)"));
 }
 
 TEST_F(WizardTest, OnlyAMoneyFileIsTakenFromTheOpenDialog) {
@@ -436,9 +486,9 @@ TEST_F(WizardTest, AboutBoxShowsTheBuildVersion) {
         auto* about = qobject_cast<TfApropos*>(&dialog);
         if (!about) return int(QDialog::Rejected);
         version = about->lProductVersion->text();
-        EXPECT_EQ(about->windowTitle(), QStringLiteral("A propos de"));
-        EXPECT_TRUE(about->PhysMem->text().endsWith(QStringLiteral(" Ko")));
-        EXPECT_TRUE(about->FreeRes->text().endsWith(QStringLiteral(" %")));
+        EXPECT_EQ(about->windowTitle(), QStringLiteral("À propos de"));
+        EXPECT_TRUE(about->PhysMem->text().endsWith(QStringLiteral("\u00A0Ko")));
+        EXPECT_TRUE(about->FreeRes->text().endsWith(QStringLiteral("\u00A0%")));
         about->show();
         test::SaveScreenshot(about, QStringLiteral("about"));
         return int(QDialog::Accepted);
@@ -471,6 +521,168 @@ TEST_F(WizardTest, RealMigrationOfAnUnreadableMoneyFileComesBackToTheMoneyPage) 
     EXPECT_FALSE(QFile::exists(fvd));
     EXPECT_TRUE(QFile::exists(scratch.path() + QStringLiteral("/Budget_log.txt"))) << "the report keeps the detail";
     EXPECT_EQ(closed, 0);
+}
+
+TEST_F(WizardTest, MoneyFileCheckedOnLeavingItsPageKeepsThePageAndSelectsTheField) {
+    struct Case {
+        EchecExport verification;
+        const char* szPassword;
+        const char* szInstruction;
+        const char* szSelected;
+    };
+    const Case cases[] = {
+        {EchecExport::FichierAbsent, "pw", "Le fichier Microsoft Money est introuvable", "eNomFicMNY"},
+        {EchecExport::PasFichierMoney, "pw", "Ce fichier n'est pas un fichier Microsoft Money 2005 lisible", "eNomFicMNY"},
+        {EchecExport::MotDePasseIncorrect, "pw", "Mot de passe Money incorrect", "eMdpMoney"},
+        {EchecExport::MotDePasseIncorrect, "", "Ce fichier Microsoft Money est protégé par un mot de passe", "eMdpMoney"},
+        {EchecExport::MotDePasseInutile, "pw", "Ce fichier Microsoft Money n'a pas de mot de passe", "eMdpMoney"},
+    };
+    for (const Case& c : cases) {
+        ScriptedPrompts local;
+        WizardUnderTest w(dm);
+        w.show();
+        w.bSuiv->click();
+        // Typed, not browsed: the field takes a path as well as the dialog does.
+        ASSERT_FALSE(w.eNomFicMNY->isReadOnly());
+        w.eNomFicMNY->setFocus();
+        QTest::keyClicks(w.eNomFicMNY, mny);
+        EXPECT_TRUE(w.bSuiv->isEnabled());
+        w.eMdpMoney->setText(QString::fromUtf8(c.szPassword));
+        w.verification = c.verification;
+        w.bSuiv->click();
+        EXPECT_EQ(w.nbMain->currentIndex(), 1) << c.szInstruction;
+        ASSERT_EQ(local.messages.size(), 1u) << c.szInstruction;
+        EXPECT_EQ(local.messages[0].kind, MessageKind::Error);
+        EXPECT_EQ(local.messages[0].instruction, QString::fromUtf8(c.szInstruction));
+        auto* field = w.findChild<QLineEdit*>(QString::fromLatin1(c.szSelected));
+        EXPECT_EQ(w.focusWidget(), field) << c.szInstruction;
+        EXPECT_EQ(field->selectedText(), field->text()) << c.szInstruction;
+        EXPECT_EQ(w.eNomFicMNY->text(), mny);
+        EXPECT_EQ(w.eMdpMoney->text(), QString::fromUtf8(c.szPassword));
+        // Corrected, the page is left without a question: the check knows the file opens.
+        w.verification = EchecExport::Aucun;
+        w.bSuiv->click();
+        EXPECT_EQ(w.nbMain->currentIndex(), 2) << c.szInstruction;
+        EXPECT_EQ(local.messages.size(), 1u) << "no password question once the file opened";
+    }
+}
+
+TEST_F(WizardTest, ADestinationRefusedWhenTheRunStartsComesBackToItsPage) {
+    const QString fvd = scratch.path() + QStringLiteral("/Budget.fvd");
+    wizard.show();
+    wizard.eNomFicMNY->setText(mny);
+    wizard.eMdpMoney->setText(QStringLiteral("secret"));
+    wizard.eNomFicFVD->setText(fvd);
+    wizard.eNom->setText(QStringLiteral("Dupont"));
+    wizard.nbMain->setCurrentIndex(4);
+    wizard.outcome.bRapportEcrit = false;
+    wizard.outcome.bRefusAuDepart = true;
+    wizard.outcome.sRefusInstruction = QStringLiteral("La migration ne peut pas commencer.");
+    wizard.outcome.sRefusContenu = QStringLiteral("Le dossier %1 est utilisé par un autre programme").arg(fvd);
+    int closed = 0;
+    QObject::connect(&wizard, &TfMain::Ferme, [&] { ++closed; });
+    wizard.bSuiv->click();
+    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(Page(), 2);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].content, wizard.outcome.sRefusContenu);
+    EXPECT_EQ(wizard.focusWidget(), wizard.eNomFicFVD);
+    EXPECT_EQ(wizard.eNomFicFVD->selectedText(), fvd);
+    EXPECT_EQ(wizard.eMdpMoney->text(), QStringLiteral("secret"));
+    EXPECT_EQ(wizard.eNom->text(), QStringLiteral("Dupont"));
+}
+
+TEST_F(WizardTest, RealRunOnADossierInUseComesBackToPage2AndWritesNoReport) {
+    // The real migration window and run: another run holds the destination when it starts.
+    TfMain real(dm);
+    prompts.onDialog = [](QDialog& dialog) { return dialog.exec(); };
+    int closed = 0;
+    QObject::connect(&real, &TfMain::Ferme, [&] { ++closed; });
+    const QString fvd = scratch.path() + QStringLiteral("/Budget.fvd");
+    DossierPublication autreMigration(fvd.toStdString());
+    real.show();
+    real.eNomFicMNY->setText(mny);
+    real.eNomFicFVD->setText(fvd);
+    real.eNom->setText(QStringLiteral("Dupont"));
+    real.nbMain->setCurrentIndex(4);
+    real.bSuiv->click();
+    ASSERT_EQ(prompts.messages.size(), 1u) << "one box, from the wizard";
+    EXPECT_EQ(prompts.messages[0].title, kCaption);
+    EXPECT_TRUE(prompts.messages[0].content.contains(QStringLiteral("utilisé par un autre programme")))
+        << prompts.messages[0].content.toStdString();
+    EXPECT_EQ(real.nbMain->currentIndex(), 2);
+    EXPECT_EQ(real.focusWidget(), real.eNomFicFVD);
+    EXPECT_EQ(real.eNomFicFVD->selectedText(), fvd);
+    EXPECT_EQ(real.eNom->text(), QStringLiteral("Dupont"));
+    EXPECT_FALSE(QFile::exists(scratch.path() + QStringLiteral("/Budget_log.txt"))) << "a refused run writes no report";
+    EXPECT_FALSE(QFile::exists(fvd));
+    EXPECT_EQ(closed, 0);
+}
+
+TEST_F(WizardTest, EnterAndSpacePressTheFocusedButtonAndEachPageHasDistinctMnemonics) {
+    wizard.show();
+    // Enter on a field means "Suivant"; on a focused button, that button.
+    wizard.bSuiv->setFocus();
+    QTest::keyClick(wizard.bSuiv, Qt::Key_Return);
+    ASSERT_EQ(Page(), 1);
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        prompts.fileDialogTitles.clear();
+        wizard.bParcourirMNY->setFocus();
+        QTest::keyClick(wizard.bParcourirMNY, key);
+        EXPECT_EQ(prompts.fileDialogTitles.size(), 1) << "the dialog opens, key " << key;
+        EXPECT_EQ(Page(), 1) << "and the page stays";
+    }
+    wizard.eNomFicMNY->setText(mny);
+    wizard.eMdpMoney->setText(QStringLiteral("pw"));
+    wizard.eMdpMoney->setFocus();
+    QTest::keyClick(wizard.eMdpMoney, Qt::Key_Return);
+    EXPECT_EQ(Page(), 2) << "Enter on a field presses Suivant";
+
+    // Every page: the mnemonics of what the user can reach there, the bottom buttons included.
+    for (int page = 0; page < TfMain::kPageCount; ++page) {
+        wizard.nbMain->setCurrentIndex(page);
+        wizard.MajBoutons();
+        QMap<QChar, QStringList> owners;
+        for (QWidget* w : wizard.findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(&wizard)) continue;
+            QString text;
+            if (auto* b = qobject_cast<QAbstractButton*>(w)) text = b->text();
+            else if (auto* l = qobject_cast<QLabel*>(w); l && l->buddy()) text = l->text();
+            const qsizetype amp = text.indexOf(u'&');
+            if (amp >= 0 && amp + 1 < text.size()) owners[text[amp + 1].toLower()] << text;
+        }
+        for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+            EXPECT_EQ(it.value().size(), 1) << "page " << page << ": Alt+" << QString(it.key()).toStdString()
+                                            << " for " << it.value().join(QStringLiteral(", ")).toStdString();
+        EXPECT_GE(owners.size(), 2) << "page " << page;
+    }
+}
+
+TEST_F(WizardTest, TheLastPageRecapsTheChoices) {
+    ToPage2(mny);
+    wizard.bSuiv->click();
+    wizard.eNom->setText(QStringLiteral("Dupont"));
+    wizard.ePrenom->setText(QStringLiteral("Jean"));
+    wizard.cbImportTitres->click();
+    wizard.bSuiv->click();
+    ASSERT_EQ(Page(), 4);
+    const QString recap = wizard.lRecap->text();
+    for (const QString& part :
+         {mny, wizard.eNomFicFVD->text(), QStringLiteral("Dupont Jean"), Typo("Mot de passe : saisi"),
+          Typo("Portefeuilles et titres : non importés"), Typo("Opérations sur titres : non importées")})
+        EXPECT_TRUE(recap.contains(part)) << part.toStdString() << " in " << recap.toStdString();
+}
+
+TEST_F(WizardTest, TheFileDialogsNameFoldersInFrench) {
+    wizard.show();
+    wizard.bSuiv->click();
+    QString type;
+    prompts.onFileDialog = [&](QFileDialog& dialog) {
+        ASSERT_TRUE(dialog.iconProvider());
+        type = dialog.iconProvider()->type(QFileInfo(scratch.path()));
+    };
+    wizard.bParcourirMNY->click();
+    EXPECT_EQ(type, QStringLiteral("Dossier"));
 }
 
 TEST(NomFicLogTest, ReplacesTheExtension) {

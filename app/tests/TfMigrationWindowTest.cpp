@@ -128,7 +128,7 @@ TEST(TfMigrationWindowTest, AnnulerAsksAndTheLastAnswerCounts) {
         EXPECT_EQ(ExecWithGuard(window), int(QDialog::Accepted));
         ASSERT_EQ(prompts.messages.size(), c.answers.size());
         EXPECT_EQ(prompts.messages[0].title, QStringLiteral("Migration en cours"));
-        EXPECT_EQ(prompts.messages[0].instruction, QStringLiteral("Confirmez-vous l'annulation du traitement ?"));
+        EXPECT_EQ(prompts.messages[0].instruction, QStringLiteral("Confirmez-vous l'annulation du traitement\u00A0?"));
         EXPECT_EQ(prompts.messages[0].content,
                   QStringLiteral("Si vous annulez le traitement, votre nouveau dossier ne sera pas créé."));
         EXPECT_EQ(window.Resultat().bAnnulation, c.cancelled);
@@ -145,15 +145,19 @@ TEST(TfMigrationWindowTest, ApplicationErrorReportClosesTheMainFormAndTheWindow)
     QString report;
     prompts.KeepErrorReport(report);
     bool reachedAfterAbort = false;
+    QTemporaryDir dir;
     TfMigrationWindow window(nullptr, [&](TfMigration& ctx, RunView& view) {
         ctx.bDemarre = true;   // past the start checks: the report is this run's
+        QFile written(QString::fromStdString(ctx.sNomFicLog));
+        EXPECT_TRUE(written.open(QIODevice::WriteOnly));
+        written.close();
         view.AfficheErreurAppli("Migr", "ImporteACCT", 50, "Erreur handle devise 3 non trouvé pour le compte '100 %s %d'");
         throw SilentAbort();
         reachedAfterAbort = true;
     });
-    window.AppliqueChoix(Choices(QStringLiteral("/d")));
+    window.AppliqueChoix(Choices(dir.path()));
     EXPECT_EQ(ExecWithGuard(window), int(QDialog::Rejected)) << "no closing state: the program ends";
-    EXPECT_EQ(prompts.opened, QStringList{QStringLiteral("/d/Budget_log.txt")}) << "the report is opened";
+    EXPECT_EQ(prompts.opened, QStringList{dir.path() + QStringLiteral("/Budget_log.txt")}) << "the report is opened";
     EXPECT_FALSE(reachedAfterAbort);
     const QStringList lines = report.split(u'\n');
     ASSERT_EQ(lines.size(), 10);
@@ -191,6 +195,49 @@ TEST(TfMigrationWindowTest, OtherExceptionIsShownThenTheClosingStateTellsTheFail
     ASSERT_TRUE(dossier.open(QIODevice::ReadOnly));
     EXPECT_EQ(dossier.readAll(), QByteArray("ancien dossier")) << "the window never touches the destination";
     EXPECT_FALSE(window.fin->bOuvrirDossier->isEnabled());
+}
+
+TEST(TfMigrationWindowTest, ARefusalBeforeTheStartClosesAtOnceForTheWizardToTell) {
+    test::EnsureApp();
+    ScriptedPrompts prompts;
+    TfMigrationWindow window(nullptr, [&](TfMigration&, RunView& view) {
+        // As the run refuses a destination held elsewhere: before anything is written.
+        view.MsgErreur({"Migration en cours", "La migration ne peut pas commencer.", "Le dossier /d/Budget.fvd est utilisé"});
+    });
+    window.AppliqueChoix(Choices(QStringLiteral("/d")));
+    EXPECT_EQ(ExecWithGuard(window), int(QDialog::Rejected)) << "no closing state";
+    EXPECT_TRUE(prompts.messages.empty()) << "the wizard tells it, on the dossier's page";
+    const MigrationOutcome outcome = window.Resultat();
+    EXPECT_TRUE(outcome.bRefusAuDepart);
+    EXPECT_FALSE(outcome.bRapportEcrit);
+    EXPECT_EQ(outcome.sRefusContenu, QStringLiteral("Le dossier /d/Budget.fvd est utilisé"));
+}
+
+TEST(TfMigrationWindowTest, TheClosingStateNamesOnlyAReportThatExists) {
+    test::EnsureApp();
+    ScriptedPrompts prompts;
+    QTemporaryDir dir;
+    for (bool written : {false, true}) {
+        TfMigrationWindow window(nullptr, [&](TfMigration& ctx, RunView& view) {
+            ctx.bDemarre = true;
+            if (written) {
+                QFile report(QString::fromStdString(ctx.sNomFicLog));
+                ASSERT_TRUE(report.open(QIODevice::WriteOnly));
+            }
+            view.EnableCancel(false);
+            throw std::runtime_error("Le disque est plein");
+        });
+        window.AppliqueChoix(Choices(dir.path()));
+        bool named = false, message = false;
+        QObject::connect(&window, &TfMigrationWindow::FinAffichee, &window, [&] {
+            named = window.fin->lNomFicLog->isVisibleTo(&window) && window.fin->bOuvrirCompteRendu->isVisibleTo(&window);
+            message = window.fin->lMessage->text().contains(QStringLiteral("compte rendu"));
+            EXPECT_EQ(window.fin->bOuvrirCompteRendu->isDefault(), written);
+        });
+        ExecWithGuard(window);
+        EXPECT_EQ(named, written);
+        EXPECT_EQ(message, written);
+    }
 }
 
 TEST(TfMigrationWindowTest, ClassificationChoiceAndRealPauses) {

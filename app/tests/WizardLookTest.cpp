@@ -14,6 +14,8 @@
 #include "migration/MigrationReport.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -41,12 +43,27 @@ void Look(QWidget* window, const QString& name, const QString& caption) {
     test::WaitShown(window);
     EXPECT_EQ(window->windowTitle(), caption) << name.toStdString();
     for (const QString& c : test::ClippedLabels(window)) ADD_FAILURE() << name.toStdString() << ": cut " << c.toStdString();
+    for (const QString& h : test::HiddenOverflow(window))
+        ADD_FAILURE() << name.toStdString() << ": no scroll bar for " << h.toStdString();
     for (const QString& b : test::ButtonsNotFrench(window))
         ADD_FAILURE() << name.toStdString() << ": button not French: " << b.toStdString();
     test::WaitUntil([&] { return test::OnScreen(window); });
-    EXPECT_TRUE(test::OnScreen(window)) << name.toStdString() << " leaves the screen";
+    const QRect frame = window->frameGeometry(), area = window->screen()->availableGeometry();
+    EXPECT_TRUE(test::OnScreen(window)) << name.toStdString() << " leaves the screen: frame " << frame.x() << ","
+                                        << frame.y() << " " << frame.width() << "x" << frame.height() << " in "
+                                        << area.width() << "x" << area.height();
     test::SaveLook(window, name);
 }
+
+// The wizard whose Money check cannot tell (the file here is no Money file): the pages
+// go on as before any check.
+class WizardSansConvertisseur : public TfMain {
+public:
+    using TfMain::TfMain;
+
+protected:
+    EchecExport VerifieMoney(const QString&, const QString&) override { return EchecExport::Convertisseur; }
+};
 
 void PressEnter(QWidget* window) {
     QWidget* target = window->focusWidget() ? window->focusWidget() : window;
@@ -85,7 +102,7 @@ TEST(WizardLookTest, EveryPageAndDialogFitsReadsFrenchAndStaysOnScreen) {
         QStringList labels;
         for (QLabel* label : dialog.findChildren<QLabel*>())
             if (label->isVisibleTo(&dialog)) labels << label->text();
-        for (const char* text : {"Regarder dans :", "Nom du fichier :", "Type de fichier :"})
+        for (const char* text : {"Regarder dans\u00A0:", "Nom du fichier\u00A0:", "Type de fichier\u00A0:"})
             EXPECT_TRUE(labels.contains(QString::fromUtf8(text))) << text;
         if (auto* view = dialog.findChild<QTreeView*>()) {
             EXPECT_EQ(view->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nom"));
@@ -97,9 +114,10 @@ TEST(WizardLookTest, EveryPageAndDialogFitsReadsFrenchAndStaysOnScreen) {
     };
     QStringList dialogs;
     prompts.onDialog = [&](QDialog& dialog) {
-        dialog.show();
         dialogs << dialog.windowTitle();
-        Look(&dialog, QStringLiteral("a-propos"), QStringLiteral("A propos de"));
+        if (dialogs.size() > 1) return int(QDialog::Rejected);  // looked at once
+        dialog.show();
+        Look(&dialog, QStringLiteral("a-propos"), QStringLiteral("À propos de"));
         const QRect area = dialog.screen()->availableGeometry();
         // Within the title bar's height: a window manager may frame it after it was placed.
         const auto offCentre = [&] { return (dialog.frameGeometry().center() - area.center()).manhattanLength(); };
@@ -110,18 +128,21 @@ TEST(WizardLookTest, EveryPageAndDialogFitsReadsFrenchAndStaysOnScreen) {
     };
 
     TdmBase dm;
-    TfMain wizard(dm);
+    WizardSansConvertisseur wizard(dm);
     wizard.show();
     wizard.activateWindow();
     Look(&wizard, QStringLiteral("wizard-0-introduction"), kCaption);
     EXPECT_GT(wizard.frameGeometry().height(), wizard.height()) << "the title bar counts in the on-screen check";
-    EXPECT_EQ(wizard.focusWidget(), wizard.bSuiv) << "not on A propos...";
+    EXPECT_EQ(wizard.focusWidget(), wizard.bSuiv) << "not on À propos…";
     wizard.bApropos->click();
-    EXPECT_EQ(dialogs, QStringList{QStringLiteral("A propos de")});
+    EXPECT_EQ(dialogs, QStringList{QStringLiteral("À propos de")});
     wizard.bApropos->setFocus();
     PressEnter(&wizard);
-    EXPECT_EQ(wizard.nbMain->currentIndex(), 1) << "Enter presses Suivant, wherever the focus is";
-    EXPECT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(dialogs.size(), 2) << "Enter presses the focused button";
+    EXPECT_EQ(wizard.nbMain->currentIndex(), 0);
+    wizard.bSuiv->setFocus();
+    PressEnter(&wizard);
+    EXPECT_EQ(wizard.nbMain->currentIndex(), 1);
 
     prompts.files = {mny};
     wizard.bParcourirMNY->click();
@@ -131,6 +152,7 @@ TEST(WizardLookTest, EveryPageAndDialogFitsReadsFrenchAndStaysOnScreen) {
     wizard.eMdpMoney->clear();
     Look(&wizard, QStringLiteral("wizard-1-fichier-money"), kCaption);
     prompts.answers = {kIdYes};
+    wizard.eMdpMoney->setFocus();
     PressEnter(&wizard);  // the no-password question, then page 2
     ASSERT_EQ(wizard.nbMain->currentIndex(), 2);
 
@@ -196,12 +218,22 @@ TEST(WizardLookTest, MigrationWindowWhileRunningAndInItsClosingState) {
                                  "100 transactions importées", "5 transactions virements importées",
                                  "55 transactions titres importées"})
             ctx.fLog->EcritLigne(line);
-        ctx.fLog->EcritLigne("Rejet transaction (7) pour Activité 4 non prise en charge par Fintrove : Transaction du "
-                             "01/02/2004 sur le compte (2) Titres pour un montant de 12,00 , mémo = ");
+        // Every cause the report can give, so the closing state is as long as a real one gets.
+        int htrn = 7;
+        for (const char* motif : {"Activité 4 non prise en charge par Fintrove", "Activité 5 non prise en charge par Fintrove",
+                                  "Activité 15 non prise en charge par Fintrove", "Activité 16 non prise en charge par Fintrove",
+                                  "Activité 18 non prise en charge par Fintrove", "Activité 8 non prise en charge par Fintrove",
+                                  "Compte portefeuille 8 non trouvé",
+                                  "Compte de trésorerie non associé au compte portefeuille 8"})
+            ctx.fLog->EcritLigne("Rejet transaction (" + std::to_string(htrn++) + ") pour " + motif +
+                                 " : Transaction du 01/02/2004 sur le compte (2) Titres pour un montant de 12,00 , mémo = ");
         ctx.fLog->Ferme();
         ctx.fLog.reset();
-        ctx.iNbRejets = 1;
-        ctx.sResumeControle = "Compte      Money    Fintrove   Ecart\nCourant   1 234,56  1 234,56    0,00";
+        ctx.iNbRejets = 8;
+        ctx.sResumeControle = "Compte      Money    Fintrove   Ecart\n";
+        for (const char* compte : {"Courant", "Livret A", "Livret de développement durable", "Plan d'épargne en actions",
+                                   "Compte titres", "Carte de crédit", "Épargne logement", "Prêt immobilier"})
+            ctx.sResumeControle += std::string(compte) + "   1 234,56  1 234,56    0,00\n";
         ctx.sNomFicControle = deep.toStdString() + "/Budget familial de la maison_controle.csv";
         ctx.bTrtOK = true;
         WriteFile(choices.sNomFicFVD);
@@ -216,6 +248,13 @@ TEST(WizardLookTest, MigrationWindowWhileRunningAndInItsClosingState) {
         EXPECT_TRUE(window.fin->lRejets->text().contains(QStringLiteral("intérêts")));
         EXPECT_TRUE(window.fin->lControle->isVisibleTo(&window));
         EXPECT_TRUE(window.fin->bOuvrirCompteRendu->isDefault()) << "rejects: the report comes first";
+        EXPECT_EQ(window.fin->lControle->font(), window.fin->lMessage->font()) << "the window's own font";
+        EXPECT_TRUE(window.fin->lNomFicFVD->textInteractionFlags() & Qt::TextSelectableByMouse);
+        window.fin->bCopierFVD->click();
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), choices.sNomFicFVD) << "the path whole, unbroken";
+        window.fin->bCopierResume->click();
+        EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(choices.sNomFicLog));
+        EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("intérêts")));
         // An opening that fails says so with the path.
         prompts.openSucceeds = false;
         prompts.messages.clear();

@@ -175,3 +175,24 @@ TEST(MnyExportProgram, ListsTablesWithRowCountsAndRejectsBadArguments) {
         EXPECT_NE(bad.err.find("usage"), std::string::npos);
     }
 }
+
+TEST(MnyExportProgram, CheckOpensTheFileWithThePasswordAndWritesNothing) {
+    SKIP_WITHOUT_MONEY_FIXTURES();
+    TempDir dir;
+    std::ofstream(dir / "not-money.mny") << std::string(20000, 'x');
+    struct Case { std::string source; const char* input; int status; };
+    const Case cases[] = {
+        {FixturePath("money2004-pwd.mny"), "123@abc!\n", 0},
+        {FixturePath("money2002.mny"), "\n", 0},
+        {FixturePath("money2004-pwd.mny"), "wrong\n", 4},
+        {FixturePath("money2004-pwd.mny"), "\n", 4},
+        {FixturePath("money2002.mny"), "x\n", 5},
+        {dir / "not-money.mny", "\n", 3},
+        {dir / "missing.mny", "\n", 6},
+    };
+    for (const auto& c : cases) {
+        RunResult r = RunMnyExport({"--check", c.source}, dir.path(), c.input);
+        EXPECT_EQ(r.status, c.status) << c.source << " " << c.input << ": " << r.err;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << "no log, no export";
+    }
+}

@@ -1,8 +1,9 @@
 // mnyexport: exports a Money file into an SQLite database, reporting progress in log.txt
-// of the working folder; or, with --tables, lists the tables and their row counts.
+// of the working folder; or, with --tables, lists the tables and their row counts; or, with
+// --check, only opens the file with the password (nothing written) and tells by its exit code.
 // The password is read from standard input (one line, empty for none), never taken from
 // the command line, where other users of the machine could see it.
-// Exit codes: 0 done; 1 any other error; 2 usage; and for an export that a Money file stops:
+// Exit codes: 0 done; 1 any other error; 2 usage; and for an export or a check that a Money file stops:
 // 3 not a Money file or damaged, 4 wrong password, 5 a password given for a file without one,
 // 6 the file cannot be read (gone, no permission); and for an export the disk stops: 7 the disk
 // is full, 8 the export or the log cannot be written (I/O error, read-only or refused folder).
@@ -65,6 +66,18 @@ int ExitCodeOf(const fvd::MnyError& e, const std::string& moneyPath, const std::
     }
 }
 
+// The file opens with this password: what the wizard asks before the user goes on.
+int CheckFile(const std::string& moneyPath) {
+    const std::string password = ReadPassword();
+    try {
+        fvd::MnyDatabase::Open(moneyPath, password);
+        return 0;
+    } catch (const fvd::MnyError& e) {
+        std::fprintf(stderr, "mnyexport: %s\n", e.what());
+        return ExitCodeOf(e, moneyPath, password);
+    }
+}
+
 int ExportFile(const std::string& moneyPath, const std::string& exportPath) {
     fvd::ExportLog log("log.txt");
     const std::string password = ReadPassword();
@@ -101,10 +114,12 @@ int main(int argc, char** argv) {
     try {
         const std::vector<std::string> args = fvd::mnysys::Utf8Arguments(argc, argv);
         if (args.size() == 3 && args[1] == "--tables") return ListTables(args[2]);
+        if (args.size() == 3 && args[1] == "--check") return CheckFile(args[2]);
         if (args.size() == 3 && !args[1].empty() && args[1][0] != '-') return ExportFile(args[1], args[2]);
         std::fprintf(stderr,
                      "usage: mnyexport MONEY_FILE EXPORT_FILE   (writes log.txt in the current folder)\n"
                      "       mnyexport --tables MONEY_FILE\n"
+                     "       mnyexport --check MONEY_FILE   (opens it only; exit code 0, 3, 4, 5 or 6)\n"
                      "The Money password is read from standard input (an empty line for none).\n");
         return 2;
     } catch (const std::exception& e) {

@@ -51,7 +51,9 @@ TEST(BilanMigrationTest, CountsAndGroupedRejectsComeFromTheReportLines) {
     EXPECT_FALSE(bilan.vGroupes[0].cause.sConseil.empty());
     EXPECT_EQ(bilan.vGroupes[1].iNbWarnings, 1);
     EXPECT_EQ(bilan.vGroupes[1].cause.sCle, "devise");
-    EXPECT_NE(bilan.vGroupes[2].cause.sLibelle.find("opération sur titres n° 99"), std::string::npos);
+    EXPECT_EQ(bilan.vGroupes[2].cause.sCle, "activite-autre");
+    for (const GroupeRejets& g : bilan.vGroupes)
+        EXPECT_EQ(g.cause.sLibelle.find_first_of("0123456789"), std::string::npos) << "a plain name: " << g.cause.sLibelle;
     EXPECT_EQ(bilan.vGroupes[3].cause.sCle, "doublon");
 
     const std::vector<std::string> lines = LignesGroupes(bilan.vGroupes);
@@ -73,6 +75,8 @@ TEST(BilanMigrationTest, EveryReasonTheStagesWriteHasItsOwnCause) {
         {"Compte portefeuille 8 non trouvé", "portefeuille"},
         {"Compte de trésorerie non associé au compte portefeuille 8", "tresorerie"},
         {"Autre chose", "autre:Autre chose"},
+        {"Activité 8 non prise en charge par Fintrove", "activite-autre"},
+        {"Activité 99 non prise en charge par Fintrove", "activite-autre"},
     };
     for (const auto& [reason, key] : cases) EXPECT_EQ(CauseDuMotif(reason).sCle, key) << reason;
 }
