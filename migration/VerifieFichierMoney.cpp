@@ -2,6 +2,7 @@
 
 #include "platform/ChildProcess.h"
 #include "platform/Env.h"
+#include "platform/Paths.h"
 
 #include <chrono>
 #include <filesystem>
@@ -19,7 +20,7 @@ constexpr auto kAttenteMax = std::chrono::seconds(20);
 EchecExport VerifieFichierMoney(const std::string& sNomFicMNY, const std::string& sMdpMoney,
                                 const std::string& sConvertisseur) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(sNomFicMNY, ec)) return EchecExport::FichierAbsent;
+    if (!std::filesystem::is_regular_file(platform::PathFromUtf8(sNomFicMNY), ec)) return EchecExport::FichierAbsent;
     std::unique_ptr<platform::ChildProcess> convertisseur;
     try {
         convertisseur = platform::ChildProcess::Start(sConvertisseur, {"--check", sNomFicMNY},
