@@ -4,7 +4,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 
+#include "engine/storage/DBHeader.h"
 #include "migration/CauseFrancaise.h"
 #include "platform/Env.h"
 #include "platform/LockFile.h"
@@ -114,6 +116,12 @@ void DossierPublication::Termine() {
     } catch (const platform::EnvError&) {
     }
     if (FVerrouTenu) FVerrouTenu->Remove();
+}
+
+bool EstUnDossier(const std::string& sChemin) {
+    char debut[kSignatureSize] = {};
+    std::ifstream f(sChemin, std::ios::binary);
+    return f.read(debut, sizeof debut) && std::memcmp(debut, kDatabaseSignature, kSignatureSize) == 0;
 }
 
 }  // namespace fvd

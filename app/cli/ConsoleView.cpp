@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 
 #include "app/cli/InterruptFlag.h"
@@ -26,12 +27,30 @@ void ConsoleView::Progress(const ProgressBar&, const ProgressBar& pbTotal) {
 }
 
 void ConsoleView::Redessine() {
-    if (!FProgress) return;
+    if (!FProgress) {
+        LigneSimple();
+        return;
+    }
     const int max = std::max(FTotal.iMaximum, 1);
     const int percent = std::clamp(FTotal.iPosition * 100 / max, 0, 100);
     FErr << "\r\033[K[" << (percent < 10 ? "  " : percent < 100 ? " " : "") << percent << " %] " << FStatut
          << std::flush;
     FLigneOuverte = true;
+}
+
+void ConsoleView::LigneSimple() {
+    if (FOptions.bQuiet || FStatut.empty()) return;
+    // The step is the status up to its count ("Récupération des opérations: 41116 opérations").
+    const std::string etape = FStatut.substr(0, FStatut.find(':'));
+    const long long seconde =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (etape == FEtapeEcrite && seconde == FSecondeEcrite) return;
+    if (etape == FEtapeEcrite && FStatut == FDerniereLigne) return;
+    FEtapeEcrite = etape;
+    FSecondeEcrite = seconde;
+    FDerniereLigne = FStatut;
+    const int max = std::max(FTotal.iMaximum, 1);
+    FErr << "[" << std::clamp(FTotal.iPosition * 100 / max, 0, 100) << " %] " << FStatut << "\n" << std::flush;
 }
 
 void ConsoleView::TermineLigne() {
@@ -60,8 +79,9 @@ std::string ConsoleView::Question(const std::string& prompt) {
 
 int ConsoleView::MsgConfirmation(const DialogText& d) {
     TermineLigne();
-    FErr << d.sInstruction << "\n" << d.sContenu << "\n";
-    if (FOptions.bYes || !FInteractive) return idYes;   // a Ctrl+C on an unattended run means "cancel"
+    const bool repondu = FOptions.bYes || !FInteractive;
+    if (!(repondu && FOptions.bQuiet)) FErr << d.sInstruction << "\n" << d.sContenu << "\n";
+    if (repondu) return idYes;   // a Ctrl+C on an unattended run means "cancel"
     const std::string a = Question("(o/n) ");
     return (!a.empty() && (a[0] == 'o' || a[0] == 'O' || a[0] == 'y' || a[0] == 'Y')) ? idYes : idNo;
 }

@@ -1,12 +1,12 @@
 #include "app/cli/PasswordInput.h"
 
 #include <fcntl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <stdexcept>
 
 #include "migration/MotDePasseMoney.h"
+#include "platform/TerminalEcho.h"
 
 namespace fvd {
 
@@ -37,27 +37,26 @@ std::string LitMotDePasse(std::istream& in) {
 }
 
 std::string DemandeMotDePasse() {
-    const int fd = open("/dev/tty", O_RDWR | O_NOCTTY);
-    if (fd < 0) throw std::runtime_error("Pas de terminal pour demander le mot de passe : utilisez --password-stdin");
+    const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("pas de terminal pour demander le mot de passe : utilisez --password-stdin");
     const char prompt[] = "Mot de passe Money : ";
     (void)!write(fd, prompt, sizeof prompt - 1);
-    termios saved{};
-    const bool tty = tcgetattr(fd, &saved) == 0;
-    if (tty) {
-        termios quiet = saved;
-        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-        tcsetattr(fd, TCSAFLUSH, &quiet);
-    }
     std::string password;
-    char c = 0;
-    bool tropLong = false;
-    while (read(fd, &c, 1) == 1 && c != '\n' && c != '\r') {
-        if (password.size() >= kOctetsMax) tropLong = true;   // read to the line end, keep nothing more
-        else password += c;
+    bool tropLong = false, interrompu = false;
+    {
+        // Echo comes back on every way out, Ctrl+C and kill included.
+        const platform::TerminalEchoOff silence(fd);
+        char c = 0;
+        ssize_t n = 0;
+        while ((n = read(fd, &c, 1)) == 1 && c != '\n' && c != '\r') {
+            if (password.size() >= kOctetsMax) tropLong = true;   // read to the line end, keep nothing more
+            else password += c;
+        }
+        interrompu = n < 0;
     }
-    if (tty) tcsetattr(fd, TCSAFLUSH, &saved);
     (void)!write(fd, "\n", 1);
     close(fd);
+    if (interrompu) throw std::runtime_error("saisie du mot de passe interrompue");
     if (tropLong) TropLong();
     VerifieLongueur(password);
     return password;
