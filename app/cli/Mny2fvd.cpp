@@ -63,8 +63,9 @@ void VerifieDestination(const std::string& sSource, const std::string& sOut) {
                                 " lui-même : rien n'est écrit ; choisissez un autre nom pour --out",
                             kEchec);
     }
+    // A folder stays where it is: the publication cannot rename a dossier over it.
     std::error_code ec;
-    if (fs::exists(sOut, ec) && !EstUnDossier(sOut)) {
+    if (fs::exists(sOut, ec) && !fs::is_directory(sOut, ec) && !EstUnDossier(sOut)) {
         std::string texte = "le fichier " + sOut + " existe et n'est pas un dossier Fintrove : il n'est pas remplacé";
         if (!sSource.empty()) texte += " par la migration de " + sSource;
         throw EchecAvantRun(texte + " ; choisissez un autre nom pour --out", kEchec);

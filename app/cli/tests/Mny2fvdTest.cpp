@@ -13,6 +13,7 @@
 #include "app/cli/tests/Mny2fvdRun.h"
 #include "app/cli/PasswordInput.h"
 #include "data/tests/ExportFixture.h"
+#include "engine/storage/DBHeader.h"
 
 namespace fvd {
 namespace {
@@ -135,10 +136,12 @@ TEST(Mny2fvd, FailuresAreClearAndLoseNothing) {
     // An existing dossier is not replaced without --yes when nobody can be asked.
     test::ExportFixture fx(test::kLignesMenage);
     {
-        std::ofstream(d / "Existant.fvd") << "ancien dossier";
+        const std::string ancien = std::string(kDatabaseSignature) + "ancien dossier";
+        std::ofstream(d / "Existant.fvd") << ancien;
         const Sortie s = Lance({"--from-export", fx.Path(), "--out", d / "Existant.fvd"});
         EXPECT_EQ(s.iStatut, 2);
-        EXPECT_EQ(test::LitFichier(d / "Existant.fvd"), "ancien dossier");
+        EXPECT_NE(s.sErr.find("Utilisez --yes"), std::string::npos) << s.sErr;
+        EXPECT_EQ(test::LitFichier(d / "Existant.fvd"), ancien);
         EXPECT_FALSE(std::filesystem::exists(d / "Existant_log.txt"));
     }
     // A missing Money file, a missing export, a foreign file.
