@@ -15,6 +15,7 @@
 #include "migration/RunFolder.h"
 #include "migration/RunProgress.h"
 #include "migration/Stages.h"
+#include "migration/TexteModifie.h"
 #include "migration/TfMigration.h"
 #include "platform/ExitSweeper.h"
 
@@ -194,6 +195,8 @@ void EcritLogSiOuvert(TfMigration& ctx, const std::string& texte) {
 void Deroule(TfMigration& ctx, RunView& view, Etat& etat) {
     ctx.fLog = MigrationReport::Cree(ctx.sNomFicLog);
     EcritEnTeteRapport(ctx);
+    // A text the dossier cannot hold as given is stored as it can be, never without a word.
+    const TextChangeWatch textes([&ctx](const TextChange& c) { NoteTexteModifie(ctx, c); });
 
     bool exported = false;
     if (!ctx.sNomFicExportExistant.empty()) {
@@ -234,6 +237,7 @@ void LanceMigration(TfMigration& ctx, RunView& view) {
     ctx.bTrtOK = false;
     ctx.iDerCodeEcri = ctx.iDerCodeVentil = ctx.iDerCodeEch = 0;
     ctx.controle = SuiviControle();
+    ctx.vTextesModifies.clear();
     ctx.sResumeControle.clear();
     ctx.sNomFicControle.clear();
     ctx.sNomFicFVDTravail.clear();

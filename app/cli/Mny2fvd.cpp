@@ -17,6 +17,7 @@
 #include "migration/ExporteConvertisseur.h"
 #include "migration/MigrationReport.h"
 #include "migration/RunFolder.h"
+#include "migration/TexteModifie.h"
 #include "platform/ChildProcess.h"
 #include "platform/FileIdentity.h"
 #include "platform/TerminalEcho.h"
@@ -109,6 +110,8 @@ void EcritBilanTexte(const TfMigration& ctx, std::ostream& out) {
         const std::vector<std::string> groupes = LignesGroupes(LitBilan(ctx.sNomFicLog).vGroupes);
         if (!groupes.empty()) out << "Transactions non reprises ou à vérifier, par cause :\n";
         for (const auto& line : groupes) out << line << "\n";
+        if (!ctx.vTextesModifies.empty()) out << "Textes modifiés pour tenir dans le dossier :\n";
+        for (const TextChange& c : ctx.vTextesModifies) out << "  " << TexteModifie(c) << "\n";
     }
     if (ctx.bTrtOK && !ctx.sResumeControle.empty()) {
         out << ctx.sResumeControle;

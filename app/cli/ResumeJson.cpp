@@ -83,6 +83,14 @@ std::string ResumeJson(const TfMigration& ctx, int statut) {
              ",\"conseil\":" + ChaineJson(g.cause.sConseil) + "}";
         premier = false;
     }
+    j += "],\"textes_modifies\":[";
+    premier = true;
+    for (const TextChange& t : ctx.vTextesModifies) {
+        j += std::string(premier ? "" : ",") + "{\"champ\":" +
+             ChaineJson((t.sTable.empty() ? "" : t.sTable + ".") + t.sField) + ",\"donne\":" + ChaineJson(t.sGiven) +
+             ",\"enregistre\":" + ChaineJson(t.sStored) + "}";
+        premier = false;
+    }
     const SuiviControle& c = ctx.controle;
     j += "],\"controle_soldes\":{\"comptes_identiques\":" + std::to_string(c.iNbComptesIdentiques) +
          ",\"ecarts_expliques\":" + std::to_string(c.iNbEcartsExpliques) +

@@ -1,7 +1,8 @@
 // The summary of a run as one JSON object for scripts (mny2fvd --json): the exit status and
 // what it means, the paths of the dossier, its report and its check file, the count of each
-// kind of item carried over, the rejects and warnings by cause, the outcome of the balance
-// check and the exchange rates the run made up, which the user should correct in Fintrove.
+// kind of item carried over, the rejects and warnings by cause, the texts stored otherwise than
+// given, the outcome of the balance check and the exchange rates the run made up, which the user
+// should correct in Fintrove.
 #pragma once
 
 #include <string>

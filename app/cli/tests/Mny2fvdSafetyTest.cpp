@@ -17,6 +17,7 @@
 #include "app/cli/Mny2fvd.h"
 #include "app/cli/tests/Mny2fvdRun.h"
 #include "data/tests/ExportFixture.h"
+#include "engine/access/values/Cp1252.h"
 #include "engine/storage/DBHeader.h"
 #include "platform/tests/PseudoTerminal.h"
 
@@ -281,6 +282,48 @@ TEST(Mny2fvdSafety, GnuFormsJsonAndQuiet) {
         EXPECT_EQ(lignes.sErr.find('\r'), std::string::npos);
     }
     EXPECT_EQ(lignes.sOut.find(" %] "), std::string::npos);
+}
+
+}  // namespace
+}  // namespace fvd
+
+namespace fvd {
+namespace {
+
+TEST(Mny2fvdSafety, TextsTheDossierCannotHoldAreWarnedWithBothValues) {
+    Repertoire d;
+    test::ExportFixture fx(test::kLignesMenage);
+    const std::string long37 = "Jean-Baptiste-Alexandre-Maximilien-Y";   // 36 characters, the field holds 30
+    struct Case {
+        std::string sNom, sPrenom;
+        int iStatut;
+        std::vector<std::string> vLignes;   // in the summary, as given and as stored
+    };
+    const Case cases[] = {
+        {"Łukasz", "Anna", 1,
+         {"Dossier.Nom : « Łukasz » enregistré « ?ukasz » (caractère absent du jeu Windows-1252 du dossier)",
+          "Dossier.Lib : « Anna Łukasz » enregistré « Anna ?ukasz »"}},
+        {"Durand", long37, 1,
+         {"Dossier.Prenom : « " + long37 + " » enregistré « " + long37.substr(0, 30) +
+          " » (texte coupé à 30 caractères)"}},
+        {"Hélène", "Émile", 0, {}},   // Windows-1252 holds them: nothing to say
+    };
+    for (const Case& c : cases) {
+        const Sortie s = Lance({"--from-export", fx.Path(), "--out", d / "T.fvd", "--yes", "--nom", c.sNom, "--prenom",
+                                c.sPrenom});
+        EXPECT_EQ(s.iStatut, c.iStatut) << c.sNom << ": " << s.sErr;
+        EXPECT_EQ(s.sOut.find("Textes modifiés") != std::string::npos, !c.vLignes.empty()) << s.sOut;
+        const std::string rapport = Cp1252::ToUtf8(test::LitFichier(d / "T_log.txt"));
+        for (const std::string& ligne : c.vLignes) {
+            EXPECT_NE(s.sOut.find(ligne), std::string::npos) << ligne << "\n" << s.sOut;
+            // The report is Windows-1252: what it cannot show of the given text is written as U+XXXX.
+            EXPECT_NE(rapport.find("Avertissement texte modifié : " + ligne.substr(0, ligne.find(" : "))),
+                      std::string::npos);
+        }
+        if (c.sNom == "Łukasz") {
+            EXPECT_NE(rapport.find("« U+0141ukasz » enregistré « ?ukasz »"), std::string::npos) << rapport;
+        }
+    }
 }
 
 }  // namespace
