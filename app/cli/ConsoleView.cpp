@@ -90,7 +90,23 @@ void ConsoleView::MsgErreur(const DialogText& d) {
     TermineLigne();
     FErr << "Erreur : ";
     if (!d.sInstruction.empty()) FErr << d.sInstruction << "\n";
-    if (!d.sContenu.empty()) FErr << d.sContenu << "\n";
+    const std::string contenu = FOptions.bVerbose ? d.sContenu : SansDetailTechnique(d.sContenu);
+    if (!contenu.empty()) FErr << contenu << "\n";
+}
+
+std::string SansDetailTechnique(const std::string& texte) {
+    // A French cause comes first; the engine's own text follows it on a line of its own, in
+    // parentheses. Without a cause, the technical text is all there is to show.
+    std::string cause, detail;
+    for (size_t debut = 0; debut <= texte.size();) {
+        const size_t fin = std::min(texte.find('\n', debut), texte.size());
+        const std::string ligne = texte.substr(debut, fin - debut);
+        const bool technique = ligne.size() >= 2 && ligne.front() == '(' && ligne.back() == ')';
+        (technique ? detail : cause) += (technique ? detail : cause).empty() ? ligne : "\n" + ligne;
+        debut = fin + 1;
+    }
+    if (detail.empty() || cause.empty()) return texte;
+    return cause + "\n(--verbose donne le détail technique)";
 }
 
 void ConsoleView::AfficheErreurAppli(const std::string& sSource, const std::string& sRoutine, int iCode,

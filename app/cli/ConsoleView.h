@@ -51,4 +51,8 @@ private:
     ProgressBar FTotal;
 };
 
+// An error text without its technical lines (the engine's own text, in parentheses after the
+// French cause), which --verbose shows; a text with no French cause is kept whole.
+std::string SansDetailTechnique(const std::string& texte);
+
 }  // namespace fvd

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "app/cli/CliOptions.h"
+#include "app/cli/ConsoleView.h"
 #include "app/cli/Mny2fvd.h"
 #include "app/cli/tests/Mny2fvdRun.h"
 #include "data/tests/ExportFixture.h"
@@ -323,6 +324,37 @@ TEST(Mny2fvdSafety, TextsTheDossierCannotHoldAreWarnedWithBothValues) {
         if (c.sNom == "Łukasz") {
             EXPECT_NE(rapport.find("« U+0141ukasz » enregistré « ?ukasz »"), std::string::npos) << rapport;
         }
+    }
+}
+
+}  // namespace
+}  // namespace fvd
+
+namespace fvd {
+namespace {
+
+TEST(Mny2fvdSafety, TheEngineTextOnlyUnderVerbose) {
+    const std::string cause = "Disque plein : libérez de la place sur le disque du dossier.";
+    const std::string technique = "(EFVDException 10243: write failed on /d/x.fvd)";
+    struct Case {
+        std::string sTexte;
+        bool bVerbose;
+        bool bCause, bTechnique;
+    };
+    const Case cases[] = {
+        {cause + "\n" + technique, false, true, false},
+        {cause + "\n" + technique, true, true, true},
+        {technique, false, false, true},   // no French cause: the technical text is all there is
+    };
+    for (const Case& c : cases) {
+        TfMigration ctx;
+        Mny2fvdOptions o;
+        o.bVerbose = c.bVerbose;
+        std::ostringstream err;
+        ConsoleView view(ctx, o, err, false, false);
+        view.MsgErreur({kCaptionMigration, "", c.sTexte});
+        EXPECT_EQ(err.str().find(cause) != std::string::npos, c.bCause) << err.str();
+        EXPECT_EQ(err.str().find("10243") != std::string::npos, c.bTechnique) << err.str();
     }
 }
 
