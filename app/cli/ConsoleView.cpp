@@ -88,7 +88,7 @@ int ConsoleView::MsgConfirmation(const DialogText& d) {
 
 void ConsoleView::MsgErreur(const DialogText& d) {
     TermineLigne();
-    FErr << "Erreur : ";
+    FErr << "mny2fvd : Erreur : ";
     if (!d.sInstruction.empty()) FErr << d.sInstruction << "\n";
     const std::string contenu = FOptions.bVerbose ? d.sContenu : SansDetailTechnique(d.sContenu);
     if (!contenu.empty()) FErr << contenu << "\n";

@@ -150,7 +150,7 @@ TEST(Mny2fvd, FailuresAreClearAndLoseNothing) {
     std::ofstream(d / "texte.db") << "pas une base";
     const Sortie foreign = Lance({"--from-export", d / "texte.db", "--out", d / "b.fvd", "--yes"});
     EXPECT_EQ(foreign.iStatut, 2);
-    EXPECT_NE(foreign.sErr.find("Erreur : "), std::string::npos) << foreign.sErr;
+    EXPECT_NE(foreign.sErr.find("mny2fvd : Erreur : "), std::string::npos) << foreign.sErr;
     EXPECT_EQ(test::LitFichier(d / "texte.db"), "pas une base");
     EXPECT_FALSE(std::filesystem::exists(d / "b.fvd"));
 }
