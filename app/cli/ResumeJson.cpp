@@ -71,14 +71,18 @@ std::string ResumeJson(const TfMigration& ctx, int statut) {
     bool premier = true;
     for (const CompteBilan& c : bilan.vComptes) {
         if (c.iNombre < 0) continue;
-        j += (premier ? "" : ",") + ChaineJson(c.szLibelle) + ":" + std::to_string(c.iNombre);
+        if (!premier) j += ',';
+        j += ChaineJson(c.szLibelle);
+        j += ':';
+        j += std::to_string(c.iNombre);
         premier = false;
     }
     j += "},\"rejets\":" + std::to_string(ctx.iNbRejets) + ",\"avertissements\":" + std::to_string(ctx.iNbWarnings);
     j += ",\"causes\":[";
     premier = true;
     for (const GroupeRejets& g : bilan.vGroupes) {
-        j += std::string(premier ? "" : ",") + "{\"cause\":" + ChaineJson(g.cause.sLibelle) +
+        if (!premier) j += ',';
+        j += "{\"cause\":" + ChaineJson(g.cause.sLibelle) +
              ",\"rejets\":" + std::to_string(g.iNbRejets) + ",\"avertissements\":" + std::to_string(g.iNbWarnings) +
              ",\"conseil\":" + ChaineJson(g.cause.sConseil) + "}";
         premier = false;
@@ -86,7 +90,8 @@ std::string ResumeJson(const TfMigration& ctx, int statut) {
     j += "],\"textes_modifies\":[";
     premier = true;
     for (const TextChange& t : ctx.vTextesModifies) {
-        j += std::string(premier ? "" : ",") + "{\"champ\":" +
+        if (!premier) j += ',';
+        j += "{\"champ\":" +
              ChaineJson((t.sTable.empty() ? "" : t.sTable + ".") + t.sField) + ",\"donne\":" + ChaineJson(t.sGiven) +
              ",\"enregistre\":" + ChaineJson(t.sStored) + "}";
         premier = false;
@@ -99,7 +104,8 @@ std::string ResumeJson(const TfMigration& ctx, int statut) {
     j += ",\"taux_inventes\":[";
     premier = true;
     for (const TauxInvente& t : c.vTauxInventes) {
-        j += std::string(premier ? "" : ",") + "{\"devise\":" + ChaineJson(t.sDevise1) +
+        if (!premier) j += ',';
+        j += "{\"devise\":" + ChaineJson(t.sDevise1) +
              ",\"contre\":" + ChaineJson(t.sDevise2) + ",\"cours\":" + Nombre(t.fCours) +
              ",\"date\":" + ChaineJson(DateIso(t.dtJour)) + "}";
         premier = false;
