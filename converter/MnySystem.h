@@ -1,6 +1,6 @@
 // What the Money reader and mnyexport ask of the operating system, kept inside converter/ (it
-// stands alone, without platform/): a read-only file mapping, files created, replaced and
-// removed by UTF-8 path, the password typed without echo, the MD5 and SHA-1 digests, and the
+// stands apart from the program): a read-only file mapping, files created, replaced and
+// removed by UTF-8 path, the MD5 and SHA-1 digests, and the
 // program's arguments in UTF-8. MnySystemPosix.cpp and MnySystemWin.cpp implement it (OpenSSL
 // on POSIX, BCrypt on Windows); each compiles to nothing on the other system.
 #pragma once
@@ -31,20 +31,6 @@ std::string NewUniqueFile(const std::string& prefix);
 // Renames `from` over `to` (replacing it); throws ExportWriteError when the system refuses.
 void ReplaceFile(const std::string& from, const std::string& to);
 void RemoveFile(const std::string& path);
-
-bool StdinIsTerminal();
-// Turns the echo of the terminal on standard input off for its lifetime.
-class StdinEchoOff {
-public:
-    StdinEchoOff();
-    ~StdinEchoOff();
-    StdinEchoOff(const StdinEchoOff&) = delete;
-    StdinEchoOff& operator=(const StdinEchoOff&) = delete;
-
-private:
-    bool FChanged = false;
-    unsigned long FSaved = 0;
-};
 
 enum class DigestKind { Md5, Sha1 };
 // Throws MnyError(Io) when the system's digest fails.

@@ -9,7 +9,6 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -94,24 +93,6 @@ void ReplaceFile(const std::string& from, const std::string& to) {
 }
 
 void RemoveFile(const std::string& path) { std::remove(path.c_str()); }
-
-bool StdinIsTerminal() { return isatty(STDIN_FILENO); }
-
-StdinEchoOff::StdinEchoOff() {
-    termios saved{};
-    if (tcgetattr(STDIN_FILENO, &saved) != 0) return;
-    termios quiet = saved;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    FSaved = saved.c_lflag;
-    FChanged = tcsetattr(STDIN_FILENO, TCSANOW, &quiet) == 0;
-}
-
-StdinEchoOff::~StdinEchoOff() {
-    termios now{};
-    if (!FChanged || tcgetattr(STDIN_FILENO, &now) != 0) return;
-    now.c_lflag = static_cast<tcflag_t>(FSaved);
-    tcsetattr(STDIN_FILENO, TCSANOW, &now);
-}
 
 std::vector<uint8_t> Digest(DigestKind kind, std::span<const uint8_t> data) {
     std::vector<uint8_t> out(EVP_MAX_MD_SIZE);

@@ -116,20 +116,6 @@ void ReplaceFile(const std::string& from, const std::string& to) {
 
 void RemoveFile(const std::string& path) { DeleteFileW(Wide(path).c_str()); }
 
-bool StdinIsTerminal() { return _isatty(_fileno(stdin)); }
-
-StdinEchoOff::StdinEchoOff() {
-    HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
-    DWORD mode = 0;
-    if (!GetConsoleMode(in, &mode)) return;
-    FSaved = mode;
-    FChanged = SetConsoleMode(in, mode & ~DWORD(ENABLE_ECHO_INPUT)) != 0;
-}
-
-StdinEchoOff::~StdinEchoOff() {
-    if (FChanged) SetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), DWORD(FSaved));
-}
-
 std::vector<uint8_t> Digest(DigestKind kind, std::span<const uint8_t> data) {
     BCRYPT_ALG_HANDLE algorithm = nullptr;
     BCRYPT_HASH_HANDLE hash = nullptr;

@@ -3,7 +3,9 @@
 #include <cstring>
 #include <filesystem>
 #include <vector>
+#include <fstream>
 
+#include "engine/storage/DBHeader.h"
 #include "migration/CauseFrancaise.h"
 #include "engine/storage/RollbackJournal.h"
 #include "platform/Env.h"
@@ -186,6 +188,12 @@ void DossierPublication::Termine() {
     } catch (const platform::EnvError&) {
     }
     if (FVerrouTenu) FVerrouTenu->Remove();
+}
+
+bool EstUnDossier(const std::string& sChemin) {
+    char debut[kSignatureSize] = {};
+    std::ifstream f(platform::PathFromUtf8(sChemin), std::ios::binary);
+    return f.read(debut, sizeof debut) && std::memcmp(debut, kDatabaseSignature, kSignatureSize) == 0;
 }
 
 }  // namespace fvd

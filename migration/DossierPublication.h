@@ -74,6 +74,10 @@ private:
     bool FTermine = false;
 };
 
+// True when sChemin begins as a dossier does (its signature), so that a run may replace it;
+// any other file (a Money file, an export, a document) must never be replaced by a dossier.
+bool EstUnDossier(const std::string& sChemin);
+
 // "Le dossier <path> est utilisé par un autre programme : ..." for a refused run.
 std::string TexteDossierUtilise(const std::string& sChemin);
 

@@ -149,9 +149,12 @@ bool ExporteAvecConvertisseur(TfMigration& ctx, RunView& view, const std::string
 
     std::unique_ptr<platform::ChildProcess> convertisseur;
     try {
-        // The password goes through the converter's standard input, never its command line.
-        convertisseur = platform::ChildProcess::Start(sConvertisseur, {ctx.sNomFicMNY, t / sNomExport}, t.chemin(),
-                                            ctx.sMdpMoney + "\n");
+        // The password goes through the converter's standard input, never its command line. The
+        // converter is quiet: its exit status and its log tell the run what happened, and the run
+        // tells the user in its own words.
+        convertisseur = platform::ChildProcess::Start(sConvertisseur,
+                                                      {ctx.sNomFicMNY, t / sNomExport, "--log=" + sJournal, "--quiet"},
+                                                      t.chemin(), ctx.sMdpMoney + "\n");
     } catch (const std::system_error& e) {
         ctx.eEchecExport = EchecExport::Convertisseur;
         EcritLog(ctx, e.code().message());

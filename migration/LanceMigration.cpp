@@ -16,6 +16,7 @@
 #include "migration/RunFolder.h"
 #include "migration/RunProgress.h"
 #include "migration/Stages.h"
+#include "migration/TexteModifie.h"
 #include "migration/TfMigration.h"
 #include "platform/Env.h"
 #include "engine/storage/RollbackJournal.h"
@@ -212,6 +213,8 @@ void EcritLogSiOuvert(TfMigration& ctx, const std::string& texte) {
 void Deroule(TfMigration& ctx, RunView& view, Etat& etat, bool& bCree) {
     ctx.fLog = MigrationReport::Cree(ctx.sNomFicLogTravail.empty() ? ctx.sNomFicLog : ctx.sNomFicLogTravail);
     EcritEnTeteRapport(ctx);
+    // A text the dossier cannot hold as given is stored as it can be, never without a word.
+    const TextChangeWatch textes([&ctx](const TextChange& c) { NoteTexteModifie(ctx, c); });
 
     bool exported = false;
     if (!ctx.sNomFicExportExistant.empty()) {
@@ -252,6 +255,7 @@ void LanceMigration(TfMigration& ctx, RunView& view) {
     ctx.bTrtOK = false;
     ctx.iDerCodeEcri = ctx.iDerCodeVentil = ctx.iDerCodeEch = 0;
     ctx.controle = SuiviControle();
+    ctx.vTextesModifies.clear();
     ctx.sResumeControle.clear();
     ctx.sNomFicControle.clear();
     ctx.sNomFicFVDTravail.clear();

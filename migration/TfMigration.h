@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/access/components/TextChangeWatch.h"
 #include "migration/EchecExport.h"
 #include "migration/RunView.h"
 #include "migration/SuiviControle.h"
@@ -69,6 +70,8 @@ struct TfMigration {
     int iRubCapital = 0;
     int iNbRejets = 0;
     int iNbWarnings = 0;
+    // Texts stored otherwise than given (each also a warning and a report line).
+    std::vector<TextChange> vTextesModifies;
     bool bAnnulation = false;        // set by the view when the user confirms "Annuler"
     bool bTrtOK = false;             // the run went through to the end, not cancelled
     EchecExport eEchecExport = EchecExport::Aucun;   // why the export step failed, if it did

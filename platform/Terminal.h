@@ -10,6 +10,8 @@
 
 namespace fvd::platform {
 
+class TerminalEchoOff;
+
 enum class StandardStream { Input, Output, Error };
 bool IsTerminal(StandardStream stream);
 
@@ -35,6 +37,7 @@ public:
 
     private:
         Terminal& FTerminal;
+        std::unique_ptr<TerminalEchoOff> FGuard;   // POSIX: restores on signals too
         bool FChanged = false;
         unsigned long FSaved = 0;   // the POSIX local flags or the Windows console mode
     };

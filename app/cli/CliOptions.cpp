@@ -2,41 +2,74 @@
 #include "platform/Paths.h"
 
 #include <filesystem>
+#include <optional>
 
 namespace fvd {
 
+namespace {
+
+[[noreturn]] void MotDePasseEnLigne() {
+    // A password on the command line is visible to every user of the machine.
+    throw UsageError("Le mot de passe ne se donne pas sur la ligne de commande : utilisez --password-stdin "
+                     "ou --ask-password");
+}
+
+}  // namespace
+
 Mny2fvdOptions ParseOptions(const std::vector<std::string>& args) {
     Mny2fvdOptions o;
+    bool finOptions = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        auto value = [&](const char* name) -> std::string {
-            if (i + 1 >= args.size() || args[i + 1].empty()) {
-                throw UsageError(std::string("L'option ") + name + " attend une valeur");
+        if (finOptions || a.size() < 2 || a[0] != '-') throw UsageError("Argument inattendu : " + a);
+        if (a == "--") {
+            finOptions = true;
+            continue;
+        }
+        // "--name=value" is "--name value".
+        const size_t egal = a.rfind("--", 0) == 0 ? a.find('=') : std::string::npos;
+        const std::string nom = a.substr(0, egal);
+        std::optional<std::string> attache;
+        if (egal != std::string::npos) attache = a.substr(egal + 1);
+        if (nom.rfind("--password", 0) == 0 && nom != "--password-stdin") MotDePasseEnLigne();
+        if (nom.rfind("--mdp", 0) == 0 || (nom == "--password-stdin" && attache)) MotDePasseEnLigne();
+        auto value = [&]() -> std::string {
+            if (attache) {
+                if (attache->empty()) throw UsageError("L'option " + nom + " attend une valeur");
+                return *attache;
             }
+            if (i + 1 >= args.size() || args[i + 1].empty()) throw UsageError("L'option " + nom + " attend une valeur");
             return args[++i];
         };
-        if (a == "--help" || a == "-h") o.bHelp = true;
-        else if (a == "--mny") o.sMny = value("--mny");
-        else if (a == "--out") o.sOut = value("--out");
-        else if (a == "--from-export") o.sFromExport = value("--from-export");
-        else if (a == "--nom") o.sNom = value("--nom");
-        else if (a == "--prenom") o.sPrenom = value("--prenom");
-        else if (a == "--classification") o.sClassification = value("--classification");
-        else if (a == "--password-stdin") o.bPasswordStdin = true;
-        else if (a == "--ask-password") o.bAskPassword = true;
-        else if (a == "--no-titres") o.bTitres = false;
-        else if (a == "--no-oper-titres") o.bOperTitres = false;
-        else if (a == "--yes" || a == "-y") o.bYes = true;
-        else if (a == "--demo") o.bDemo = true;
-        else if (a.rfind("--password", 0) == 0 || a.rfind("--mdp", 0) == 0) {
-            // A password on the command line is visible to every user of the machine.
-            throw UsageError("Le mot de passe ne se donne pas sur la ligne de commande : utilisez --password-stdin "
-                             "ou --ask-password");
-        } else {
-            throw UsageError("Option inconnue : " + a);
+        bool* flag = nullptr;
+        if (nom == "--mny") o.sMny = value();
+        else if (nom == "--out") o.sOut = value();
+        else if (nom == "--from-export") o.sFromExport = value();
+        else if (nom == "--nom") o.sNom = value();
+        else if (nom == "--prenom") o.sPrenom = value();
+        else if (nom == "--classification") o.sClassification = value();
+        else if (nom == "--help" || nom == "-h") flag = &o.bHelp;
+        else if (nom == "--version") flag = &o.bVersion;
+        else if (nom == "--password-stdin") flag = &o.bPasswordStdin;
+        else if (nom == "--ask-password") flag = &o.bAskPassword;
+        else if (nom == "--no-titres") {
+            if (attache) throw UsageError("L'option " + nom + " n'attend pas de valeur");
+            o.bTitres = false;
+        } else if (nom == "--no-oper-titres") {
+            if (attache) throw UsageError("L'option " + nom + " n'attend pas de valeur");
+            o.bOperTitres = false;
+        } else if (nom == "--yes" || nom == "-y") flag = &o.bYes;
+        else if (nom == "--demo") flag = &o.bDemo;
+        else if (nom == "--verbose" || nom == "-v") flag = &o.bVerbose;
+        else if (nom == "--quiet" || nom == "-q") flag = &o.bQuiet;
+        else if (nom == "--json") flag = &o.bJson;
+        else throw UsageError("Option inconnue : " + a);
+        if (flag) {
+            if (attache) throw UsageError("L'option " + nom + " n'attend pas de valeur");
+            *flag = true;
         }
     }
-    if (o.bHelp) return o;
+    if (o.bHelp || o.bVersion) return o;
     const int sources = !o.sMny.empty() + !o.sFromExport.empty() + o.bDemo;
     if (sources == 0) throw UsageError("Indiquez le fichier Money (--mny), une exportation (--from-export) ou --demo");
     if (sources > 1) throw UsageError("--mny, --from-export et --demo s'excluent");
@@ -45,6 +78,7 @@ Mny2fvdOptions ParseOptions(const std::vector<std::string>& args) {
         o.sOut = "demo.fvd";
     }
     if (o.bPasswordStdin && o.bAskPassword) throw UsageError("--password-stdin et --ask-password s'excluent");
+    if (o.bQuiet && o.bJson) throw UsageError("--quiet et --json s'excluent");
     if (!o.bTitres) o.bOperTitres = false;   // no investment transactions without securities
     std::filesystem::path out = platform::PathFromUtf8(o.sOut);
     if (out.extension().empty()) out += ".fvd";
@@ -70,7 +104,8 @@ std::string TexteAide() {
            "  --mny FICHIER          le fichier Microsoft Money 2005 à convertir\n"
            "  --password-stdin       lit le mot de passe Money sur la première ligne de l'entrée standard\n"
            "  --ask-password         demande le mot de passe Money au terminal, sans l'afficher\n"
-           "                         (le mot de passe ne se donne jamais sur la ligne de commande)\n"
+           "                         (le mot de passe ne se donne jamais sur la ligne de commande ; sans\n"
+           "                         ces options, un fichier protégé le fait demander au terminal)\n"
            "  --out FICHIER.fvd      le dossier Fintrove à créer (extension .fvd ajoutée si absente)\n"
            "  --nom NOM              nom du titulaire du dossier\n"
            "  --prenom PRENOM        prénom du titulaire du dossier\n"
@@ -83,11 +118,19 @@ std::string TexteAide() {
            "                         fichier Money ; ce fichier n'est ni modifié ni supprimé\n"
            "  --demo                 migre le jeu de démonstration livré avec le programme\n"
            "                         (dossier demo.fvd du répertoire courant sans --out)\n"
+           "  --quiet, -q            n'affiche rien d'autre que les erreurs\n"
+           "  --json                 écrit le bilan sur la sortie standard en un objet JSON\n"
+           "  --verbose, -v          ajoute aux messages d'erreur le code et le texte techniques\n"
            "  --help, -h             affiche cette aide\n"
+           "  --version              affiche la version du programme\n"
+           "\n"
+           "Les options acceptent aussi la forme --option=valeur ; -- termine les options.\n"
+           "L'avancement s'affiche sur la sortie d'erreur ; le bilan sur la sortie standard.\n"
            "\n"
            "Ctrl+C demande l'annulation du traitement, comme le bouton « Annuler ».\n"
            "Le nouveau dossier ne remplace le fichier DOSSIER.fvd qu'une fois terminé : après un échec ou\n"
-           "une annulation, le fichier existant reste tel qu'il était.\n"
+           "une annulation, le fichier existant reste tel qu'il était. Un fichier existant qui n'est pas un\n"
+           "dossier Fintrove (le fichier Money, l'exportation, un document) n'est jamais remplacé.\n"
            "\n"
            "Statut de sortie :\n"
            "  0  migration terminée sans rejet\n"
@@ -96,7 +139,9 @@ std::string TexteAide() {
            "     sur les titres ont modifié, ou un taux de change inventé pour une devise utilisée\n"
            "     (voir le fichier <dossier>_controle.csv)\n"
            "  2  échec, ou dossier utilisé par un autre programme\n"
-           "  3  traitement annulé par l'utilisateur\n";
+           "  3  traitement annulé par l'utilisateur, ou remplacement du dossier existant refusé\n";
 }
+
+std::string TexteVersion() { return std::string("mny2fvd (Fintrove) ") + FVD_CLI_VERSION + "\n"; }
 
 }  // namespace fvd

@@ -1,5 +1,6 @@
 // The options of mny2fvd and their checks. Parsing never touches files; it only refuses what
 // cannot work (a missing value, an unknown option, a password given on the command line).
+// GNU forms: "--opt value" and "--opt=value", "--" ending the options.
 #pragma once
 
 #include <optional>
@@ -29,6 +30,10 @@ struct Mny2fvdOptions {
     bool bYes = false;             // --yes
     bool bDemo = false;            // --demo
     bool bHelp = false;            // --help
+    bool bVersion = false;         // --version
+    bool bVerbose = false;         // --verbose: the engine's own codes and texts too
+    bool bQuiet = false;           // --quiet: nothing but errors
+    bool bJson = false;            // --json: the summary as one JSON object
 };
 
 // Throws UsageError with a French message naming the faulty option.
@@ -36,6 +41,8 @@ Mny2fvdOptions ParseOptions(const std::vector<std::string>& args);
 
 // The text of --help: every option, the exit statuses.
 std::string TexteAide();
+// The text of --version.
+std::string TexteVersion();
 
 // The report path of a dossier path: its extension replaced by "_log.txt".
 std::string NomFicLogPour(const std::string& dossierPath);

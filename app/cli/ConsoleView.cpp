@@ -3,6 +3,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 
 #include "app/cli/InterruptFlag.h"
@@ -27,12 +28,30 @@ void ConsoleView::Progress(const ProgressBar&, const ProgressBar& pbTotal) {
 }
 
 void ConsoleView::Redessine() {
-    if (!FProgress) return;
+    if (!FProgress) {
+        LigneSimple();
+        return;
+    }
     const int max = std::max(FTotal.iMaximum, 1);
     const int percent = std::clamp(FTotal.iPosition * 100 / max, 0, 100);
     FErr << "\r\033[K[" << (percent < 10 ? "  " : percent < 100 ? " " : "") << percent << " %] " << FStatut
          << std::flush;
     FLigneOuverte = true;
+}
+
+void ConsoleView::LigneSimple() {
+    if (FOptions.bQuiet || FStatut.empty()) return;
+    // The step is the status up to its count ("Récupération des opérations: 41116 opérations").
+    const std::string etape = FStatut.substr(0, FStatut.find(':'));
+    const long long seconde =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    if (etape == FEtapeEcrite && seconde == FSecondeEcrite) return;
+    if (etape == FEtapeEcrite && FStatut == FDerniereLigne) return;
+    FEtapeEcrite = etape;
+    FSecondeEcrite = seconde;
+    FDerniereLigne = FStatut;
+    const int max = std::max(FTotal.iMaximum, 1);
+    FErr << "[" << std::clamp(FTotal.iPosition * 100 / max, 0, 100) << " %] " << FStatut << "\n" << std::flush;
 }
 
 void ConsoleView::TermineLigne() {
@@ -60,17 +79,34 @@ std::string ConsoleView::Question(const std::string& prompt) {
 
 int ConsoleView::MsgConfirmation(const DialogText& d) {
     TermineLigne();
-    FErr << d.sInstruction << "\n" << d.sContenu << "\n";
-    if (FOptions.bYes || !FInteractive) return idYes;   // a Ctrl+C on an unattended run means "cancel"
+    const bool repondu = FOptions.bYes || !FInteractive;
+    if (!(repondu && FOptions.bQuiet)) FErr << d.sInstruction << "\n" << d.sContenu << "\n";
+    if (repondu) return idYes;   // a Ctrl+C on an unattended run means "cancel"
     const std::string a = Question("(o/n) ");
     return (!a.empty() && (a[0] == 'o' || a[0] == 'O' || a[0] == 'y' || a[0] == 'Y')) ? idYes : idNo;
 }
 
 void ConsoleView::MsgErreur(const DialogText& d) {
     TermineLigne();
-    FErr << "Erreur : ";
+    FErr << "mny2fvd : Erreur : ";
     if (!d.sInstruction.empty()) FErr << d.sInstruction << "\n";
-    if (!d.sContenu.empty()) FErr << d.sContenu << "\n";
+    const std::string contenu = FOptions.bVerbose ? d.sContenu : SansDetailTechnique(d.sContenu);
+    if (!contenu.empty()) FErr << contenu << "\n";
+}
+
+std::string SansDetailTechnique(const std::string& texte) {
+    // A French cause comes first; the engine's own text follows it on a line of its own, in
+    // parentheses. Without a cause, the technical text is all there is to show.
+    std::string cause, detail;
+    for (size_t debut = 0; debut <= texte.size();) {
+        const size_t fin = std::min(texte.find('\n', debut), texte.size());
+        const std::string ligne = texte.substr(debut, fin - debut);
+        const bool technique = ligne.size() >= 2 && ligne.front() == '(' && ligne.back() == ')';
+        (technique ? detail : cause) += (technique ? detail : cause).empty() ? ligne : "\n" + ligne;
+        debut = fin + 1;
+    }
+    if (detail.empty() || cause.empty()) return texte;
+    return cause + "\n(--verbose donne le détail technique)";
 }
 
 void ConsoleView::AfficheErreurAppli(const std::string& sSource, const std::string& sRoutine, int iCode,

@@ -1,6 +1,7 @@
-// The migration shown on a console: one progress line on a terminal (nothing when output is
-// redirected), dialogs as text on the error stream, questions answered by --yes or on the
-// terminal, Ctrl+C turned into the "Annuler" question when the run pumps. No pauses.
+// The migration shown on a console, all of it on the error stream: one progress line redrawn on
+// a terminal, plain lines elsewhere (one per step and at most one a second, for a log), none
+// with --quiet; dialogs as text; questions answered by --yes or on the terminal; Ctrl+C turned
+// into the "Annuler" question when the run pumps. No pauses.
 #pragma once
 
 #include <ostream>
@@ -14,7 +15,8 @@ namespace fvd {
 
 class ConsoleView : public RunView {
 public:
-    // interactive: questions may be asked on the terminal; progress: draw the progress line.
+    // interactive: questions may be asked on the terminal; progress: draw the progress line
+    // (else plain lines, unless options.bQuiet).
     ConsoleView(TfMigration& ctx, const Mny2fvdOptions& options, std::ostream& err, bool interactive, bool progress);
 
     void Status(const std::string& text) override;
@@ -33,6 +35,7 @@ public:
 
 private:
     void Redessine();
+    void LigneSimple();
     std::string Question(const std::string& prompt);   // one answer line from the terminal
 
     TfMigration& FCtx;
@@ -42,7 +45,14 @@ private:
     bool FProgress;
     bool FLigneOuverte = false;
     std::string FStatut;
+    std::string FEtapeEcrite;               // the step of the last plain line
+    long long FSecondeEcrite = -1;          // and its second on the steady clock
+    std::string FDerniereLigne;
     ProgressBar FTotal;
 };
+
+// An error text without its technical lines (the engine's own text, in parentheses after the
+// French cause), which --verbose shows; a text with no French cause is kept whole.
+std::string SansDetailTechnique(const std::string& texte);
 
 }  // namespace fvd

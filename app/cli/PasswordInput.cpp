@@ -40,6 +40,7 @@ std::string DemandeMotDePasse() {
     std::string password;
     bool tropLong = false;
     {
+        // Echo comes back on every way out, Ctrl+C and kill included.
         platform::Terminal::EchoOff echoOff(*terminal);
         char c = 0;
         while (terminal->ReadByte(c) && c != '\n' && c != '\r') {

@@ -1,5 +1,6 @@
 // The mnyexport program exports every fixture completely, refuses wrong passwords and foreign files, and lists tables.
 #include "converter/MnyDatabase.h"
+#include "MnyExportRun.h"
 #include "MnyFixtures.h"
 
 #include <gtest/gtest.h>
@@ -16,42 +17,6 @@ using namespace fvd;
 using namespace fvd::test;
 
 namespace {
-
-struct RunResult {
-    int status = -1;
-    std::string out, err;
-};
-
-// Runs mnyexport in `cwd` with `input` on its standard input.
-RunResult RunMnyExport(const std::vector<std::string>& args, const std::string& cwd, const std::string& input) {
-    std::string program = std::string(FVD_BIN_DIR) + "/mnyexport";
-    std::string in = cwd + "/.stdin", out = cwd + "/.stdout", err = cwd + "/.stderr";
-    std::ofstream(in) << input;
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(cwd.c_str()) != 0) _exit(127);
-        dup2(open(in.c_str(), O_RDONLY), 0);
-        dup2(open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
-        dup2(open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-        std::vector<char*> argv{program.data()};
-        std::vector<std::string> copy(args);
-        for (auto& a : copy) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
-    }
-    RunResult r;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    std::stringstream o, e;
-    o << std::ifstream(out).rdbuf();
-    e << std::ifstream(err).rdbuf();
-    r.out = o.str();
-    r.err = e.str();
-    for (const auto& f : {in, out, err}) std::remove(f.c_str());
-    return r;
-}
 
 std::vector<std::string> Lines(const std::string& path) {
     std::ifstream in(path);
@@ -90,7 +55,7 @@ TEST(MnyExportProgram, ExportsEveryFixtureCompletelyWithItsLog) {
         RunResult r = RunMnyExport({FixturePath(f.file), target}, dir.path(), std::string(f.password) + "\n");
         ASSERT_EQ(r.status, 0) << f.file << ": " << r.err;
 
-        auto log = Lines(dir / "log.txt");
+        auto log = Lines(target + ".log");
         ASSERT_FALSE(log.empty());
         size_t tables = f.userTables + (std::string(f.layout) == "2001" ? 1 : 0);
         EXPECT_EQ(TableCount(log), static_cast<long>(tables)) << f.file;
@@ -135,10 +100,10 @@ TEST(MnyExportProgram, RefusesWrongPasswordAndForeignFilesWithoutTouchingTheTarg
     // file that has none, 6 unreadable.
     struct Case { std::string source; const char* input; const char* message; int status; };
     const Case cases[] = {
-        {FixturePath("money2004-pwd.mny"), "wrong\n", "password", 4},
-        {FixturePath("money2004-pwd.mny"), "", "password", 4},  // no line at all: no password
-        {FixturePath("money2002.mny"), "x\n", "password", 5},
-        {FixturePath("sunset01.mny"), "x\n", "password", 5},
+        {FixturePath("money2004-pwd.mny"), "wrong\n", "mot de passe Money incorrect", 4},
+        {FixturePath("money2004-pwd.mny"), "", "protégé par un mot de passe", 4},  // no line at all: no password
+        {FixturePath("money2002.mny"), "x\n", "n'a pas de mot de passe", 5},
+        {FixturePath("sunset01.mny"), "x\n", "n'a pas de mot de passe", 5},
         {dir / "not-money.mny", "\n", "Money", 3},
         {dir / "missing.mny", "\n", "missing.mny", 6},
     };
@@ -148,7 +113,7 @@ TEST(MnyExportProgram, RefusesWrongPasswordAndForeignFilesWithoutTouchingTheTarg
         RunResult r = RunMnyExport({c.source, target}, dir.path(), c.input);
         EXPECT_EQ(r.status, c.status) << c.source << " " << c.input;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.source << ": " << r.err;
-        EXPECT_LT(TableCount(Lines(dir / "log.txt")), 1) << c.source;
+        EXPECT_LT(TableCount(Lines(target + ".log")), 1) << c.source;
         std::stringstream kept;
         kept << std::ifstream(target).rdbuf();
         EXPECT_EQ(kept.str(), "keep") << c.source;
@@ -173,6 +138,7 @@ TEST(MnyExportProgram, ListsTablesWithRowCountsAndRejectsBadArguments) {
         RunResult bad = RunMnyExport(args, dir.path(), "\n");
         EXPECT_EQ(bad.status, 2);
         EXPECT_NE(bad.err.find("usage"), std::string::npos);
+        EXPECT_EQ(bad.err.rfind("mnyexport : ", 0), 0u) << bad.err;
     }
 }
 

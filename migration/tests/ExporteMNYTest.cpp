@@ -128,7 +128,8 @@ TEST(ExporteMNY, PassesThePasswordOnStandardInputAndFinishesOnDone) {
 
     std::string cwd = Lit(rec + "/cwd");
     cwd.pop_back();
-    EXPECT_EQ(Lit(rec + "/args"), "/chemin/Mon fichier.mny\n" + cwd + "/export.db\n");
+    // The log in the private folder, named; nothing on the error stream but the run's own words.
+    EXPECT_EQ(Lit(rec + "/args"), "/chemin/Mon fichier.mny\n" + cwd + "/export.db\n--log=" + cwd + "/log.txt\n--quiet\n");
     EXPECT_EQ(Lit(rec + "/stdin"), "mot de passe secret\n");
     EXPECT_EQ(Lit(rec + "/mode"), "700\n");
     EXPECT_FALSE(fs::exists(cwd)) << "private folder left behind";

@@ -1,5 +1,7 @@
 #include "platform/Terminal.h"
 
+#include "platform/TerminalEcho.h"
+
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -27,20 +29,11 @@ void Terminal::Write(const std::string& text) { (void)!write(int(FOut), text.dat
 
 bool Terminal::ReadByte(char& c) { return read(int(FIn), &c, 1) == 1; }
 
-Terminal::EchoOff::EchoOff(Terminal& terminal) : FTerminal(terminal) {
-    termios saved{};
-    if (tcgetattr(int(terminal.FIn), &saved) != 0) return;
-    termios quiet = saved;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    FSaved = saved.c_lflag;
-    FChanged = tcsetattr(int(terminal.FIn), TCSAFLUSH, &quiet) == 0;
+// The guard of TerminalEcho.h puts the settings back on Ctrl+C, a kill or a hang-up too.
+Terminal::EchoOff::EchoOff(Terminal& terminal) : FTerminal(terminal), FGuard(std::make_unique<TerminalEchoOff>(int(terminal.FIn))) {
+    FChanged = FGuard->Active();
 }
 
-Terminal::EchoOff::~EchoOff() {
-    termios now{};
-    if (!FChanged || tcgetattr(int(FTerminal.FIn), &now) != 0) return;
-    now.c_lflag = static_cast<tcflag_t>(FSaved);
-    tcsetattr(int(FTerminal.FIn), TCSAFLUSH, &now);
-}
+Terminal::EchoOff::~EchoOff() = default;
 
 }  // namespace fvd::platform

@@ -1,5 +1,7 @@
 #include "platform/Terminal.h"
 
+#include "platform/TerminalEcho.h"
+
 #include <io.h>
 
 #include <cstdio>
@@ -62,15 +64,33 @@ bool Terminal::ReadByte(char& c) {
     return true;
 }
 
+namespace {
+HANDLE gEchoConsole = INVALID_HANDLE_VALUE;
+DWORD gEchoSaved = 0;
+
+// Runs on Ctrl+C or a closed console; FALSE lets the next handler (the default: exit) act.
+BOOL WINAPI RestoreEchoOnControl(DWORD) {
+    if (gEchoConsole != INVALID_HANDLE_VALUE) SetConsoleMode(gEchoConsole, gEchoSaved);
+    return FALSE;
+}
+}  // namespace
+
 Terminal::EchoOff::EchoOff(Terminal& terminal) : FTerminal(terminal) {
     DWORD mode = 0;
     if (!GetConsoleMode(HANDLE(terminal.FIn), &mode)) return;
     FSaved = mode;
+    gEchoConsole = HANDLE(terminal.FIn);
+    gEchoSaved = mode;
+    SetConsoleCtrlHandler(RestoreEchoOnControl, TRUE);
     FChanged = SetConsoleMode(HANDLE(terminal.FIn), mode & ~DWORD(ENABLE_ECHO_INPUT)) != 0;
 }
 
 Terminal::EchoOff::~EchoOff() {
     if (FChanged) SetConsoleMode(HANDLE(FTerminal.FIn), DWORD(FSaved));
+    if (gEchoConsole == HANDLE(FTerminal.FIn)) {
+        SetConsoleCtrlHandler(RestoreEchoOnControl, FALSE);
+        gEchoConsole = INVALID_HANDLE_VALUE;
+    }
 }
 
 }  // namespace fvd::platform

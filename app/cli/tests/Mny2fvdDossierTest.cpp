@@ -10,6 +10,7 @@
 #include "data/ExportScript.h"
 #include "data/TdmBase.h"
 #include "data/tests/ExportFixture.h"
+#include "engine/storage/DBHeader.h"
 
 namespace fvd {
 namespace {
@@ -48,11 +49,11 @@ TEST(Mny2fvdDossier, ARunFailingAfterTheTemplateCopyLeavesTheOldDossierUntouched
     test::ExportFixture sansCT(test::kLignesMenage);
     test::ExecuteSql(sansCT.Path(), "DROP TABLE CT;");
     {
-        std::ofstream(d / "Existant.fvd") << "ancien dossier";
+        std::ofstream(d / "Existant.fvd") << kDatabaseSignature << "ancien dossier";
     }
     EXPECT_EQ(Lance({"--from-export", sansCT.Path(), "--out", d / "Existant.fvd", "--yes"}).iStatut, 2);
     std::ifstream ancien(d / "Existant.fvd");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(ancien), {}), "ancien dossier");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(ancien), {}), std::string(kDatabaseSignature) + "ancien dossier");
     EXPECT_EQ(std::distance(fs::directory_iterator(d.sDir), fs::directory_iterator()), 2) << "dossier and report only";
     EXPECT_TRUE(fs::exists(d / "Existant_log.txt"));
 }

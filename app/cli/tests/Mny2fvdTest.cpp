@@ -13,6 +13,7 @@
 #include "app/cli/tests/Mny2fvdRun.h"
 #include "app/cli/PasswordInput.h"
 #include "data/tests/ExportFixture.h"
+#include "engine/storage/DBHeader.h"
 
 namespace fvd {
 namespace {
@@ -135,10 +136,12 @@ TEST(Mny2fvd, FailuresAreClearAndLoseNothing) {
     // An existing dossier is not replaced without --yes when nobody can be asked.
     test::ExportFixture fx(test::kLignesMenage);
     {
-        std::ofstream(d / "Existant.fvd") << "ancien dossier";
+        const std::string ancien = std::string(kDatabaseSignature) + "ancien dossier";
+        std::ofstream(d / "Existant.fvd") << ancien;
         const Sortie s = Lance({"--from-export", fx.Path(), "--out", d / "Existant.fvd"});
         EXPECT_EQ(s.iStatut, 2);
-        EXPECT_EQ(test::LitFichier(d / "Existant.fvd"), "ancien dossier");
+        EXPECT_NE(s.sErr.find("Utilisez --yes"), std::string::npos) << s.sErr;
+        EXPECT_EQ(test::LitFichier(d / "Existant.fvd"), ancien);
         EXPECT_FALSE(std::filesystem::exists(d / "Existant_log.txt"));
     }
     // A missing Money file, a missing export, a foreign file.
@@ -147,7 +150,7 @@ TEST(Mny2fvd, FailuresAreClearAndLoseNothing) {
     std::ofstream(d / "texte.db") << "pas une base";
     const Sortie foreign = Lance({"--from-export", d / "texte.db", "--out", d / "b.fvd", "--yes"});
     EXPECT_EQ(foreign.iStatut, 2);
-    EXPECT_NE(foreign.sErr.find("Erreur : "), std::string::npos) << foreign.sErr;
+    EXPECT_NE(foreign.sErr.find("mny2fvd : Erreur : "), std::string::npos) << foreign.sErr;
     EXPECT_EQ(test::LitFichier(d / "texte.db"), "pas une base");
     EXPECT_FALSE(std::filesystem::exists(d / "b.fvd"));
 }

@@ -1,4 +1,6 @@
 #include "engine/access/components/Field.h"
+#include "engine/access/components/Table.h"
+#include "engine/access/components/TextChangeWatch.h"
 
 #include "engine/access/values/Cp1252.h"
 #include "engine/access/components/Dataset.h"
@@ -69,15 +71,27 @@ void TField::SetAsFloat(double x) {
 
 void TField::SetAsString(const std::string& utf8) {
     TFVDVariant v(FDef.DataType);
+    std::string text = Cp1252::FromUtf8(utf8);
+    const size_t converted = text.size();
     if (IsWideStringType(FDef.DataType) || FDef.DataType == bftWideClob) {
-        v.SetAsWideString(Cp1252::ToUtf16(Cp1252::FromUtf8(utf8)));
+        v.SetAsWideString(Cp1252::ToUtf16(text));
     } else {
-        std::string text = Cp1252::FromUtf8(utf8);
         // A string field holds at most its size; the rest of a longer text is dropped.
         if (IsStringType(FDef.DataType) && FDef.Size > 0 && text.size() > size_t(FDef.Size)) text.resize(size_t(FDef.Size));
         v.SetAsAnsiString(text);
     }
     Store(std::move(v));
+    if (TextChangeWatch::Active()) {
+        std::string stored = Cp1252::ToUtf8(text);
+        if (stored != utf8) {
+            const auto* table = dynamic_cast<const TFVDTable*>(&FDataSet);
+            TextChange change{table ? table->TableName() : std::string(), FDef.Name, utf8, std::move(stored)};
+            change.bCut = text.size() < converted;
+            change.bReplaced = !change.bCut || Cp1252::ToUtf8(Cp1252::FromUtf8(utf8)) != utf8;
+            change.iSize = FDef.Size;
+            TextChangeWatch::Notify(change);
+        }
+    }
 }
 
 void TField::SetAsDateTime(double x) {
