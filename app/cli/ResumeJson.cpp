@@ -62,7 +62,8 @@ std::string ChaineJson(const std::string& text) {
 
 std::string ResumeJson(const TfMigration& ctx, int statut) {
     const bool rapport = ctx.bDemarre && std::filesystem::exists(ctx.sNomFicLog);
-    const BilanMigration bilan = rapport ? LitBilan(ctx.sNomFicLog) : BilanMigration{};
+    // The same counts as the closing state of the wizard: the balance check's, else the report's.
+    const BilanMigration bilan = rapport ? BilanDuRun(ctx) : BilanMigration{};
     std::string j = "{\"statut\":" + std::to_string(statut) + ",\"etat\":\"" + Etat(statut) + "\"";
     j += ",\"dossier\":" + (ctx.bTrtOK ? ChaineJson(ctx.sNomFicFVD) : "null");
     j += ",\"compte_rendu\":" + (rapport ? ChaineJson(ctx.sNomFicLog) : "null");
@@ -72,7 +73,7 @@ std::string ResumeJson(const TfMigration& ctx, int statut) {
     for (const CompteBilan& c : bilan.vComptes) {
         if (c.iNombre < 0) continue;
         if (!premier) j += ',';
-        j += ChaineJson(c.szLibelle);
+        j += ChaineJson(c.sLibelle);
         j += ':';
         j += std::to_string(c.iNombre);
         premier = false;
