@@ -135,7 +135,10 @@ void DossierPublication::Publie() {
     try {
         env.OpenFile(FTemporaire, platform::OpenMode::ReadOnly, platform::ShareMode::None)->Sync();
         // The held dossier is replaced while still held: an open that came before the rename
-        // is refused by the hold, one after it finds the new dossier.
+        // is refused by the hold, one after it finds the new dossier. Where a held file cannot
+        // be replaced (Windows), the hold goes just before the rename: an open that slips in
+        // between makes the rename fail as "in use", and the dossier stays with its change.
+        if (!env.ReplacesOpenFiles()) FDestinationTenue.reset();
         env.RenameFile(FTemporaire, FFinal);
     } catch (const platform::EnvError& e) {
         EchecSysteme(e, "Publication de " + FFinal);

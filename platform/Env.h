@@ -76,6 +76,9 @@ public:
 
     // Atomic replacement of `to` when it exists.
     virtual void RenameFile(const std::string& from, const std::string& to) = 0;
+    // Whether RenameFile may replace a file this process still holds open. POSIX: yes. Windows:
+    // no, the holder must let it go first (and an open by anyone else makes the rename fail).
+    virtual bool ReplacesOpenFiles() { return true; }
     // Removes the file, a read-only one too.
     virtual void DeleteFile(const std::string& path) = 0;
     // Makes the entries of a folder (creations, renames, deletions) durable.

@@ -72,6 +72,7 @@ public:
         return LBase.NewUniqueFolder(folder, prefix);
     }
     void RenameFile(const std::string& from, const std::string& to) override;
+    bool ReplacesOpenFiles() override { return !FWindowsRules && LBase.ReplacesOpenFiles(); }
     void DeleteFile(const std::string& path) override;
     void SyncDir(const std::string& folder) override;
     bool FileExists(const std::string& path) override { return LBase.FileExists(path); }

@@ -1,6 +1,7 @@
-// Publishing under the Windows rules: a dossier another program opened after the run's start
-// check cannot be replaced on Windows. The run must say so in French (the dossier is in use),
-// leave the dossier as it was and take its temporary file away.
+// Publishing under the Windows rules, where a file held open cannot be replaced: the run holds
+// the dossier it replaces, so another program is refused for the whole run, and the run lets
+// its own hold go just before the rename so that the new dossier still goes in place. A
+// program that held the dossier before the run started makes the run refuse in French.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,18 +31,29 @@ TEST(PublicationWindowsRules, ADossierHeldOpenIsNotReplacedAndTheRunSaysItIsInUs
         DossierPublication p(final);
         temporaire = p.Temporaire();
         std::ofstream(temporaire, std::ios::binary) << "nouveau";
-        // Another program opens the dossier once the run has started.
+        // Another program that tries to open the dossier once the run has started is refused.
+        try {
+            env.OpenFile(final, platform::OpenMode::ReadOnly, platform::ShareMode::Shared);
+            ADD_FAILURE() << "the dossier being replaced was opened during the run";
+        } catch (const platform::EnvError& e) {
+            EXPECT_EQ(e.Cause(), platform::SystemCause::Locked);
+        }
+        p.Publie();
+    }
+    EXPECT_EQ(test::LitFichier(final), "nouveau");
+    EXPECT_FALSE(fs::exists(temporaire));
+    // Held by another program before the run starts: refused in French, nothing replaced.
+    {
         auto held = env.OpenFile(final, platform::OpenMode::ReadOnly, platform::ShareMode::Shared);
         try {
-            p.Publie();
-            ADD_FAILURE() << "a dossier held open was replaced";
+            DossierPublication p(final);
+            ADD_FAILURE() << "a run started on a dossier held by another program";
         } catch (const EchecDossier& e) {
             EXPECT_EQ(e.Cause(), CauseEchec::DossierUtilise);
             EXPECT_NE(std::string(e.what()).find("utilisé par un autre programme"), std::string::npos) << e.what();
         }
     }
-    EXPECT_EQ(test::LitFichier(final), "ancien");
-    EXPECT_FALSE(fs::exists(temporaire));
+    EXPECT_EQ(test::LitFichier(final), "nouveau");
     fs::remove_all(dir);
 }
 

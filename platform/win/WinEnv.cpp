@@ -253,6 +253,8 @@ public:
         win::ThrowError(ERROR_ALREADY_EXISTS, "create", dir + prefix);
     }
 
+    bool ReplacesOpenFiles() override { return false; }
+
     void RenameFile(const std::string& from, const std::string& to) override {
         // Write-through: the rename is on the disk when the call returns (see SyncDir).
         const std::wstring target = win::Wide(to);

@@ -125,7 +125,11 @@ bool TFVDSQLProcessor::AnyParsedWrites() const {
 
 void TFVDSQLProcessor::RunParsed(const std::function<void(TFVDSQLTable*, int64_t)>& visit) {
     for (auto& command : FParsed) {
-        command->ExecSQL(FContext);
+        {
+            StatementUndo undo(*FContext.Database, command);
+            command->ExecSQL(FContext);
+            undo.Done();
+        }
         FRowsAffected += command->RowsAffected();
         TFVDSQLTable* result = command->GetResultCursor();
         if (result) result->First();
