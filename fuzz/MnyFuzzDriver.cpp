@@ -63,7 +63,10 @@ Bytes ReadFile(const std::string& path) {
 int main(int argc, char** argv) {
     int rounds = argc > 1 ? std::atoi(argv[1]) : 40;
     fvd::mnygen::MnyGenOptions large{{17, 12000, fvd::mnygen::MnyLayout::Money2004}, ""};
-    std::vector<Bytes> seeds = {HandMadeFile(), fvd::mnygen::GenerateMnyFile(large).file};
+    // A file enciphered for the password the target also tries.
+    fvd::mnygen::MnyGenOptions enciphered{{23, 2000, fvd::mnygen::MnyLayout::Money2004}, kFuzzPassword};
+    std::vector<Bytes> seeds = {HandMadeFile(), fvd::mnygen::GenerateMnyFile(large).file,
+                                fvd::mnygen::GenerateMnyFile(enciphered).file};
     for (const char* name : {"money2002.mny", "money2004-pwd.mny", "sunset01.mny"}) {
         std::string path = std::string(FVD_SHARED_DIR) + "/fixtures/" + name;
         if (std::filesystem::exists(path)) seeds.push_back(ReadFile(path));

@@ -54,15 +54,21 @@ void FaultInjectionEnv::FailAt(int64_t failPoint, unsigned operations, int err, 
     FOperations = operations;
     FErr = err;
     FDies = dies;
+    FFailsOnward = false;
     FCount = 0;
     FFired = false;
+}
+
+void FaultInjectionEnv::FailFrom(int64_t failPoint, unsigned operations, int err) {
+    FailAt(failPoint, operations, err, false);
+    FFailsOnward = true;
 }
 
 void FaultInjectionEnv::Hit(Operation operation, const std::string& path) {
     if (FFired && FDies) throw EnvError(CauseOfErrno(FErr), FErr, "dead process", path);
     if (!(operation & FOperations)) return;
     ++FCount;
-    if (FFailPoint > 0 && FCount == FFailPoint) {
+    if (FFailPoint > 0 && (FCount == FFailPoint || (FFailsOnward && FCount > FFailPoint))) {
         FFired = true;
         throw EnvError(CauseOfErrno(FErr), FErr, "injected fault", path);
     }

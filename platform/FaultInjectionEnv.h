@@ -25,6 +25,9 @@ public:
     // The failPoint-th counted operation among `operations` (1-based) raises errno `err`;
     // with `dies`, that one and every operation after it fail. 0: nothing fails.
     void FailAt(int64_t failPoint, unsigned operations = kAll, int err = ENOSPC, bool dies = false);
+    // The failPoint-th counted operation among `operations` and every later one of them
+    // raise errno `err`; other operations still work (a full disk: kAllocate, ENOSPC).
+    void FailFrom(int64_t failPoint, unsigned operations, int err);
     // Counted operations so far, and whether the failure happened.
     int64_t Count() const { return FCount; }
     bool Fired() const { return FFired; }
@@ -62,6 +65,7 @@ private:
     unsigned FOperations = kAll;
     int FErr = 0;
     bool FDies = false;
+    bool FFailsOnward = false;
     int64_t FCount = 0;
     bool FFired = false;
     // path -> durable bytes; only files this Env opened for writing.

@@ -193,6 +193,7 @@ int Sql(const std::string& path, const std::string& statement, std::ostream& out
 int Repair(const std::string& path, std::ostream& out) {
     TFVDDatabaseChecker checker(TFVDCollatingKeyComparer::Instance());
     TFVDCheckResult r = checker.Repair(path);
+    for (const auto& done : r.Repairs) out << Cp1252::ToUtf8(done) << "\n";
     for (const auto& p : r.Problems) out << Cp1252::ToUtf8(p) << "\n";
     if (!r.Problems.empty()) {
         out << "réparation incomplète : " << r.Problems.size() << " problème(s) restent\n";

@@ -86,9 +86,10 @@ struct Layout {
 };
 
 // Creates the dossier file and inserts every row; false with `error` set on a refused insert.
-bool BuildDossier(const std::string& file, std::string& error) {
+bool BuildDossier(const std::string& file, std::string& error, bool journal = true) {
     Layout layout;
     TFVDDiskDatabaseData db;
+    db.SetRollbackJournal(journal);
     db.CreateDatabase(file);
     db.CreateTable("Ecri", layout.F, {IndexDef("idxPrimaryKey", "Code", true), IndexDef("I_Lib", "Libelle", false)});
     TFVDTableData& t = db.OpenTableData("Ecri");
@@ -106,11 +107,12 @@ bool BuildDossier(const std::string& file, std::string& error) {
     return true;
 }
 
+// Argument 1: with the rollback journal (the default); 0: without, for reference.
 void BM_DossierInsertCommitEach(benchmark::State& state) {
     const std::string file = ScratchFile("bench_storage_order.fvd");
     for (auto _ : state) {
         std::string error;
-        if (!BuildDossier(file, error)) {
+        if (!BuildDossier(file, error, state.range(0) != 0)) {
             state.SkipWithError(error.c_str());
             return;
         }
@@ -246,7 +248,7 @@ void BM_SqliteReadInLabelOrder(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_DossierInsertCommitEach)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DossierInsertCommitEach)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DossierReadInLabelOrder)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteInsertCommitEach)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteReadInLabelOrder)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -105,6 +105,11 @@ private:
         for (const auto& f : meta.Fields) one(f.ObjectID, "field '" + f.Name + "'");
         for (const auto& i : meta.Indexes) one(i.ObjectID, "index '" + i.Name + "'");
         for (const auto& c : meta.Constraints) one(c.ObjectID, "constraint '" + c.Name + "'");
+        // A constraint names the table it belongs to (a table left half-made by an
+        // interrupted ALTER TABLE carries the constraints of the table it was to replace).
+        for (const auto& c : meta.Constraints)
+            if (!c.TableName.empty() && Cp1252UpperName(c.TableName) != Cp1252UpperName(table.TableName))
+                Problem("constraint '" + c.Name + "' belongs to table '" + c.TableName + "'");
     }
 
     template <typename F>

@@ -9,6 +9,7 @@
 #include "engine/storage/DiskDatabaseData.h"
 #include "engine/storage/DiskPageManager.h"
 #include "engine/storage/DiskTableData.h"
+#include "engine/storage/DossierRepair.h"
 #include "engine/storage/FVDException.h"
 
 namespace fvd {
@@ -70,10 +71,18 @@ TFVDCheckResult TFVDDatabaseChecker::Check(const std::string& fileName) {
 }
 
 TFVDCheckResult TFVDDatabaseChecker::Repair(const std::string& fileName) {
+    std::vector<std::string> found, repairs;
+    try {
+        found = Check(fileName).Problems;
+    } catch (const EFVDException&) {
+        // a file that cannot be opened as a dossier fails again just below
+    }
     {
-        // Counters that disagree with their table's record pages are rebuilt first.
+        // What an interrupted ALTER TABLE left goes first, then counters that disagree with
+        // their table's record pages are rebuilt, then the indexes the check found damaged.
         TFVDDiskDatabaseData database(LComparer);
         database.OpenDatabase(fileName);
+        repairs = RemoveAlterLeftovers(database);
         for (const auto& name : database.Catalog().TableList().GetTablesList()) {
             try {
                 TFVDDiskTableData::RepairCounters(database, database.Catalog().TableList().OpenTable(name));
@@ -81,6 +90,7 @@ TFVDCheckResult TFVDDatabaseChecker::Repair(const std::string& fileName) {
                 // a table that cannot be rebuilt is left as it is; the check below names it
             }
         }
+        for (auto& line : RebuildDamagedIndexes(database, found)) repairs.push_back(std::move(line));
         database.CloseDatabase();
     }
     {
@@ -106,9 +116,10 @@ TFVDCheckResult TFVDDatabaseChecker::Repair(const std::string& fileName) {
         Closer closer{pm};
         pm.ClearRepairNeeded();
         pm.Flush();
-        result = TFVDCheckResult{result.Problems, result.TableCount, result.RecordCount, result.PageCount, false};
+        result.Flagged = false;
         result.Problems.clear();
     }
+    result.Repairs = std::move(repairs);
     return result;
 }
 

@@ -38,6 +38,12 @@ public:
     void CloseTableData(TFVDTableData& Table);
     bool HasOpenCursors() const;
 
+    // The bounds of a statement: when it fails, UndoStatement puts the database back as it
+    // was at BeginStatement (true), or cannot (false: a database without a journal, or
+    // cursors still open on its tables) and what was written stays.
+    virtual void BeginStatement() {}
+    virtual bool UndoStatement() { return false; }
+
     // "Table '%s' not found" (20133) when missing.
     virtual void EmptyTable(const std::string& TableName);
     // "Table not found, table name = %s", "Table %s already exists", "Cannot rename table

@@ -21,6 +21,7 @@ void TFVDDiskDatabaseData::CreateDatabase(const std::string& FileName, const std
     std::lock_guard lock(FLock);
     CloseDatabase();
     auto pm = std::make_unique<TFVDDiskPageManager>();
+    pm->SetRollbackJournal(FRollbackJournal);
     pm->CreateAndOpenDatabase(FileName, Password);
     auto catalog = std::make_unique<TFVDDatabaseCatalog>(*pm);
     catalog->CreateDatabase();
@@ -33,6 +34,7 @@ void TFVDDiskDatabaseData::OpenDatabase(const std::string& FileName, const std::
     std::lock_guard lock(FLock);
     CloseDatabase();
     auto pm = std::make_unique<TFVDDiskPageManager>();
+    pm->SetRollbackJournal(FRollbackJournal);
     bool readOnly = false, repair = false, multiUser = false;
     pm->OpenDatabase(FileName, Password, readOnly, repair, false, multiUser);
     auto catalog = std::make_unique<TFVDDatabaseCatalog>(*pm);
@@ -59,6 +61,24 @@ void TFVDDiskDatabaseData::ForceClose() {
         pm->ApplyChanges(kSessionID);
         pm->CloseDatabase();
     }
+}
+
+void TFVDDiskDatabaseData::BeginStatement() {
+    std::lock_guard lock(FLock);
+    if (IsOpened()) FPageManager->Flush();
+}
+
+bool TFVDDiskDatabaseData::UndoStatement() {
+    std::lock_guard lock(FLock);
+    // Open cursors hold table data read from the file: it cannot be read again under them.
+    if (!IsOpened() || !FPageManager->WroteSinceSeal() || HasOpenCursors()) return false;
+    FOpenTables.clear();
+    FCatalog.reset();
+    const bool undone = FPageManager->RollBackWindow();
+    auto catalog = std::make_unique<TFVDDatabaseCatalog>(*FPageManager);
+    catalog->OpenDatabase();
+    FCatalog = std::move(catalog);
+    return undone;
 }
 
 bool TFVDDiskDatabaseData::IsOpened() const { return FPageManager && FPageManager->IsOpened(); }
@@ -120,6 +140,16 @@ void TFVDDiskDatabaseData::RenameTable(const std::string& TableName, const std::
     if (NameKey(TableName) == NameKey(newTableName)) throw EFVDException(native::CannotRenameTableItself, TableName);
     if (TableExists(newTableName)) throw EFVDException(native::TableAlreadyExists, newTableName);
     FCatalog->RenameTable(TableName, newTableName);
+    // The table's constraints name the table they belong to.
+    TFVDTableListItem item = FCatalog->TableList().OpenTable(newTableName);
+    TFVDTableMetadata md = TFVDTableMetadata::Decode(FCatalog->ReadTableMetadata(item));
+    bool renamed = false;
+    for (auto& c : md.Constraints)
+        if (!c.TableName.empty() && c.TableName != newTableName) {
+            c.TableName = newTableName;
+            renamed = true;
+        }
+    if (renamed) FCatalog->WriteTableMetadata(item, md.Encode());
     auto it = FOpenTables.find(NameKey(TableName));
     if (it != FOpenTables.end()) {
         auto table = std::move(it->second);

@@ -29,6 +29,14 @@ public:
     // open on its tables.
     void CloseDatabase();
     bool IsOpened() const;
+    // Whether the next Create/OpenDatabase journals its writes (RollbackJournal.h); on by
+    // default. A private build, whose dossier is discarded on failure, may turn it off.
+    void SetRollbackJournal(bool on) { FRollbackJournal = on; }
+
+    // A statement is one write window: sealed before it starts, rolled back through the
+    // journal when it fails (the catalogue and tables are then read again from the file).
+    void BeginStatement() override;
+    bool UndoStatement() override;
 
     void CreateTable(const std::string& TableName, const std::vector<TFVDFieldDef>& Fields,
                      const std::vector<TFVDIndexDef>& Indexes,
@@ -52,6 +60,7 @@ private:
     const TFVDKeyValueComparer& FComparer;
     std::unique_ptr<TFVDDiskPageManager> FPageManager;
     std::unique_ptr<TFVDDatabaseCatalog> FCatalog;
+    bool FRollbackJournal = true;
 };
 
 }  // namespace fvd

@@ -160,6 +160,8 @@ void TFVDDiskPageManager::OpenDatabase(const std::string& DatabaseFileName, cons
     SetOffsets(base);
     {
         HeaderLock lock(*this, 20213);
+        // A window killed part way is undone before anything reads the file.
+        if (!ReadOnly) TFVDRollbackJournal::Recover(FDatabaseFile, base);
         ReadDBHeader();
     }
     RepairNeeded = FDBHeader.WriteChangesState != kWriteChangesConsistent ||
@@ -210,10 +212,19 @@ void TFVDDiskPageManager::CloseDatabase() {
             sealFailure = std::current_exception();  // the file stays flagged; it is still closed
         }
     }
-    FWindowOpen = false;
     FreeAllPages();
     FDatabaseFreeSpaceManager.reset();
     FLockDBHeaderCount = 0;
+    // A window left unsealed (uncommitted pages, a failed seal) goes back to the last sealed
+    // state now, or else at the next opening.
+    if (FWindowOpen) {
+        try {
+            FJournal.RollBack();
+        } catch (...) {
+        }
+    }
+    FWindowOpen = false;
+    FJournal.Close();
     if (FDatabaseFile.IsOpened()) {
         try {
             FDatabaseFile.CloseFile();
@@ -260,6 +271,8 @@ void TFVDDiskPageManager::WriteDBHeader() {
 void TFVDDiskPageManager::WriteFile(const void* Buffer, int64_t Count, int64_t Position) {
     ++FWriteCount;
     try {
+        FJournal.Protect(Position, Count);
+        FJournal.SyncBeforeWrite();
         FDatabaseFile.WriteBuffer(Buffer, Count, Position);
     } catch (...) {
         FRepairNeeded = true;  // some bytes of the window may be on disk, others not
@@ -278,6 +291,11 @@ void TFVDDiskPageManager::SyncFile() {
 
 void TFVDDiskPageManager::SetFileSize(int64_t Size) {
     try {
+        const int64_t current = FDatabaseFile.Size();
+        if (Size < current) {
+            FJournal.Protect(Size, current - Size);
+            FJournal.SyncBeforeWrite();
+        }
         FDatabaseFile.SetSize(Size);
     } catch (...) {
         FRepairNeeded = true;
@@ -292,6 +310,8 @@ void TFVDDiskPageManager::WriteChangesStateByte(uint8_t State) {
 
 void TFVDDiskPageManager::OpenWriteWindow() {
     if (FWindowOpen || FDatabaseFile.AccessMode() != amReadWrite) return;
+    // The journal holds the resting head and the length before state 1 is written.
+    if (FUseJournal) FJournal.Begin(FDatabaseFile, FOffsetToDBHeader, FOffsetToFirstPage, FPageSize);
     // State 1 is durable before any byte it covers can reach the disk.
     WriteChangesStateByte(kWriteChangesWriting);
     SyncFile();
@@ -313,6 +333,27 @@ void TFVDDiskPageManager::Flush() {
     FWindowOpen = false;
     WriteChangesStateByte(RestingState());
     SyncFile();
+    FJournal.End();
+}
+
+bool TFVDDiskPageManager::RollBackWindow() {
+    std::lock_guard lock(FCSect);
+    if (!FWindowOpen || !FJournal.Active()) return false;
+    FreeAllPages();
+    try {
+        FJournal.RollBack();
+    } catch (...) {
+        FRepairNeeded = true;  // the journal stays: the next opening rolls back
+        throw;
+    }
+    FWindowOpen = false;
+    {
+        HeaderLock lock(*this, 20213);
+        ReadDBHeader();
+    }
+    FRepairNeeded = FDBHeader.WriteChangesState != kWriteChangesConsistent;
+    FDatabaseFreeSpaceManager = std::make_unique<TFVDDatabaseFreeSpaceManager>(this);
+    return true;
 }
 
 void TFVDDiskPageManager::LockFileByte(int64_t Offset, int ErrorCode, const NativeMessage& Message,
@@ -471,6 +512,7 @@ void TFVDDiskPageManager::ApplyChanges(int32_t SessionID) {
     const int64_t writesBefore = FWriteCount;
     try {
         OpenWriteWindow();
+        JournalSessionPages(SessionID);
         CommitSessionPages(SessionID);
         ReadDBHeader();  // the free-space manager may have moved the counters meanwhile
         FDBHeader.State = FDBHeader.State == INT32_MAX ? 0 : FDBHeader.State + 1;
@@ -482,6 +524,16 @@ void TFVDDiskPageManager::ApplyChanges(int32_t SessionID) {
         if (FWriteCount != writesBefore) FRepairNeeded = true;  // part of the commit may be written
         throw;
     }
+}
+
+void TFVDDiskPageManager::JournalSessionPages(int32_t SessionID) {
+    if (!FJournal.Active()) return;
+    // All images of a commit go to the journal first, so that one sync covers them.
+    auto it = FSessions.find(SessionID);
+    if (it == FSessions.end()) return;
+    const TFVDSessionPageInfo& s = it->second;
+    for (int32_t no : s.RemovedPageNumbers) FJournal.Protect(PagePosition(no), FPageSize);
+    for (TFVDPage* page : s.DirtyPages.PagesInOrder()) FJournal.Protect(PagePosition(page->PageNo()), FPageSize);
 }
 
 void TFVDDiskPageManager::ExtendFile(int32_t PageCount) {

@@ -7,8 +7,11 @@
 // each commit in multi-user mode, and after a commit once it has been open for SealInterval
 // when one is set (syncing costs: by default a writer seals only when it closes or flushes,
 // and a file it was writing when killed is flagged). A process killed at any moment
-// therefore leaves the last sealed state or a file flagged as needing repair. A file opened
-// flagged stays flagged until ClearRepairNeeded. Unencrypted files only.
+// therefore leaves the last sealed state or a file flagged as needing repair. With the
+// rollback journal (the default, RollbackJournal.h), each window journals the original
+// image of what it overwrites, and opening the file rolls a killed window back to the last
+// sealed state first, so that a flagged file is left only to programs that do not know the
+// journal. A file opened flagged stays flagged until ClearRepairNeeded. Unencrypted files only.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +23,7 @@
 #include "engine/storage/LockRetryPolicy.h"
 #include "engine/storage/NativeErrors.h"
 #include "engine/storage/PageManager.h"
+#include "engine/storage/RollbackJournal.h"
 
 namespace fvd {
 
@@ -54,6 +58,14 @@ public:
 
     // Seals the write window (see above); nothing to do when no write happened since.
     void Flush();
+    // Whether windows are journaled (set before creating or opening the file). A dossier
+    // that is discarded when its writer fails (a private build) may do without.
+    void SetRollbackJournal(bool on) { FUseJournal = on; }
+    bool WroteSinceSeal() const { return FWindowOpen; }
+    // Puts the file back to the last sealed state through the journal (an undone statement)
+    // and drops every cached page; false when no journal covers the open window (nothing was
+    // written, or journaling is off). The caller reloads whatever it read from the file.
+    bool RollBackWindow();
     // Whether the file was found flagged as needing repair when opened, or a write of this
     // process failed part way (the file then stays flagged).
     bool RepairNeeded() const { return FRepairNeeded; }
@@ -123,6 +135,7 @@ private:
     void SetFileSize(int64_t Size);
     void SyncFile();
     void OpenWriteWindow();
+    void JournalSessionPages(int32_t SessionID);
     void WriteChangesStateByte(uint8_t State);
     uint8_t RestingState() const { return FRepairNeeded ? kWriteChangesWriting : kWriteChangesConsistent; }
 
@@ -145,6 +158,8 @@ private:
     int64_t FWindowOpenedAt = 0;
     int64_t FSealInterval = 0;
     int64_t FWriteCount = 0;
+    bool FUseJournal = true;
+    TFVDRollbackJournal FJournal;
 };
 
 }  // namespace fvd

@@ -177,6 +177,8 @@ void TFVDDiskTableData::RefreshCounters() {
 void TFVDDiskTableData::Renamed(const std::string& newName) {
     SetTableName(newName);
     FItem.TableName = newName;
+    for (auto& c : FConstraintDefs)
+        if (!c.TableName.empty()) c.TableName = newName;
 }
 
 void TFVDDiskTableData::GetRecordBuffer(TFVDNavigationInfo& nav) {

@@ -1,13 +1,17 @@
 // A dossier never damaged and marked consistent: a file flagged as needing repair is read
 // with a warning, refused for changes, and made consistent by `fvd repair` (also after an
 // interrupted commit); hostile headers and short index keys are clear problems, not faults;
-// every index gets its own object identifier and the check notices one without.
+// every index gets its own object identifier and the check notices one without; repair
+// removes what an interrupted ALTER TABLE left and rebuilds a damaged index.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "engine/storage/BTreePage.h"
 #include "engine/storage/DBHeader.h"
 #include "engine/storage/LittleEndian.h"
 #include "engine/storage/Page.h"
+#include "engine/storage/RollbackJournal.h"
 #include "engine/storage/TableMetadata.h"
 #include "platform/FaultInjectionEnv.h"
 #include "tools/TableRecords.h"
@@ -59,8 +63,8 @@ TEST(DossierSafety, AFlaggedDossierIsReadWithAWarningAndNeverChangedUntilRepaire
 }
 
 TEST(DossierSafety, RepairReclaimsThePagesAnInterruptedCommitLeftBehind) {
-    // The process dies at each of the first writes of a table rebuild: the
-    // file is flagged (never consistent with lost pages), and repair makes it sound.
+    // The process dies at each of the first writes of a table rebuild and its journal is
+    // lost: the file is flagged (never consistent with lost pages), and repair makes it sound.
     int flagged = 0, repaired = 0;
     for (int64_t point = 1; point <= 12; ++point) {
         SCOPED_TRACE(point);
@@ -72,6 +76,8 @@ TEST(DossierSafety, RepairReclaimsThePagesAnInterruptedCommitLeftBehind) {
             Fvd({"sql", path, "ALTER TABLE Tiers ADD Extra VARCHAR(60)"});
             if (!env.Fired()) break;
         }
+        // As a program that does not know the rollback journal finds the file.
+        std::filesystem::remove(TFVDRollbackJournal::PathFor(path));
         ToolRun check = Fvd({"check", path});
         if (check.status == 0) continue;  // died before the first byte of the change
         ++flagged;
@@ -177,4 +183,88 @@ TEST(DossierSafety, EveryIndexHasItsOwnObjectIdentifierAndTheCheckNoticesOneWith
     ToolRun r = Fvd({"check", path});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("has no object identifier"), std::string::npos) << r.out;
+}
+
+TEST(DossierSafety, RepairRemovesWhatAnInterruptedAlterLeftAndChecksTheConstraintsOwner) {
+    // An ALTER TABLE builds "<T>_ALTER" with T's constraints, copies the rows, drops T and
+    // renames the copy. Cut short by a writer without the journal, it leaves either both
+    // tables (the copy to drop) or the copy alone (to rename).
+    struct Case {
+        const char* what;
+        bool originalStays;
+        const char* done;
+    };
+    const Case cases[] = {{"cut during the copy", true, "supprimée"},
+                          {"cut after the old table was dropped", false, "renommée « Tiers »"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = ToolFiles::Get().Copy(ToolFiles::Get().Filled(), "altered.fvd");
+        {
+            auto database = OpenDossier(path);
+            auto& catalog = database->Catalog();
+            if (c.originalStays) {
+                std::vector<TFVDFieldDef> fields;
+                std::vector<TFVDConstraintDef> constraints;
+                {
+                    TableHandle tiers(*database, "Tiers");
+                    fields = tiers->FieldDefs();
+                    constraints = tiers->ConstraintDefs();
+                }
+                for (auto& f : fields) f.ObjectID = 0;
+                for (auto& k : constraints) k.ObjectID = k.TargetObjectID = 0;
+                ASSERT_FALSE(constraints.empty());
+                database->CreateTable("Tiers_ALTER", fields, {}, constraints);
+            } else {
+                database->RenameTable("Tiers", "Tiers_ALTER");
+                TFVDTableListItem item = catalog.TableList().OpenTable("Tiers_ALTER");
+                TFVDTableMetadata meta = TFVDTableMetadata::Decode(catalog.ReadTableMetadata(item));
+                for (auto& k : meta.Constraints) k.TableName = "Tiers";
+                catalog.WriteTableMetadata(item, meta.Encode());
+            }
+        }
+        SetFlag(path, kWriteChangesWriting);
+        ToolRun check = Fvd({"check", path});
+        EXPECT_EQ(check.status, 1);
+        EXPECT_NE(check.out.find("table 'Tiers_ALTER': constraint 'NN_Tiers_Code' belongs to table 'Tiers'"),
+                  std::string::npos)
+            << check.out;
+
+        ToolRun repair = Fvd({"repair", path});
+        EXPECT_EQ(repair.status, 0) << repair.out << repair.err;
+        EXPECT_NE(repair.out.find(c.done), std::string::npos) << repair.out;
+        EXPECT_EQ(FlagOf(path), kWriteChangesConsistent);
+        ToolRun tables = Fvd({"tables", path});
+        EXPECT_EQ(tables.out.find("Tiers_ALTER"), std::string::npos) << tables.out;
+        EXPECT_NE(tables.out.find("Tiers (400 rows)"), std::string::npos) << tables.out;
+        EXPECT_EQ(Fvd({"check", path}).status, 0);
+    }
+}
+
+TEST(DossierSafety, RepairRebuildsADamagedIndexFromItsTableRecords) {
+    const std::string path = ToolFiles::Get().Copy(ToolFiles::Get().Filled(), "badindex.fvd");
+    ASSERT_EQ(Fvd({"sql", path, "CREATE INDEX I_TiersLib ON Tiers (Lib)"}).status, 0);
+    int32_t root = -1;
+    {
+        auto database = OpenDossier(path);
+        TableHandle tiers(*database, "Tiers");
+        for (const auto& i : tiers->IndexDefs())
+            if (i.Name == "I_TiersLib") root = i.RootPageNo;
+    }
+    ASSERT_GE(root, 0);
+    auto bytes = ReadFileBytes(path);
+    PutLE<uint16_t>(bytes.data() + PageOffset(root) + kHeader + TFVDBTreePage::kEntryCount, 0);
+    bytes[size_t(TFVDDBHeader::kWriteChangesStateOffset)] = kWriteChangesWriting;
+    WriteFileBytes(path, bytes);
+    ToolRun check = Fvd({"check", path});
+    ASSERT_EQ(check.status, 1);
+    EXPECT_NE(check.out.find("index 'I_TiersLib'"), std::string::npos) << check.out;
+
+    ToolRun repair = Fvd({"repair", path});
+    EXPECT_EQ(repair.status, 0) << repair.out << repair.err;
+    EXPECT_NE(repair.out.find("index « I_TiersLib » de la table « Tiers » reconstruit"), std::string::npos)
+        << repair.out;
+    EXPECT_EQ(FlagOf(path), kWriteChangesConsistent);
+    ToolRun after = Fvd({"check", path});
+    EXPECT_EQ(after.status, 0) << after.out;
+    EXPECT_EQ(Fvd({"sql", path, "SELECT COUNT(*) AS N FROM Tiers WHERE Lib >= 'Tiers 1'"}).status, 0);
 }

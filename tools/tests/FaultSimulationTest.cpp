@@ -2,8 +2,8 @@
 // write, allocation, sync or rename fails once (EIO, which the engine retries), or fails
 // with every one after it (a full disk, or a process killed there: nothing more reaches the
 // file), or the machine loses power there (writes not yet synced are dropped). After each,
-// the dossier passes the check holding exactly the state before or after the change, or it
-// is flagged as needing repair; it is never damaged and marked consistent.
+// the next opening finds the dossier not flagged (a torn change is rolled back through its
+// journal), passing the check and holding exactly the state before or after the change.
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -54,7 +54,7 @@ bool Flagged(const std::string& path) {
 
 }  // namespace
 
-TEST(FaultSimulation, EveryFailurePointLeavesTheOldStateTheNewStateOrAFlaggedFile) {
+TEST(FaultSimulation, EveryFailurePointLeavesTheOldOrTheNewStateAfterTheNextOpening) {
     namespace fs = std::filesystem;
     const fs::path dir = ToolFiles::Get().dir / "faults";
     fs::create_directories(dir);
@@ -88,13 +88,10 @@ TEST(FaultSimulation, EveryFailurePointLeavesTheOldStateTheNewStateOrAFlaggedFil
                 if (!fired) break;
                 ++points;
                 const std::string where = std::string(mode.name) + " at operation " + std::to_string(point);
-                if (Flagged(work)) {
-                    ++outcomes["flagged"];
-                    continue;
-                }
+                const std::string content = Content(work);
+                ASSERT_FALSE(Flagged(work)) << where << ": still flagged after the next opening";
                 ToolRun check = Fvd({"check", work});
                 ASSERT_EQ(check.status, 0) << where << ": damaged but marked consistent\n" << check.out;
-                const std::string content = Content(work);
                 if (content == oldContent) ++outcomes["old state"];
                 else if (content == newContent) ++outcomes["new state"];
                 else FAIL() << where << ": neither the old nor the new state\n" << content;

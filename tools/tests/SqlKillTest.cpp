@@ -1,7 +1,6 @@
 // fvd sql killed with SIGKILL at seeded random moments while it changes a dossier: after
-// each kill the file passes the check or is flagged as needing repair; it is never damaged
-// and marked consistent. Repair then either makes it pass or leaves the flag (a commit torn
-// between two pages of a tree is beyond what repair rebuilds).
+// the next opening (which rolls a torn statement back through its journal) no dossier is
+// flagged, each passes the check and holds exactly the state before or after the statement.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -50,15 +49,18 @@ bool RunAndKill(const std::string& path, const std::string& statement, std::chro
 
 }  // namespace
 
-TEST(SqlKill, AKilledStatementLeavesACheckedOrAFlaggedDossier) {
+TEST(SqlKill, AKilledStatementLeavesTheOldOrTheNewStateAfterTheNextOpening) {
     const char* const statements[] = {
         "ALTER TABLE Tiers ADD Extra VARCHAR(60)",
         "UPDATE Tiers SET Lib = 'un libellé changé par la mise à jour' WHERE Code > 100",
         "DELETE FROM Tiers WHERE Code > 150",
         "CREATE INDEX I_TiersLib ON Tiers (Lib)",
     };
+    // What a reader sees: the table's fields and indexes, and its rows.
+    auto content = [](const std::string& path) { return Fvd({"tables", path}).out + Fvd({"dump", path, "Tiers"}).out; };
+    const std::string oldContent = content(ToolFiles::Get().Filled());
     std::mt19937 random(20261213);
-    int kills = 0, consistent = 0, flagged = 0, repaired = 0;
+    int kills = 0, olds = 0, news = 0;
     for (const char* statement : statements) {
         SCOPED_TRACE(statement);
         // How long the statement takes here, to spread the kills over its whole run.
@@ -66,28 +68,20 @@ TEST(SqlKill, AKilledStatementLeavesACheckedOrAFlaggedDossier) {
         const auto start = Clock::now();
         ASSERT_EQ(Fvd({"sql", timing, statement}).status, 0);
         const auto took = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+        const std::string newContent = content(timing);
         for (int round = 0; round < 10; ++round) {
             const std::string path = ToolFiles::Get().Copy(ToolFiles::Get().Filled(), "killed.fvd");
             const auto delay = std::chrono::microseconds(int64_t(random() % uint32_t(took * 2 + 2000)));
             if (!RunAndKill(path, statement, delay)) continue;  // it ended first
             ++kills;
-            const auto bytes = ReadFileBytes(path);
-            if (bytes.size() > 42 && bytes[42] != kWriteChangesConsistent) {
-                ++flagged;
-                ToolRun repair = Fvd({"repair", path});
-                if (repair.status == 0) {
-                    ++repaired;
-                    EXPECT_EQ(Fvd({"check", path}).status, 0);
-                } else {
-                    EXPECT_NE(ReadFileBytes(path)[42], kWriteChangesConsistent) << "a failed repair cleared the flag";
-                }
-                continue;
-            }
+            const std::string now = content(path);
+            EXPECT_EQ(ReadFileBytes(path)[42], kWriteChangesConsistent) << "flagged after " << delay.count() << " us";
             ToolRun check = Fvd({"check", path});
-            EXPECT_EQ(check.status, 0) << "damaged but marked consistent after " << delay.count() << " us\n"
-                                       << check.out << check.err;
-            ++consistent;
+            EXPECT_EQ(check.status, 0) << "damaged after " << delay.count() << " us\n" << check.out << check.err;
+            if (now == oldContent) ++olds;
+            else if (now == newContent) ++news;
+            else ADD_FAILURE() << "neither the old nor the new state after " << delay.count() << " us";
         }
     }
-    std::printf("fvd sql kills: %d, consistent %d, flagged %d (repaired %d)\n", kills, consistent, flagged, repaired);
+    std::printf("fvd sql kills: %d, old state %d, new state %d\n", kills, olds, news);
 }

@@ -68,6 +68,8 @@ public:
     void StartTransaction() override;
     void Commit() override;
     void Rollback() override;
+    void BeginStatement() override { FData.BeginStatement(); }
+    void UndoStatement() override { FData.UndoStatement(); }
 
     bool TableExists(const std::string& name) override;
     void CreateTable(const std::string& name, const std::vector<TFVDSQLColumnDef>& columns,

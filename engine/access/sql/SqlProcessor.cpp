@@ -10,6 +10,37 @@
 
 namespace fvd {
 
+namespace {
+
+// A statement's changes, undone as a whole unless it completes. The statement's own
+// cursors are released first, so that the database can read its tables again.
+class StatementUndo {
+public:
+    StatementUndo(TFVDSQLDatabase& database, std::unique_ptr<TFVDSQLCommand>& command)
+        : LDatabase(database), LCommand(command), FActive(!database.InTransaction()) {
+        if (FActive) LDatabase.BeginStatement();
+    }
+    ~StatementUndo() {
+        if (!FActive) return;
+        try {
+            LCommand.reset();
+            LDatabase.UndoStatement();
+        } catch (...) {
+            // the journal stays: the next opening of the file rolls it back
+        }
+    }
+    StatementUndo(const StatementUndo&) = delete;
+    StatementUndo& operator=(const StatementUndo&) = delete;
+    void Done() { FActive = false; }
+
+private:
+    TFVDSQLDatabase& LDatabase;
+    std::unique_ptr<TFVDSQLCommand>& LCommand;
+    bool FActive;
+};
+
+}  // namespace
+
 TFVDSQLProcessor::TFVDSQLProcessor(TFVDSQLDatabase& database) { FContext.Database = &database; }
 
 std::unique_ptr<TFVDSQLCommand> TFVDSQLProcessor::CreateCommand(TSQLCommand& command) {
@@ -62,7 +93,9 @@ TFVDSQLTable* TFVDSQLProcessor::OpenQuery() {
         FCommand.reset();
         FCommand = CreateCommand(FLexer->CurrentCommand());
         FCommand->Parse();
+        StatementUndo undo(*FContext.Database, FCommand);
         FCommand->ExecSQL(FContext);
+        undo.Done();
         FRowsAffected += FCommand->RowsAffected();
     }
     TFVDSQLTable* result = FCommand->GetResultCursor();

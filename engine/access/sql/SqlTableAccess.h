@@ -113,6 +113,10 @@ public:
     virtual void UnlockTable(TFVDSQLTable& /*table*/, TFVDSQLLockType /*type*/) {}
 
     virtual bool InTransaction() const { return false; }
+    // A statement outside a transaction is undone as a whole when it fails, where the
+    // database can (TFVDDatabaseData::UndoStatement).
+    virtual void BeginStatement() {}
+    virtual void UndoStatement() {}
     virtual void StartTransaction() = 0;
     virtual void Commit() = 0;
     virtual void Rollback() = 0;

@@ -142,9 +142,10 @@ TEST(DiskPageManager, PageStateWrapsBeforeTheReleasedMarker) {
     EXPECT_EQ(I32At(ReadAll(file), 380 + size_t(no) * 4096 + 4), 0);
 }
 
-TEST(DiskPageManager, ACommitThatFailsPartWayLeavesTheFileFlaggedForRepair) {
+TEST(DiskPageManager, ACommitThatFailsPartWayIsFlaggedThenRolledBackAtTheNextOpening) {
     ScratchDir dir;
     const std::string file = dir.File("torn.fvd");
+    std::vector<uint8_t> sealed;
     {
         platform::FaultInjectionEnv env(platform::Env::Posix());
         platform::ScopedEnv scoped(env);
@@ -157,7 +158,8 @@ TEST(DiskPageManager, ACommitThatFailsPartWayLeavesTheFileFlaggedForRepair) {
         pm.PutPage(pinned);
         pm.CancelChanges(kSession);
         pm.Flush();
-        EXPECT_EQ(ReadAll(file)[42], 2);
+        sealed = ReadAll(file);
+        EXPECT_EQ(sealed[42], 2);
         // The disk fills up after the first page of the next commit.
         for (int i = 0; i < 3; ++i) pm.PutPage(pm.AddPage(kSession, ptTableRecord));
         env.FailAt(2, platform::FaultInjectionEnv::kWrite, ENOSPC, true);
@@ -165,10 +167,12 @@ TEST(DiskPageManager, ACommitThatFailsPartWayLeavesTheFileFlaggedForRepair) {
         NativeCodeOf([&] { pm.CancelChanges(kSession); });
         NativeCodeOf([&] { pm.CloseDatabase(); });
     }
+    // A program that does not know the journal sees the file flagged; this one rolls it back.
     EXPECT_EQ(ReadAll(file)[42], 1);
     TFVDDiskPageManager pm;
     OpenResult r = Open(pm, file);
-    EXPECT_TRUE(r.RepairNeeded);
+    EXPECT_FALSE(r.RepairNeeded);
+    EXPECT_EQ(ReadAll(file), sealed);
 }
 
 TEST(DiskPageManager, ReleasedPageCarriesReleasedStateAndKeepsItsType) {

@@ -1,0 +1,118 @@
+// A writing statement on a dossier of a few thousand rows fails at sampled failure points
+// of its run: the disk fills up from the N-th allocation on, the process dies at the N-th
+// write or sync, or the machine loses power there. After each, the next opening finds a
+// dossier that is not flagged, passes the check, and holds exactly the state before the
+// statement or after it.
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+
+#include "engine/storage/DBHeader.h"
+#include "engine/storage/RollbackJournal.h"
+#include "platform/FaultInjectionEnv.h"
+#include "tools/tests/ToolFixture.h"
+
+using namespace fvd;
+using namespace fvd::test;
+using platform::FaultInjectionEnv;
+
+namespace {
+
+constexpr int kRows = 3000;
+
+// The template with kRows Ecri rows, built once.
+const std::string& BigDossier() {
+    static const std::string path = [] {
+        const std::string p = ToolFiles::Get().Copy(ToolFiles::Get().Template(), "big.fvd");
+        for (int from = 1; from <= kRows; from += 500) {
+            std::string sql = "INSERT INTO Ecri (Code, Cpte, Nr, Tiers, Mt, Nature) VALUES ";
+            for (int i = from; i < from + 500; ++i)
+                sql += (i > from ? ", (" : "(") + std::to_string(i) + ", " + std::to_string(i % 7) + ", " +
+                       std::to_string(i) + ", 'Tiers numéro " + std::to_string(i) + "', " + std::to_string(i) +
+                       ".25, " + (i % 10 == 0 ? "'une remarque assez longue pour un mémo'" : "NULL") + ")";
+            if (Fvd({"sql", p, sql}).status != 0) throw std::runtime_error("cannot fill the dossier");
+        }
+        return p;
+    }();
+    return path;
+}
+
+// What a reader sees: the tables with their fields and indexes, and every Ecri row.
+std::string Content(const std::string& path) { return Fvd({"tables", path}).out + Fvd({"dump", path, "Ecri"}).out; }
+
+uint8_t FlagOf(const std::string& path) { return ReadFileBytes(path)[size_t(TFVDDBHeader::kWriteChangesStateOffset)]; }
+
+struct Mode {
+    const char* name;
+    unsigned operations;
+    bool kill, powerCut;
+};
+const Mode kModes[] = {{"disk full", FaultInjectionEnv::kAllocate, false, false},
+                       {"process killed", FaultInjectionEnv::kAll, true, false},
+                       {"power cut", FaultInjectionEnv::kAll, true, true}};
+
+// The failure points tried among `count` operations: the first few, then spread evenly.
+std::vector<int64_t> Sample(int64_t count, int64_t wanted) {
+    std::vector<int64_t> points;
+    for (int64_t p = 1; p <= count; p += p <= 4 ? 1 : std::max<int64_t>(1, count / wanted)) points.push_back(p);
+    if (points.back() != count) points.push_back(count);
+    return points;
+}
+
+}  // namespace
+
+TEST(StatementUndo, AFailedStatementLeavesExactlyTheStateBeforeOrAfterIt) {
+    namespace fs = std::filesystem;
+    const char* const statements[] = {
+        "UPDATE Ecri SET Tiers = 'un tiers renommé par la mise à jour', Mt = Mt * 2 WHERE Code > 500",
+        "DELETE FROM Ecri WHERE Code > 1200",
+        "INSERT INTO Ecri (Code, Cpte, Nr, Tiers, Mt) SELECT Code + 100000, Cpte, Nr, Tiers, Mt FROM Ecri WHERE Code <= 1500",
+        "ALTER TABLE Ecri ADD Remarque2 VARCHAR(60)",
+    };
+    const std::string& big = BigDossier();
+    const std::string oldContent = Content(big);
+    ASSERT_NE(oldContent.find("Tiers numéro 3000"), std::string::npos);
+    std::map<std::string, int> outcomes;
+    for (const char* statement : statements) {
+        SCOPED_TRACE(statement);
+        const std::string work = ToolFiles::Get().Copy(big, "work.fvd");
+        ASSERT_EQ(Fvd({"sql", work, statement}).status, 0);
+        const std::string newContent = Content(work);
+        ASSERT_NE(newContent, oldContent);
+        for (const Mode& mode : kModes) {
+            int64_t count = 0;
+            {
+                fs::copy_file(big, work, fs::copy_options::overwrite_existing);
+                FaultInjectionEnv env(platform::Env::Posix());
+                env.FailAt(0, mode.operations);
+                platform::ScopedEnv scoped(env);
+                ASSERT_EQ(Fvd({"sql", work, statement}).status, 0);
+                count = env.Count();
+            }
+            for (int64_t point : Sample(count, 12)) {
+                const std::string where = std::string(mode.name) + " at operation " + std::to_string(point) + " of " +
+                                          std::to_string(count);
+                fs::copy_file(big, work, fs::copy_options::overwrite_existing);
+                {
+                    FaultInjectionEnv env(platform::Env::Posix());
+                    if (mode.kill) env.FailAt(point, mode.operations, mode.powerCut ? EIO : ENOSPC, true);
+                    else env.FailFrom(point, mode.operations, ENOSPC);
+                    platform::ScopedEnv scoped(env);
+                    Fvd({"sql", work, statement});
+                    if (mode.powerCut) env.DropUnsyncedData();
+                }
+                const std::string content = Content(work);
+                EXPECT_EQ(FlagOf(work), kWriteChangesConsistent) << where;
+                EXPECT_FALSE(fs::exists(TFVDRollbackJournal::PathFor(work))) << where;
+                ToolRun check = Fvd({"check", work});
+                EXPECT_EQ(check.status, 0) << where << "\n" << check.out;
+                if (content == oldContent) ++outcomes[std::string(mode.name) + ": old state"];
+                else if (content == newContent) ++outcomes[std::string(mode.name) + ": new state"];
+                else ADD_FAILURE() << where << ": neither the old nor the new state";
+            }
+        }
+    }
+    for (const auto& [what, n] : outcomes) std::printf("%s %d; ", what.c_str(), n);
+    std::printf("\n");
+}
