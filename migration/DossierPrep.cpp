@@ -6,6 +6,7 @@
 #include <random>
 
 #include "data/TdmBase.h"
+#include "engine/access/components/PrivateBuilds.h"
 #include "engine/access/values/DateTimeValues.h"
 #include "migration/RunProgress.h"
 #include "migration/TfMigration.h"
@@ -104,6 +105,8 @@ bool CreeBaseFVDDepuis(TfMigration& ctx, RunView& view, const std::string& sMode
     fs::copy_file(sModele, sCible, fs::copy_options::overwrite_existing, ec);
     if (ec) return false;
 
+    // The temporary file is the run's own until it is published: built in private mode.
+    if (!ctx.sNomFicFVDTravail.empty()) PrivateBuilds::Mark(sCible);
     dm.OuvreBaseFVD(sCible);
     EtapeNettoyage(ctx, view, 1, &dm.qSupprChangedv);
     EtapeNettoyage(ctx, view, 2, &dm.qSupprDevise);
@@ -160,6 +163,7 @@ void CreeDossier(TfMigration& ctx, RunView&) {
 
 void FermeBaseFVD(TfMigration& ctx) {
     if (ctx.dmBase) ctx.dmBase->FermeBaseFVD();
+    if (!ctx.sNomFicFVDTravail.empty()) PrivateBuilds::Unmark(ctx.sNomFicFVDTravail);
 }
 
 }  // namespace fvd
