@@ -15,6 +15,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "engine/access/values/CollatingKeyComparer.h"
+#include "engine/storage/DiskDatabaseData.h"
 #include "engine/storage/RollbackJournal.h"
 #include "platform/Env.h"
 #include "platform/FaultInjectionEnv.h"
@@ -48,6 +50,11 @@ void RunOrDie(const std::string& path, const std::string& statement) {
 const Bytes& Seed() {
     static const Bytes seed = [] {
         const std::string path = ScratchPath("-seed.fvd");
+        {
+            fvd::TFVDDiskDatabaseData database(fvd::TFVDCollatingKeyComparer::Instance());
+            database.CreateDatabase(path);
+            database.CloseDatabase();
+        }
         RunOrDie(path, "CREATE TABLE Note (Code INTEGER NOT NULL, Lib VARCHAR(40), Rmq MEMO, Mt FLOAT)");
         for (int i = 1; i <= 60; i += 10) {
             std::string sql = "INSERT INTO Note (Code, Lib, Rmq, Mt) VALUES ";
@@ -75,7 +82,9 @@ struct Reader {
 
 std::string Statement(Reader& r) {
     const std::string n = std::to_string(r.Next(80)), m = std::to_string(r.Next(80));
-    const std::string text = "'" + std::string(size_t(r.Next(5)) * 600, char('a' + r.Next(26))) + "'";
+    const size_t length = size_t(r.Next(5)) * 600;
+    std::string text(length + 2, char('a' + r.Next(26)));  // a quoted memo text
+    text.front() = text.back() = '\'';
     static const char* const fields[] = {"Lib", "Code", "Mt", "Extra", "Rmq"};
     const std::string field = fields[r.Next(5)];
     switch (r.Next(12)) {
@@ -87,8 +96,19 @@ std::string Statement(Reader& r) {
     case 5: return "INSERT INTO Note (Code, Lib, Rmq) SELECT Code + " + n + ", Lib, Rmq FROM Note WHERE Code < " + m;
     case 6: return "ALTER TABLE Note ADD Extra" + n + " VARCHAR(" + std::to_string(1 + r.Next(60)) + ")";
     case 7: return "ALTER TABLE Note DROP " + field;
-    case 8: return "CREATE " + std::string(r.Next(2) ? "UNIQUE " : "") + "INDEX I_" + n + " ON Note (" + field + ")";
-    case 9: return "DROP INDEX Note.I_" + std::string(r.Next(2) ? "NoteLib" : n);
+    case 8: {
+        std::string sql = r.Next(2) ? "CREATE UNIQUE INDEX I_" : "CREATE INDEX I_";
+        sql += n;
+        sql += " ON Note (";
+        sql += field;
+        sql += ")";
+        return sql;
+    }
+    case 9: {
+        std::string sql = "DROP INDEX Note.I_";
+        sql += r.Next(2) ? std::string("NoteLib") : n;
+        return sql;
+    }
     case 10: return "SELECT Code, Lib INTO Copie" + n + " FROM Note WHERE Code < " + m;
     default: return "RENAME TABLE Note TO Note" + n + "; RENAME TABLE Note" + n + " TO Note";
     }

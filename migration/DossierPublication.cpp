@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "migration/CauseFrancaise.h"
+#include "engine/storage/RollbackJournal.h"
 #include "platform/Env.h"
 #include "platform/LockFile.h"
 
@@ -77,8 +78,11 @@ DossierPublication::DossierPublication(const std::string& sFinal)
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(Repertoire(sFinal), ec)) {
         const std::string nom = entry.path().filename().string();
-        if (nom.size() <= prefixe.size() + 4 || nom.rfind(prefixe, 0) != 0 || nom.compare(nom.size() - 4, 4, ".tmp") != 0)
+        const bool journal = nom.size() > 12 && nom.compare(nom.size() - 12, 12, ".tmp-journal") == 0;
+        if (!journal &&
+            (nom.size() <= prefixe.size() + 4 || nom.rfind(prefixe, 0) != 0 || nom.compare(nom.size() - 4, 4, ".tmp") != 0))
             continue;
+        if (journal && nom.rfind(prefixe, 0) != 0) continue;
         try {
             SupprimeFichier(entry.path().string());
         } catch (const platform::EnvError&) {
@@ -111,6 +115,11 @@ void DossierPublication::Termine() {
     // sweep rather than turned into a second failure.
     try {
         if (!FPublie) SupprimeFichier(FTemporaire);
+    } catch (const platform::EnvError&) {
+    }
+    // The temporary dossier's rollback journal, left by a write cut short.
+    try {
+        SupprimeFichier(TFVDRollbackJournal::PathFor(FTemporaire));
     } catch (const platform::EnvError&) {
     }
     if (FVerrouTenu) FVerrouTenu->Remove();

@@ -16,6 +16,7 @@
 #include "migration/RunProgress.h"
 #include "migration/Stages.h"
 #include "migration/TfMigration.h"
+#include "engine/storage/RollbackJournal.h"
 #include "platform/ExitSweeper.h"
 
 namespace fvd {
@@ -255,6 +256,7 @@ void LanceMigration(TfMigration& ctx, RunView& view) {
         gardien = std::make_unique<platform::ExitSweeper>();
         gardien->WatchLockFile(DossierPublication::CheminVerrou(ctx.sNomFicFVD));
         gardien->WatchFile(DossierPublication::CheminTemporaire(ctx.sNomFicFVD));
+        gardien->WatchFile(TFVDRollbackJournal::PathFor(DossierPublication::CheminTemporaire(ctx.sNomFicFVD)));
         publication = std::make_unique<DossierPublication>(ctx.sNomFicFVD);
         travail = std::make_unique<RunFolder>([&](const std::string& path) { gardien->WatchFolder(path); });
     } catch (const std::exception& e) {

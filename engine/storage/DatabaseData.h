@@ -40,9 +40,10 @@ public:
 
     // The bounds of a statement: when it fails, UndoStatement puts the database back as it
     // was at BeginStatement (true), or cannot (false: a database without a journal, or
-    // cursors still open on its tables) and what was written stays.
+    // cursors still open on its tables) and what was written stays. Unless `whole`, it
+    // undoes only a statement whose write failed half-way.
     virtual void BeginStatement() {}
-    virtual bool UndoStatement() { return false; }
+    virtual bool UndoStatement(bool /*whole*/) { return false; }
 
     // "Table '%s' not found" (20133) when missing.
     virtual void EmptyTable(const std::string& TableName);

@@ -70,10 +70,11 @@ void TFVDDiskDatabaseData::BeginStatement() {
     if (IsOpened() && !FPageManager->PrivateBuild()) FPageManager->Flush();
 }
 
-bool TFVDDiskDatabaseData::UndoStatement() {
+bool TFVDDiskDatabaseData::UndoStatement(bool whole) {
     std::lock_guard lock(FLock);
     // Open cursors hold table data read from the file: it cannot be read again under them.
     if (!IsOpened() || !FPageManager->WroteSinceSeal() || HasOpenCursors()) return false;
+    if (!whole && !FPageManager->RepairNeeded()) return false;
     FOpenTables.clear();
     FCatalog.reset();
     const bool undone = FPageManager->RollBackWindow();

@@ -39,7 +39,7 @@ public:
     // A statement is one write window: sealed before it starts, rolled back through the
     // journal when it fails (the catalogue and tables are then read again from the file).
     void BeginStatement() override;
-    bool UndoStatement() override;
+    bool UndoStatement(bool whole) override;
 
     void CreateTable(const std::string& TableName, const std::vector<TFVDFieldDef>& Fields,
                      const std::vector<TFVDIndexDef>& Indexes,

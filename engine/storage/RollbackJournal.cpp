@@ -65,8 +65,8 @@ namespace {
 
 // The journal's name must be durable before the dossier relies on it.
 void SyncFolderOf(const std::string& path) {
-    std::string folder = std::filesystem::path(path).parent_path().string();
-    if (folder.empty()) folder = ".";
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    const std::string folder = parent.empty() ? std::string(".") : parent.string();
     try {
         platform::Env::Default().SyncDir(folder);
     } catch (const platform::EnvError& e) {

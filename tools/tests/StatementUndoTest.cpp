@@ -116,3 +116,38 @@ TEST(StatementUndo, AFailedStatementLeavesExactlyTheStateBeforeOrAfterIt) {
     for (const auto& [what, n] : outcomes) std::printf("%s %d; ", what.c_str(), n);
     std::printf("\n");
 }
+
+TEST(StatementUndo, ARefusedRowOfInsertValuesKeepsTheRowsBeforeItAFailedWriteUndoesThemAll) {
+    const std::string work = ToolFiles::Get().Copy(BigDossier(), "values.fvd");
+    const std::string statement = "INSERT INTO Ecri (Code, Tiers) VALUES (90001, 'avant'), (1, 'en double')";
+    ToolRun refused = Fvd({"sql", work, statement});
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(Fvd({"dump", work, "Ecri"}).out.find("\"Code\":90001"), std::string::npos) << "the row before the refused one";
+
+    // A full disk at any point of the rows' writes: both rows or none, never the first alone.
+    const std::string insert = "INSERT INTO Ecri (Code, Tiers, Nature) VALUES (90001, 'un', 'mémo'), (90002, 'deux', 'mémo')";
+    const std::string full = ToolFiles::Get().Copy(BigDossier(), "values-full.fvd");
+    const std::string before = Content(full);
+    int64_t count = 0;
+    {
+        FaultInjectionEnv env(platform::Env::Posix());
+        env.FailAt(0, FaultInjectionEnv::kAllocate);
+        platform::ScopedEnv scoped(env);
+        ASSERT_EQ(Fvd({"sql", full, insert}).status, 0);
+        count = env.Count();
+    }
+    const std::string after = Content(full);
+    for (int64_t point = 1; point <= count; ++point) {
+        SCOPED_TRACE(point);
+        std::filesystem::copy_file(BigDossier(), full, std::filesystem::copy_options::overwrite_existing);
+        {
+            FaultInjectionEnv env(platform::Env::Posix());
+            env.FailFrom(point, FaultInjectionEnv::kAllocate, ENOSPC);
+            platform::ScopedEnv scoped(env);
+            Fvd({"sql", full, insert});
+        }
+        const std::string now = Content(full);
+        EXPECT_TRUE(now == before || now == after) << "one row of two";
+        EXPECT_EQ(FlagOf(full), kWriteChangesConsistent);
+    }
+}

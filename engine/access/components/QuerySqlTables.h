@@ -69,7 +69,7 @@ public:
     void Commit() override;
     void Rollback() override;
     void BeginStatement() override { FData.BeginStatement(); }
-    void UndoStatement() override { FData.UndoStatement(); }
+    void UndoStatement(bool whole) override { FData.UndoStatement(whole); }
 
     bool TableExists(const std::string& name) override;
     void CreateTable(const std::string& name, const std::vector<TFVDSQLColumnDef>& columns,

@@ -30,6 +30,9 @@ public:
     // The statement's result, set before its first row; nullptr for statements without one.
     virtual TFVDSQLTable* GetResultCursor() { return nullptr; }
     int64_t RowsAffected() const { return FRowsAffected; }
+    // Whether a failure undoes everything the statement wrote. INSERT ... VALUES keeps the
+    // rows posted before a refused one; only a write that failed half-way undoes it whole.
+    virtual bool UndoneAsAWhole() const { return true; }
 
 protected:
     TFVDSQLTokenReader FTokens;

@@ -19,6 +19,7 @@ public:
 
     void Parse() override;
     void ExecSQL(TFVDSQLContext& context) override;
+    bool UndoneAsAWhole() const override { return FSelect != nullptr; }
 
 private:
     std::vector<int> TargetFields(TFVDSQLTable& table, size_t valueCount) const;

@@ -23,8 +23,9 @@ public:
     ~StatementUndo() {
         if (!FActive) return;
         try {
+            const bool whole = !LCommand || LCommand->UndoneAsAWhole();
             LCommand.reset();
-            LDatabase.UndoStatement();
+            LDatabase.UndoStatement(whole);
         } catch (...) {
             // the journal stays: the next opening of the file rolls it back
         }

@@ -116,7 +116,7 @@ public:
     // A statement outside a transaction is undone as a whole when it fails, where the
     // database can (TFVDDatabaseData::UndoStatement).
     virtual void BeginStatement() {}
-    virtual void UndoStatement() {}
+    virtual void UndoStatement(bool /*whole*/) {}
     virtual void StartTransaction() = 0;
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
