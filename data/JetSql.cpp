@@ -2,7 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
-#include <regex>
+#include <string>
 
 namespace fvd {
 
@@ -23,11 +23,53 @@ long OleDays(int y, int m, int d) {
     return daysFromCivil(y, m, d) - daysFromCivil(1899, 12, 30);
 }
 
-// "x in ('a', ...)": SQLite takes the collation of an IN from its left operand only.
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool IsNameStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The end of a name ("a" or "a.b") starting at i, or i when none starts there.
+size_t NameEnd(const std::string& s, size_t i) {
+    if (i >= s.size() || !IsNameStart(s[i])) return i;
+    size_t e = i + 1;
+    while (e < s.size() && IsWordChar(s[e])) ++e;
+    if (e + 1 < s.size() && s[e] == '.' && IsNameStart(s[e + 1])) {
+        size_t f = e + 2;
+        while (f < s.size() && IsWordChar(s[f])) ++f;
+        if (f < s.size() && IsSpace(s[f])) return f;
+    }
+    return e;
+}
+
+// Whether " in ('" (any case, blanks around the parenthesis) starts at i.
+bool InListAt(const std::string& s, size_t i) {
+    size_t k = i;
+    while (k < s.size() && IsSpace(s[k])) ++k;
+    if (k == i || k + 1 >= s.size() || std::tolower(static_cast<unsigned char>(s[k])) != 'i' ||
+        std::tolower(static_cast<unsigned char>(s[k + 1])) != 'n')
+        return false;
+    k += 2;
+    while (k < s.size() && IsSpace(s[k])) ++k;
+    if (k >= s.size() || s[k] != '(') return false;
+    ++k;
+    while (k < s.size() && IsSpace(s[k])) ++k;
+    return k < s.size() && s[k] == '\'';
+}
+
+// "x in ('a', ...)": SQLite takes the collation of an IN from its left operand only. Every
+// source query and filter passes here, so plain scanning rather than a regular expression.
 std::string CollateInLists(const std::string& sql) {
-    static const std::regex inList(R"(([A-Za-z_][A-Za-z0-9_]*(\.[A-Za-z_][A-Za-z0-9_]*)?)(\s+in\s*\(\s*'))",
-                                   std::regex::icase);
-    return std::regex_replace(sql, inList, std::string("$1 COLLATE ") + kJetCollation + "$3");
+    std::string out;
+    out.reserve(sql.size());
+    size_t copied = 0;
+    for (size_t i = 0; i < sql.size();) {
+        const size_t e = NameEnd(sql, i);
+        if (e > i && InListAt(sql, e)) {
+            out.append(sql, copied, e - copied).append(" COLLATE ").append(kJetCollation);
+            copied = i = e;
+        } else {
+            ++i;
+        }
+    }
+    return out.append(sql, copied, std::string::npos);
 }
 
 }  // namespace

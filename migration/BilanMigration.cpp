@@ -5,8 +5,8 @@
 #include <unicode/unistr.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
+#include <string_view>
 
 #include "migration/TfMigration.h"
 
@@ -55,6 +55,41 @@ BilanMigration BilanDuRun(const TfMigration& ctx) {
     return bilan;
 }
 
+namespace {
+
+// "<kind> transaction (<htrn>) pour <reason> : Transaction ...": the kind ("Rejet" or
+// "Avertissement") and the reason up to the first " : Transaction ". One such line per
+// rejected row, so no regular expression.
+bool LigneRejet(std::string_view s, std::string_view& kind, std::string_view& reason) {
+    for (std::string_view k : {std::string_view("Rejet"), std::string_view("Avertissement")}) {
+        if (s.substr(0, k.size() + 14) != std::string(k) + " transaction (") continue;
+        kind = k;
+        s.remove_prefix(k.size() + 14);
+        size_t n = !s.empty() && s[0] == '-' ? 1 : 0;
+        const size_t digits = n;
+        while (n < s.size() && s[n] >= '0' && s[n] <= '9') ++n;
+        if (n == digits || s.substr(n, 7) != ") pour ") return false;
+        s.remove_prefix(n + 7);
+        const size_t end = s.find(" : Transaction ");
+        if (end == std::string_view::npos) return false;
+        reason = s.substr(0, end);
+        return true;
+    }
+    return false;
+}
+
+// "<count> <text>": the count's digits and the text (not empty).
+bool LigneCompteLue(std::string_view s, std::string_view& count, std::string_view& text) {
+    size_t n = 0;
+    while (n < s.size() && s[n] >= '0' && s[n] <= '9') ++n;
+    if (n == 0 || n + 1 >= s.size() || s[n] != ' ') return false;
+    count = s.substr(0, n);
+    text = s.substr(n + 1);
+    return true;
+}
+
+}  // namespace
+
 BilanMigration LitBilan(const std::string& sNomFicLog) {
     BilanMigration bilan;
     for (const LigneCompte& l : kLignes) bilan.vComptes.push_back({l.szLibelle, -1, std::string("ligne « ") + l.szSuite + " » du compte rendu"});
@@ -64,21 +99,19 @@ BilanMigration LitBilan(const std::string& sNomFicLog) {
     raw << in.rdbuf();
     std::istringstream text(Utf8DeWindows1252(raw.str()));
 
-    static const std::regex compte(R"(^(\d+) (.+)$)");
-    // "<kind> (<htrn>) pour <reason> : Transaction ..." ("Rejet" also for a warning whose
-    // transaction is gone; its kind is then unknown and counted as a reject).
-    static const std::regex rejet(R"(^(Rejet|Avertissement) transaction \(-?\d+\) pour (.*?) : Transaction .*$)");
+    // "Rejet" is also written for a warning whose transaction is gone; its kind is then
+    // unknown and counted as a reject.
     std::string line;
-    std::smatch m;
+    std::string_view kind, reason, count, rest;
     while (std::getline(text, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (std::regex_match(line, m, rejet)) {
-            const bool isReject = m[1].str() == "Rejet";
+        if (LigneRejet(line, kind, reason)) {
+            const bool isReject = kind == "Rejet";
             ++(isReject ? bilan.iLignesRejet : bilan.iLignesAvertissement);
-            AjouteMotif(bilan.vGroupes, m[2].str(), isReject);
-        } else if (std::regex_match(line, m, compte)) {
+            AjouteMotif(bilan.vGroupes, std::string(reason), isReject);
+        } else if (LigneCompteLue(line, count, rest)) {
             for (size_t i = 0; i < std::size(kLignes); ++i)
-                if (m[2].str() == kLignes[i].szSuite) bilan.vComptes[i].iNombre = std::stoi(m[1].str());
+                if (rest == kLignes[i].szSuite) bilan.vComptes[i].iNombre = std::stoi(std::string(count));
         }
     }
     return bilan;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "data/TdmBase.h"
+#include "engine/access/components/PrivateBuilds.h"
 #include "engine/access/values/DateTimeValues.h"
 #include "migration/RunProgress.h"
 #include "migration/TfMigration.h"
@@ -128,6 +129,8 @@ bool CreeBaseFVDDepuis(TfMigration& ctx, RunView& view, const std::string& sMode
         return false;
     }
 
+    // The temporary file is the run's own until it is published: built in private mode.
+    if (!ctx.sNomFicFVDTravail.empty()) PrivateBuilds::Mark(sCible);
     dm.OuvreBaseFVD(sCible);
     EtapeNettoyage(ctx, view, 1, &dm.qSupprChangedv);
     EtapeNettoyage(ctx, view, 2, &dm.qSupprDevise);
@@ -184,6 +187,7 @@ void CreeDossier(TfMigration& ctx, RunView&) {
 
 void FermeBaseFVD(TfMigration& ctx) {
     if (ctx.dmBase) ctx.dmBase->FermeBaseFVD();
+    if (!ctx.sNomFicFVDTravail.empty()) PrivateBuilds::Unmark(ctx.sNomFicFVDTravail);
 }
 
 }  // namespace fvd

@@ -1,7 +1,7 @@
 #include "migration/RejectCauses.h"
 
 #include <cstdio>
-#include <regex>
+#include <string_view>
 
 namespace fvd {
 
@@ -48,41 +48,59 @@ std::string Nombre(int n, const char* singulier, const char* pluriel) {
     return std::to_string(n) + " " + (n > 1 ? pluriel : singulier);
 }
 
-}  // namespace
-
-std::string NomActiviteMoney(int act) {
-    if (const Activite* a = TrouveActivite(act)) return a->szNom;
-    return "autre opération sur titres";
+// Takes `prefix` off the front of s; false (s unchanged) when s does not start with it.
+bool Ote(std::string_view& s, std::string_view prefix) {
+    if (s.substr(0, prefix.size()) != prefix) return false;
+    s.remove_prefix(prefix.size());
+    return true;
 }
 
+// Takes an integer (a sign, at least one digit) off the front of s.
+bool OteEntier(std::string_view& s) {
+    size_t n = !s.empty() && s[0] == '-' ? 1 : 0;
+    const size_t debut = n;
+    while (n < s.size() && s[n] >= '0' && s[n] <= '9') ++n;
+    if (n == debut) return false;
+    s.remove_prefix(n);
+    return true;
+}
+
+// "<prefix><integer><suffix>" exactly.
+bool EntierEntre(std::string_view s, std::string_view prefix, std::string_view suffix) {
+    return Ote(s, prefix) && OteEntier(s) && s == suffix;
+}
+
+}  // namespace
+
 CauseRejet CauseDuMotif(const std::string& motif) {
-    static const std::regex activite(R"(^Activité (-?\d+) non prise en charge par Fintrove$)");
-    static const std::regex doublon(R"(^Ecriture (virement au (débit|crédit) )?-?\d+ en doublon.*)");
-    static const std::regex devise(R"(^Code devise -?\d+ non trouvé, .* forcé$)");
-    static const std::regex portefeuille(R"(^Compte portefeuille -?\d+ non trouvé$)");
-    static const std::regex tresorerie(R"(^Compte de trésorerie non associé au compte portefeuille -?\d+$)");
-    std::smatch m;
-    if (std::regex_match(motif, m, activite)) {
+    // One line per rejected row: plain comparisons, no regular expression.
+    const std::string_view s(motif);
+    if (std::string_view n = s; Ote(n, "Activité ") && EntierEntre(n, "", " non prise en charge par Fintrove")) {
+        const std::string code(n.substr(0, n.find(' ')));
         // The name alone says the cause; the code stays in the report's own lines. Activities
         // with no name of their own make one group.
-        const Activite* a = TrouveActivite(std::stoi(m[1].str()));
+        const Activite* a = TrouveActivite(std::stoi(code));
         if (!a)
             return {"activite-autre", "Opérations sur titres d'un type que Fintrove ne reprend pas",
                     "Saisissez ces opérations à la main dans le portefeuille Fintrove."};
-        return {"activite" + m[1].str(),
+        return {"activite" + code,
                 std::string("Opérations sur titres de type « ") + a->szNom + " », que Fintrove ne reprend pas",
                 a->szConseil};
     }
-    if (std::regex_match(motif, doublon))
+    std::string_view d = s;
+    if (Ote(d, "Ecriture ") && (Ote(d, "virement au débit ") || Ote(d, "virement au crédit ") || true) && OteEntier(d) &&
+        Ote(d, " en doublon"))
         return {"doublon", "Opérations présentes deux fois dans Money : seule la première est reprise",
                 "Vérifiez dans Fintrove que l'opération reprise est la bonne ; la seconde n'a pas été importée."};
-    if (std::regex_match(motif, devise))
+    std::string_view c = s;
+    if (Ote(c, "Code devise ") && OteEntier(c) && Ote(c, " non trouvé, ") && c.size() >= 7 &&
+        c.substr(c.size() - 7) == " forcé")
         return {"devise", "Opérations dont la devise du compte est inconnue : montant repris en euros",
                 "Contrôlez dans Fintrove la devise et le montant de ces opérations."};
-    if (std::regex_match(motif, portefeuille))
+    if (EntierEntre(s, "Compte portefeuille ", " non trouvé"))
         return {"portefeuille", "Opérations sur titres d'un portefeuille introuvable",
                 "Créez le portefeuille dans Fintrove et saisissez-y ces opérations à la main."};
-    if (std::regex_match(motif, tresorerie))
+    if (EntierEntre(s, "Compte de trésorerie non associé au compte portefeuille ", ""))
         return {"tresorerie", "Opérations sur titres d'un portefeuille sans compte de trésorerie associé",
                 "Dans Fintrove, associez un compte de trésorerie au portefeuille puis saisissez ces opérations."};
     return {"autre:" + motif, motif, "Saisissez ces opérations à la main dans Fintrove."};

@@ -18,9 +18,6 @@ struct CauseRejet {
 // The cause of one reason text as the stages write it.
 CauseRejet CauseDuMotif(const std::string& motif);
 
-// The plain-French name of a Money investment activity, "autre opération sur titres" when unknown.
-std::string NomActiviteMoney(int act);
-
 struct GroupeRejets {
     CauseRejet cause;
     int iNbRejets = 0;

@@ -48,7 +48,11 @@ void RemoveLockFile(const char* path) {
     // hang-up go to the whole group too: the watcher outlives them.
     setsid();
     for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGPIPE}) signal(sig, SIG_IGN);
-    for (int fd = 0; fd < maxFd; ++fd)
+    // One call for each side of the socket where the kernel has close_range; the loop over
+    // every possible descriptor (thousands of failing calls) only where it has not.
+    const bool ranged = (socketFd == 0 || close_range(0, unsigned(socketFd) - 1, 0) == 0) &&
+                        close_range(unsigned(socketFd) + 1, ~0U, 0) == 0;
+    for (int fd = 0; !ranged && fd < maxFd; ++fd)
         if (fd != socketFd) close(fd);
     // The owner waits for this byte: from now on a kill of its group cannot reach us.
     const char ready = 1;

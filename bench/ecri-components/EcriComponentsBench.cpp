@@ -3,6 +3,8 @@
 // per-account grouping the account totals use, through TFVDQuery. Beside each, the same work
 // on SQLite: a file database, one INSERT per transaction with synchronous=OFF, the same
 // three indexes, the same GROUP BY. Both grouping runs check they found the same totals.
+// Then the same posts in the engine's private build mode, beside SQLite's best bulk load (one
+// transaction, synchronous=OFF, journal_mode=OFF).
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +14,7 @@
 
 #include "data/DossierSchema.h"
 #include "engine/access/components/Database.h"
+#include "engine/access/components/PrivateBuilds.h"
 #include "engine/access/components/Query.h"
 #include "engine/access/components/Table.h"
 #include "engine/access/values/CollatingKeyComparer.h"
@@ -132,6 +135,30 @@ void BM_EngineInsert(benchmark::State& state) {
     state.counters["MB"] = double(std::filesystem::file_size(file)) / 1e6;
 }
 
+// The same posts in the engine's private build mode (the migration's temporary dossier):
+// the close, which writes the cache back and syncs the file once, is timed too.
+void BM_EngineInsertPrivate(benchmark::State& state) {
+    const std::string file = BenchFile("engine-private.fvd");
+    PrivateBuilds::Mark(file);
+    for (auto _ : state) {
+        state.PauseTiming();
+        MakeDossier(file);
+        EngineDossier dossier(file);
+        TFVDTable t("tEcri");
+        t.SetDatabaseName("dbnEcri");
+        t.SetTableName("Ecri");
+        t.SetIndexName("idxPrimaryKey");
+        t.Open();
+        state.ResumeTiming();
+        PostEntries(t);
+        t.Close();
+        dossier.db.Close();
+    }
+    PrivateBuilds::Unmark(file);
+    state.SetItemsProcessed(int64_t(state.iterations()) * kRows);
+    state.counters["MB"] = double(std::filesystem::file_size(file)) / 1e6;
+}
+
 Totals EngineGroupBy(TFVDQuery& q) {
     Totals got;
     q.Open();
@@ -216,6 +243,24 @@ void InsertEntries(sqlite3* db) {
 
 bool gSqliteFilled = false;
 
+// SQLite's best bulk load, the reference for the private build: one transaction, no sync,
+// no journal; the commit and close are timed.
+void BM_SqliteBulkLoad(benchmark::State& state) {
+    const std::string file = BenchFile("sqlite-bulk.db");
+    for (auto _ : state) {
+        state.PauseTiming();
+        sqlite3* db = MakeSqlite(file);
+        Exec(db, "PRAGMA journal_mode=OFF;");
+        state.ResumeTiming();
+        Exec(db, "BEGIN;");
+        InsertEntries(db);
+        Exec(db, "COMMIT;");
+        sqlite3_close(db);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kRows);
+    state.counters["MB"] = double(std::filesystem::file_size(file)) / 1e6;
+}
+
 void BM_SqliteInsert(benchmark::State& state) {
     const std::string file = BenchFile("sqlite.db");
     for (auto _ : state) {
@@ -266,6 +311,8 @@ void BM_SqliteGroupBy(benchmark::State& state, const char* sql) {
 
 BENCHMARK(BM_EngineInsert)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SqliteInsert)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EngineInsertPrivate)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SqliteBulkLoad)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineGroupBy)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SqliteGroupBy, covering_index, kGroupBy)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SqliteGroupBy, table_scan, kGroupByNoIndex)->Unit(benchmark::kMillisecond);

@@ -2,7 +2,9 @@
 // transfer pairs and investment transactions in realistic proportions) into a dossier made
 // from the template beside the programs. Reports the total time, the time of every stage
 // (between the run's own status lines) and the peak memory of the process.
-// Size: --benchmark_filter as usual; FVD_BENCH_TRN=<rows> runs a smaller or larger export.
+// Sizes 10,000, 100,000 and 300,000 transactions, smallest first: time per row and the CPU
+// time show whether the run grows linearly, and the process's peak memory, which only grows,
+// whether it stays bounded. FVD_BENCH_TRN=<rows> runs that one size instead.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -289,10 +291,18 @@ double PicMemoireMo() {
     return ru.ru_maxrss / 1024.0;   // kilobytes on Linux
 }
 
-int LignesDemandees() {
+int LignesDemandees(int64_t taille) {
     const char* env = std::getenv("FVD_BENCH_TRN");
     const int n = env ? std::atoi(env) : 0;
-    return n > 0 ? n : 100000;
+    return n > 0 ? n : int(taille);
+}
+
+// User and system time of the process so far, in seconds: less noisy than the clock on a
+// loaded machine.
+double TempsProcesseur() {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
 }
 
 void BM_MigrationComplete(benchmark::State& state) {
@@ -300,7 +310,7 @@ void BM_MigrationComplete(benchmark::State& state) {
     const std::string dossier = fvd::test::CheminTemporaire("bench.fvd");
     const std::string exportDb = fvd::test::CheminTemporaire("bench_export.db");
     const std::string log = dossier.substr(0, dossier.size() - 4) + "_log.txt";
-    const int nbLignes = LignesDemandees();
+    const int nbLignes = LignesDemandees(state.range(0));
 
     const auto g0 = Clock::now();
     const Volumes v = GenereExport(exportDb, nbLignes);
@@ -310,7 +320,7 @@ void BM_MigrationComplete(benchmark::State& state) {
     ChronoView view;
     bool ok = false;
     int rejets = 0;
-    double total = 0;
+    double total = 0, processeur = 0;
     fvd::TdmBase dm;   // the program's module, as main() hands it to the run
     for (auto _ : state) {
         fvd::TfMigration ctx;
@@ -322,15 +332,19 @@ void BM_MigrationComplete(benchmark::State& state) {
         ctx.sPrenom = "Essai";
         ctx.sNomFicExportExistant = exportDb;
         const auto t0 = Clock::now();
+        const double p0 = TempsProcesseur();
         view.Demarre();
         fvd::LanceMigration(ctx, view);
         view.Termine();
         total = std::chrono::duration<double>(Clock::now() - t0).count();
+        processeur = TempsProcesseur() - p0;
         ok = ctx.bTrtOK;
         rejets = ctx.iNbRejets;
     }
 
     state.counters["total_s"] = total;
+    state.counters["cpu_s"] = processeur;
+    state.counters["cpu_us_per_trn"] = processeur * 1e6 / nbLignes;
     state.counters["generation_s"] = generation;
     state.counters["peak_MB"] = PicMemoireMo();
     state.counters["peak_before_run_MB"] = memoireAvant;
@@ -366,7 +380,7 @@ void BM_MigrationComplete(benchmark::State& state) {
     else std::fprintf(stderr, "report: %s\n", log.c_str());
 }
 
-BENCHMARK(BM_MigrationComplete)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_MigrationComplete)->Arg(10000)->Arg(100000)->Arg(300000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 

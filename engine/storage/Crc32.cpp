@@ -1,29 +1,24 @@
 #include "engine/storage/Crc32.h"
 
-#include <array>
+#include <zlib.h>
+
+#include <limits>
 
 namespace fvd {
 
-namespace {
-
-constexpr std::array<uint32_t, 256> MakeTable() {
-    std::array<uint32_t, 256> table{};
-    for (uint32_t i = 0; i < 256; ++i) {
-        uint32_t c = i;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? (c >> 1) ^ 0xEDB88320u : c >> 1;
-        table[i] = c;
-    }
-    return table;
-}
-
-constexpr std::array<uint32_t, 256> kTable = MakeTable();
-
-}  // namespace
-
+// zlib's crc32 is the same reflected polynomial with the start and end inverted; inverting
+// around it gives the raw table-driven variant exactly, at zlib's speed (several bytes a step
+// instead of one).
 uint32_t BlockCrc32(const void* data, size_t size, uint32_t crc) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < size; ++i) crc = kTable[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
-    return crc;
+    auto p = static_cast<const Bytef*>(data);
+    uLong c = ~crc & 0xFFFFFFFFu;
+    while (size > 0) {
+        const auto n = static_cast<uInt>(size < std::numeric_limits<uInt>::max() ? size : std::numeric_limits<uInt>::max());
+        c = crc32(c, p, n);
+        p += n;
+        size -= n;
+    }
+    return ~static_cast<uint32_t>(c);
 }
 
 }  // namespace fvd

@@ -1,7 +1,7 @@
 // Checksum of a BLOB block: CRC-32 over the reflected polynomial 0xEDB88320, table-driven,
 // started from 0 and never inverted. It is NOT the common CRC-32 (which starts from
 // 0xFFFFFFFF and inverts): "abc" gives 0xCA6598D0 here. Stored files depend on this exact
-// variant, so it must not be swapped for zlib's crc32.
+// variant: zlib's crc32 serves only with the inversions around it (Crc32.cpp).
 #pragma once
 
 #include <cstddef>

@@ -22,6 +22,7 @@ void TFVDDiskDatabaseData::CreateDatabase(const std::string& FileName, const std
     CloseDatabase();
     auto pm = std::make_unique<TFVDDiskPageManager>();
     pm->SetRollbackJournal(FRollbackJournal);
+    pm->SetPrivateBuild(FPrivateBuild);
     pm->CreateAndOpenDatabase(FileName, Password);
     auto catalog = std::make_unique<TFVDDatabaseCatalog>(*pm);
     catalog->CreateDatabase();
@@ -35,6 +36,7 @@ void TFVDDiskDatabaseData::OpenDatabase(const std::string& FileName, const std::
     CloseDatabase();
     auto pm = std::make_unique<TFVDDiskPageManager>();
     pm->SetRollbackJournal(FRollbackJournal);
+    pm->SetPrivateBuild(FPrivateBuild);
     bool readOnly = false, repair = false, multiUser = false;
     pm->OpenDatabase(FileName, Password, readOnly, repair, false, multiUser);
     auto catalog = std::make_unique<TFVDDatabaseCatalog>(*pm);
@@ -65,7 +67,7 @@ void TFVDDiskDatabaseData::ForceClose() {
 
 void TFVDDiskDatabaseData::BeginStatement() {
     std::lock_guard lock(FLock);
-    if (IsOpened()) FPageManager->Flush();
+    if (IsOpened() && !FPageManager->PrivateBuild()) FPageManager->Flush();
 }
 
 bool TFVDDiskDatabaseData::UndoStatement(bool whole) {

@@ -32,6 +32,9 @@ public:
     // Whether the next Create/OpenDatabase journals its writes (RollbackJournal.h); on by
     // default. A private build, whose dossier is discarded on failure, may turn it off.
     void SetRollbackJournal(bool on) { FRollbackJournal = on; }
+    // Whether the next Create/OpenDatabase is a private build (DiskPageManager.h): for a
+    // file nobody else opens and that is discarded when the build fails.
+    void SetPrivateBuild(bool on) { FPrivateBuild = on; }
 
     // A statement is one write window: sealed before it starts, rolled back through the
     // journal when it fails (the catalogue and tables are then read again from the file).
@@ -61,6 +64,7 @@ private:
     std::unique_ptr<TFVDDiskPageManager> FPageManager;
     std::unique_ptr<TFVDDatabaseCatalog> FCatalog;
     bool FRollbackJournal = true;
+    bool FPrivateBuild = false;
 };
 
 }  // namespace fvd

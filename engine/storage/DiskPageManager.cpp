@@ -135,12 +135,28 @@ void TFVDDiskPageManager::CreateAndOpenDatabase(const std::string& DatabaseFileN
     FDatabaseFreeSpaceManager = std::make_unique<TFVDDatabaseFreeSpaceManager>(this);
     FRepairNeeded = false;
     FWindowOpen = false;
+    FExclusive = FPrivateBuild;
+    StartPrivateBuild();
+}
+
+void TFVDDiskPageManager::StartPrivateBuild() {
+    FWriteBack.reset();
+    if (!FPrivateBuild || FDatabaseFile.AccessMode() != amReadWrite) return;
+    FUseJournal = false;  // the file is discarded when its build fails
+    FWriteBack = std::make_unique<TFVDWriteBackCache>(FDatabaseFile, FOffsetToFirstPage, FPageSize, FWriteBackBytes);
+}
+
+int64_t TFVDDiskPageManager::ReadFile(void* Buffer, int64_t Count, int64_t Position, bool raising) {
+    if (FWriteBack) return FWriteBack->Read(Buffer, Count, Position, raising);
+    return raising ? FDatabaseFile.ReadBuffer(Buffer, Count, Position) : FDatabaseFile.TryReadBuffer(Buffer, Count, Position);
 }
 
 void TFVDDiskPageManager::OpenDatabase(const std::string& DatabaseFileName, const std::string& Password,
                                        bool& ReadOnly, bool& RepairNeeded, bool Exclusive, bool& aMultiUser) {
     if (FDatabaseFile.IsOpened()) throw EFVDException(native::DatabaseFileInUse_10462, FDatabaseFile.FileName());
     FreeAllPages();
+    FWriteBack.reset();
+    if (FPrivateBuild) Exclusive = true;
     if (Exclusive) aMultiUser = false;
     if (FileExists(DatabaseFileName) && !CanWriteFile(DatabaseFileName)) {
         ReadOnly = true;
@@ -196,6 +212,7 @@ void TFVDDiskPageManager::OpenDatabase(const std::string& DatabaseFileName, cons
     FOffsetToFirstPage = FOffsetToLastObjectID + 4;
 
     FDatabaseFreeSpaceManager = std::make_unique<TFVDDatabaseFreeSpaceManager>(this);
+    StartPrivateBuild();
     attempt.Done();
 }
 
@@ -214,6 +231,7 @@ void TFVDDiskPageManager::CloseDatabase() {
     }
     FreeAllPages();
     FDatabaseFreeSpaceManager.reset();
+    FWriteBack.reset();  // unsealed: what it held is dropped with the failed build
     FLockDBHeaderCount = 0;
     // A window left unsealed (uncommitted pages, a failed seal) goes back to the last sealed
     // state now, or else at the next opening.
@@ -255,7 +273,7 @@ bool TFVDDiskPageManager::IsPageCurrent(TFVDPage* Page, int32_t) {
 void TFVDDiskPageManager::ReadDBHeader() {
     CheckOpened(10459);
     uint8_t buf[TFVDDBHeader::kSize] = {};
-    FDatabaseFile.ReadBuffer(buf, sizeof buf, FOffsetToDBHeader);
+    ReadFile(buf, sizeof buf, FOffsetToDBHeader);
     FDBHeader = TFVDDBHeader::Decode(buf);
 }
 
@@ -271,6 +289,7 @@ void TFVDDiskPageManager::WriteDBHeader() {
 void TFVDDiskPageManager::WriteFile(const void* Buffer, int64_t Count, int64_t Position) {
     ++FWriteCount;
     try {
+        if (FWriteBack) return FWriteBack->Write(Buffer, Count, Position);
         FJournal.Protect(Position, Count);
         FJournal.SyncBeforeWrite();
         FDatabaseFile.WriteBuffer(Buffer, Count, Position);
@@ -292,6 +311,7 @@ void TFVDDiskPageManager::SyncFile() {
 void TFVDDiskPageManager::SetFileSize(int64_t Size) {
     try {
         const int64_t current = FDatabaseFile.Size();
+        if (FWriteBack && Size < current) FWriteBack->DropFrom(Size);
         if (Size < current) {
             FJournal.Protect(Size, current - Size);
             FJournal.SyncBeforeWrite();
@@ -314,7 +334,7 @@ void TFVDDiskPageManager::OpenWriteWindow() {
     if (FUseJournal) FJournal.Begin(FDatabaseFile, FOffsetToDBHeader, FOffsetToFirstPage, FPageSize);
     // State 1 is durable before any byte it covers can reach the disk.
     WriteChangesStateByte(kWriteChangesWriting);
-    SyncFile();
+    if (!FWriteBack) SyncFile();
     FWindowOpen = true;
     FWindowOpenedAt = platform::Env::Default().NowMicros();
 }
@@ -329,6 +349,20 @@ void TFVDDiskPageManager::Flush() {
     std::lock_guard lock(FCSect);
     if (!FWindowOpen) return;
     CheckOpened(30399);
+    if (FWriteBack) {
+        // Pages and the resting state in one pass in file order, then the one sync.
+        FWindowOpen = false;
+        WriteChangesStateByte(RestingState());
+        try {
+            FWriteBack->WriteBack();
+        } catch (...) {
+            FRepairNeeded = true;
+            FWindowOpen = true;
+            throw;
+        }
+        SyncFile();
+        return;
+    }
     SyncFile();
     FWindowOpen = false;
     WriteChangesStateByte(RestingState());
@@ -359,11 +393,12 @@ bool TFVDDiskPageManager::RollBackWindow() {
 void TFVDDiskPageManager::LockFileByte(int64_t Offset, int ErrorCode, const NativeMessage& Message,
                                        const LockRetryPolicy& policy) {
     CheckOpened(30399);
+    if (FWriteBack) return;  // nobody else opens a private build
     if (!policy.Run([&] { return FDatabaseFile.LockByte(Offset); })) throw EFVDException(ErrorCode, Message);
 }
 
 void TFVDDiskPageManager::UnlockFileByte(int64_t Offset) {
-    if (FDatabaseFile.IsOpened()) FDatabaseFile.UnlockByte(Offset);
+    if (FDatabaseFile.IsOpened() && !FWriteBack) FDatabaseFile.UnlockByte(Offset);
 }
 
 void TFVDDiskPageManager::LockDBHeader(int ErrorCode) {
@@ -403,7 +438,7 @@ int32_t TFVDDiskPageManager::GetNextObjectID(int32_t, int32_t) {
     CheckOpened(30436);
     LastObjectIdLock idLock(*this);
     uint8_t buf[4] = {};
-    FDatabaseFile.ReadBuffer(buf, 4, FOffsetToLastObjectID);
+    ReadFile(buf, 4, FOffsetToLastObjectID);
     int32_t id = GetLE<int32_t>(buf);
     if (FDatabaseFile.AccessMode() == amReadWrite) {
         ++id;
@@ -425,7 +460,7 @@ void TFVDDiskPageManager::CheckRegion(int32_t Offset, int32_t Count, int ErrorCo
 void TFVDDiskPageManager::ReadPageRegion(void* Buffer, int32_t PageNo, int32_t Offset, int32_t Count) {
     CheckOpened(30437);
     CheckRegion(Offset, Count, 10476);
-    FDatabaseFile.ReadBuffer(Buffer, Count, PagePosition(PageNo) + Offset);
+    ReadFile(Buffer, Count, PagePosition(PageNo) + Offset);
 }
 
 void TFVDDiskPageManager::WritePageRegion(const void* Buffer, int32_t PageNo, int32_t Offset, int32_t Count) {
@@ -437,21 +472,25 @@ void TFVDDiskPageManager::WritePageRegion(const void* Buffer, int32_t PageNo, in
 
 bool TFVDDiskPageManager::LockPageByte(int32_t PageNo, int32_t Offset) {
     CheckOpened(30443);
+    if (FWriteBack) return true;
     return FDatabaseFile.LockByte(PagePosition(PageNo) + Offset);
 }
 
 bool TFVDDiskPageManager::UnlockPageByte(int32_t PageNo, int32_t Offset) {
     CheckOpened(30443);
+    if (FWriteBack) return true;
     return FDatabaseFile.UnlockByte(PagePosition(PageNo) + Offset);
 }
 
 bool TFVDDiskPageManager::IsPageByteLocked(int32_t PageNo, int32_t Offset) {
     CheckOpened(30443);
+    if (FWriteBack) return false;
     return FDatabaseFile.IsByteLocked(PagePosition(PageNo) + Offset);
 }
 
 bool TFVDDiskPageManager::IsPageRegionLocked(int32_t PageNo, int32_t Offset, int32_t Count) {
     CheckOpened(30443);
+    if (FWriteBack) return false;
     return FDatabaseFile.IsRegionLocked(PagePosition(PageNo) + Offset, Count);
 }
 
@@ -468,7 +507,7 @@ void TFVDDiskPageManager::InternalReadPage(TFVDPage* Page) {
     CheckOpened(30399);
     int64_t pos = PagePosition(Page->PageNo());
     if (Page->FPageBuffer.size() != FPageSize) Page->FPageBuffer.assign(FPageSize, 0);
-    int64_t n = FDatabaseFile.TryReadBuffer(Page->Buffer(), FPageSize, pos);
+    int64_t n = ReadFile(Page->Buffer(), FPageSize, pos, false);
     if (n < 0) {
         Page->SetState(kReleasedPageState);
         throw EFVDException(native::DatabaseFilePageUnreadable, Page->PageNo(), int(Page->PageType()));

@@ -12,6 +12,9 @@
 // image of what it overwrites, and opening the file rolls a killed window back to the last
 // sealed state first, so that a flagged file is left only to programs that do not know the
 // journal. A file opened flagged stays flagged until ClearRepairNeeded. Unencrypted files only.
+// A private build (SetPrivateBuild) is for a file nobody else opens and that is discarded
+// when its writer fails: exclusive, no byte locks, no journal; commits go to a bounded
+// write-back cache (WriteBackCache.h) and the file is synced once, by Flush or close.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +27,7 @@
 #include "engine/storage/NativeErrors.h"
 #include "engine/storage/PageManager.h"
 #include "engine/storage/RollbackJournal.h"
+#include "engine/storage/WriteBackCache.h"
 
 namespace fvd {
 
@@ -62,6 +66,16 @@ public:
     // that is discarded when its writer fails (a private build) may do without.
     void SetRollbackJournal(bool on) { FUseJournal = on; }
     bool WroteSinceSeal() const { return FWindowOpen; }
+    // Private build mode, set before creating or opening the file (see above); boundBytes
+    // bounds the pages held in memory between write-backs (0: the default bound).
+    static constexpr int64_t kDefaultWriteBackBytes = int64_t(16) << 20;
+    void SetPrivateBuild(bool on, int64_t boundBytes = 0) {
+        FPrivateBuild = on;
+        FWriteBackBytes = boundBytes > 0 ? boundBytes : kDefaultWriteBackBytes;
+    }
+    bool PrivateBuild() const { return FPrivateBuild; }
+    // How often the private build's cache went to the file (tests, benchmarks).
+    int64_t WriteBacks() const { return FWriteBack ? FWriteBack->WriteBacks() : 0; }
     // Puts the file back to the last sealed state through the journal (an undone statement)
     // and drops every cached page; false when no journal covers the open window (nothing was
     // written, or journaling is off). The caller reloads whatever it read from the file.
@@ -137,6 +151,9 @@ private:
     void OpenWriteWindow();
     void JournalSessionPages(int32_t SessionID);
     void WriteChangesStateByte(uint8_t State);
+    // Reads through the private build's cache when there is one; -1 on a failing TryRead.
+    int64_t ReadFile(void* Buffer, int64_t Count, int64_t Position, bool raising = true);
+    void StartPrivateBuild();
     uint8_t RestingState() const { return FRepairNeeded ? kWriteChangesWriting : kWriteChangesConsistent; }
 
     std::unique_ptr<TFVDDatabaseFreeSpaceManager> FDatabaseFreeSpaceManager;
@@ -160,6 +177,9 @@ private:
     int64_t FWriteCount = 0;
     bool FUseJournal = true;
     TFVDRollbackJournal FJournal;
+    bool FPrivateBuild = false;
+    int64_t FWriteBackBytes = kDefaultWriteBackBytes;
+    std::unique_ptr<TFVDWriteBackCache> FWriteBack;  // while a private build is open
 };
 
 }  // namespace fvd

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "engine/access/components/PrivateBuilds.h"
 #include "engine/access/components/QueryStatement.h"
 #include "engine/access/cursors/FVDTableCursor.h"
 #include "engine/access/values/CollatingKeyComparer.h"
@@ -43,6 +44,7 @@ std::shared_ptr<TFVDDiskDatabaseData> OpenShared(const DatasetOpenParams& params
                                                    }
                                                    delete d;
                                                });
+    data->SetPrivateBuild(PrivateBuilds::IsPrivate(params.DatabaseFileName));
     data->OpenDatabase(params.DatabaseFileName, params.Password);
     reg.open[key] = data;
     return data;

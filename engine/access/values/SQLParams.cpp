@@ -6,8 +6,10 @@ namespace fvd {
 
 bool SameName(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
+    // Names are mostly written the same way: equal bytes skip the case folding (every field
+    // lookup of every posted row comes here).
     for (size_t i = 0; i < a.size(); ++i)
-        if (std::toupper((unsigned char)a[i]) != std::toupper((unsigned char)b[i])) return false;
+        if (a[i] != b[i] && std::toupper((unsigned char)a[i]) != std::toupper((unsigned char)b[i])) return false;
     return true;
 }
 
