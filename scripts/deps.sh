@@ -6,7 +6,7 @@ FVD_PACKAGES=(cmake ninja-build g++ pkg-config
 # The Windows build: installed only where the Windows tests run (fvd_install_windows_deps).
 # Debian's sources of bzip2, SQLite and ICU are built with them (scripts/build-windows-deps).
 FVD_WINDOWS_PACKAGES=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix libz-mingw-w64-dev
-  wine64 wine dpkg-dev tcl python3 zip unzip)
+  wine64 wine dpkg-dev tcl python3 icu-devtools zip unzip)
 
 fvd_install_deps() {
   fvd_install_packages "${FVD_PACKAGES[@]}"
@@ -66,6 +66,11 @@ fvd_build() {
 # libraries in <prefix> (scripts/build-windows-deps prints it). The Linux build in build/
 # supplies the programs the Windows end-to-end tests compare with.
 fvd_build_windows() {
+  fvd_configure_windows "$@"
+  cmake --build "$1/build-win" -j "$(nproc)"
+}
+
+fvd_configure_windows() {
   local root="$1" prefix="$2"; shift 2
   local werror=OFF
   [ -n "${CI:-}" ] && werror=ON
@@ -75,5 +80,4 @@ fvd_build_windows() {
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DFVD_MINGW_PREFIX="$prefix" \
     -DFVD_BUILD_BENCH=OFF -DFVD_BUILD_GUI=OFF -DFVD_LINUX_BIN_DIR="$root/build/bin" \
     ${FVD_WINDOWS_SKIP+"-DFVD_WINDOWS_SKIP=$FVD_WINDOWS_SKIP"} "${launcher[@]}" "$@" >/dev/null
-  cmake --build "$root/build-win" -j "$(nproc)"
 }
