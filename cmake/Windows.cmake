@@ -29,6 +29,7 @@ set(FVD_WINDOWS_EXCLUDED_TESTS
   engine/access/tests/RandomMixTest.cpp         # dlopen
   engine/access/tests/TempTableTest.cpp         # setenv for TMPDIR
   engine/storage/tests/CatalogTest.cpp          # fork
+  engine/storage/tests/PageManagerTest.cpp      # the POSIX Env and /proc/self/fd
   migration/tests/DossierPublicationTest.cpp    # flock holds the dossier from outside
   migration/tests/RunFolderTest.cpp             # fork, setenv
   migration/tests/DossierPrepTest.cpp           # runs fvd check through the shell
