@@ -39,4 +39,4 @@ set(FVD_WINDOWS_EXCLUDED_TESTS
   platform/tests/ProcessTest.cpp                # fork, pipe, flock, /proc
   tools/tests/SqlKillTest.cpp                   # posix_spawn and kill
   tools/tests/TemplateTest.cpp                  # runs fvd check through the shell
-  CACHE STRING "Test files left out of the Windows build")
+)
