@@ -5,15 +5,35 @@ function(fvd_add_test)
   if(NOT FVD_BUILD_TESTS)
     return()
   endif()
+  if(T_NAME IN_LIST FVD_WINDOWS_SKIP)
+    return()
+  endif()
+  # Windows leaves out the test files that need POSIX (cmake/Windows.cmake says why).
+  foreach(src ${T_SOURCES})
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${src})
+    if(rel IN_LIST FVD_WINDOWS_EXCLUDED_TESTS)
+      list(REMOVE_ITEM T_SOURCES ${src})
+    endif()
+  endforeach()
+  if(NOT T_SOURCES)
+    return()
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${T_NAME} PRIVATE
     FVD_SHARED_DIR="${FVD_SHARED_DIR}"
     FVD_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
     FVD_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # Cross-built tests are listed when CTest runs them (under the emulator, wine), so the
+  # build itself needs no wine.
+  set(mode POST_BUILD)
+  if(CMAKE_CROSSCOMPILING)
+    set(mode PRE_TEST)
+  endif()
   gtest_discover_tests(${T_NAME}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    DISCOVERY_TIMEOUT 60)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${T_NAME}
+    DISCOVERY_TIMEOUT 120
+    DISCOVERY_MODE ${mode})
 endfunction()
 
 # fvd_folder_library(NAME lib LIBS deps...)

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 
 namespace fvd::test {
@@ -33,12 +34,17 @@ inline bool FixturesPresent() {
     if (!fvd::test::FixturesPresent())                                                                 \
     GTEST_SKIP() << "Money sample files not found in " FVD_SHARED_DIR "/fixtures; test skipped"
 
-// A private temporary folder removed with the object.
+// A fresh temporary folder removed with the object. create_directory fails on a name that
+// exists, so two tests never share one; the same code serves Linux and Windows.
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "mnyconvXXXXXX").string();
-        FPath = mkdtemp(pattern.data()) ? pattern : "";
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && FPath.empty(); ++attempt) {
+            const auto candidate = std::filesystem::temp_directory_path() / ("mnyconv" + std::to_string(random()));
+            std::error_code ec;
+            if (std::filesystem::create_directory(candidate, ec)) FPath = candidate.string();
+        }
     }
     ~TempDir() {
         std::error_code ec;
