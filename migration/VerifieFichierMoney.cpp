@@ -23,7 +23,7 @@ EchecExport VerifieFichierMoney(const std::string& sNomFicMNY, const std::string
     if (!std::filesystem::is_regular_file(platform::PathFromUtf8(sNomFicMNY), ec)) return EchecExport::FichierAbsent;
     std::unique_ptr<platform::ChildProcess> convertisseur;
     try {
-        convertisseur = platform::ChildProcess::Start(sConvertisseur, {"--check", sNomFicMNY},
+        convertisseur = platform::ChildProcess::Start(sConvertisseur, {"--check", "--quiet", "--", sNomFicMNY},
                                                       platform::Env::Default().TemporaryFolder(), sMdpMoney + "\n");
     } catch (const std::system_error&) {
         return EchecExport::Aucun;

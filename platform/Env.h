@@ -87,8 +87,9 @@ public:
     // Whether the file can be opened and written: no read-only mark and a probe write works.
     virtual bool CanWrite(const std::string& path) = 0;
 
-    virtual int64_t NowMicros() = 0;
-    virtual void SleepMicros(int64_t micros) = 0;
+    // The same standard clock and sleep on every system; an Env for tests may replace them.
+    virtual int64_t NowMicros();
+    virtual void SleepMicros(int64_t micros);
     // Physical memory still available to the process, in bytes (0 when unknown).
     virtual int64_t AvailableMemory() = 0;
     virtual int ProcessId() = 0;

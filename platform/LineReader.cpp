@@ -12,8 +12,6 @@
 
 namespace fvd::platform {
 
-bool StandardInputIsTerminal() { return ::isatty(STDIN_FILENO) == 1; }
-bool StandardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
 std::string HomeFolder() {
     const char* home = std::getenv("HOME");

@@ -1,14 +1,11 @@
-// Lines typed at a terminal, with line editing and a history kept in a file (libedit), and
-// whether the standard streams are terminals. A build without libedit reads plain lines from
-// standard input. Nothing here throws: a history that cannot be read or written is skipped.
+// Lines typed at a terminal, with line editing and a history kept in a file (libedit). A
+// build without libedit reads plain lines from standard input. Nothing here throws: a history that cannot be read or written is skipped.
 #pragma once
 
 #include <string>
 
 namespace fvd::platform {
 
-bool StandardInputIsTerminal();
-bool StandardOutputIsTerminal();
 // The user's home folder, empty when unknown: where the history file goes.
 std::string HomeFolder();
 

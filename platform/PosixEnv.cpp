@@ -222,14 +222,6 @@ public:
         return ok;
     }
 
-    int64_t NowMicros() override {
-        return std::chrono::duration_cast<std::chrono::microseconds>(
-                   std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    }
-
-    void SleepMicros(int64_t micros) override { std::this_thread::sleep_for(std::chrono::microseconds(micros)); }
-
     int64_t AvailableMemory() override {
         // MemAvailable counts the page cache the kernel would give back; MemFree does not.
         std::ifstream in("/proc/meminfo");

@@ -1,9 +1,7 @@
 #include "app/cli/Mny2fvd.h"
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
-#include <thread>
 
 #include "app/cli/CliOptions.h"
 #include "app/cli/ConsoleView.h"
@@ -17,11 +15,11 @@
 #include "migration/ExporteConvertisseur.h"
 #include "migration/MigrationReport.h"
 #include "migration/RunFolder.h"
+#include "migration/TexteModifie.h"
+#include "migration/VerifieFichierMoney.h"
+#include "platform/FileIdentity.h"
 #include "platform/Paths.h"
 #include "platform/Terminal.h"
-#include "migration/TexteModifie.h"
-#include "platform/ChildProcess.h"
-#include "platform/FileIdentity.h"
 
 namespace fvd {
 
@@ -74,18 +72,10 @@ void VerifieDestination(const std::string& sSource, const std::string& sOut) {
     }
 }
 
-// Whether the Money file opens without a password, asked of the converter before the run
-// (it reads the file's header and the empty password on its standard input).
+// Whether the Money file needs a password, asked of the converter before the run as the
+// wizard asks it (an empty password on its standard input).
 bool ProtegeParMotDePasse(const std::string& sMny) {
-    std::unique_ptr<platform::ChildProcess> verif;
-    try {
-        verif = platform::ChildProcess::Start(CheminConvertisseur(), {"--check", "--quiet", "--", sMny},
-                                              platform::Utf8FromPath(fs::current_path()), "\n");
-    } catch (const std::exception&) {
-        return false;   // the run's export step tells what is wrong with the converter
-    }
-    while (verif->Running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return verif->ExitStatus() == kSortieMotDePasseIncorrect;
+    return VerifieFichierMoney(sMny, "", CheminConvertisseur()) == EchecExport::MotDePasseIncorrect;
 }
 
 void LitLeMotDePasse(const Mny2fvdOptions& o, TfMigration& ctx, std::istream& in, bool terminal) {

@@ -112,6 +112,13 @@ void PostEntries(TFVDTable& t) {
 
 bool gEngineFilled = false;
 
+void OpenEcri(TFVDTable& t) {
+    t.SetDatabaseName("dbnEcri");
+    t.SetTableName("Ecri");
+    t.SetIndexName("idxPrimaryKey");
+    t.Open();
+}
+
 void BM_EngineInsert(benchmark::State& state) {
     const std::string file = BenchFile("engine.fvd");
     for (auto _ : state) {
@@ -119,10 +126,7 @@ void BM_EngineInsert(benchmark::State& state) {
         MakeDossier(file);
         EngineDossier dossier(file);
         TFVDTable t("tEcri");
-        t.SetDatabaseName("dbnEcri");
-        t.SetTableName("Ecri");
-        t.SetIndexName("idxPrimaryKey");
-        t.Open();
+        OpenEcri(t);
         state.ResumeTiming();
         PostEntries(t);
         state.PauseTiming();
@@ -145,10 +149,7 @@ void BM_EngineInsertPrivate(benchmark::State& state) {
         MakeDossier(file);
         EngineDossier dossier(file);
         TFVDTable t("tEcri");
-        t.SetDatabaseName("dbnEcri");
-        t.SetTableName("Ecri");
-        t.SetIndexName("idxPrimaryKey");
-        t.Open();
+        OpenEcri(t);
         state.ResumeTiming();
         PostEntries(t);
         t.Close();

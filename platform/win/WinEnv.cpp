@@ -314,14 +314,6 @@ public:
         return wrote;
     }
 
-    int64_t NowMicros() override {
-        return std::chrono::duration_cast<std::chrono::microseconds>(
-                   std::chrono::system_clock::now().time_since_epoch())
-            .count();
-    }
-
-    void SleepMicros(int64_t micros) override { std::this_thread::sleep_for(std::chrono::microseconds(micros)); }
-
     int64_t AvailableMemory() override {
         MEMORYSTATUSEX status{};
         status.dwLength = sizeof status;
