@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 
 #include "data/SourceDatabase.h"
 
@@ -42,13 +43,31 @@ void SourceRows::Open() {
         throw;
     }
     FOpen = true;
+    FRowsRead = 0;
     Step();
 }
 
 void SourceRows::First() {
     if (!FOpen) throw SourceError(ErrorKind::Internal, "Lecture d'une requête fermée");
     sqlite3_reset(FStmt);
+    FRowsRead = 0;
     Step();
+}
+
+int64_t SourceRows::CountRows() const {
+    sqlite3* h = FDb.Handle();
+    std::string text = FText;
+    while (!text.empty() && (text.back() == ';' || text.back() == ' ' || text.back() == '\n')) text.pop_back();
+    text = "SELECT COUNT(*) FROM (" + text + ")";
+    sqlite3_stmt* raw = nullptr;
+    const int prepared = sqlite3_prepare_v2(h, text.c_str(), -1, &raw, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> count(raw, &sqlite3_finalize);
+    if (prepared != SQLITE_OK)
+        throw SourceError(SqliteErrorKind(h), std::string("Requête refusée par la base de données exportée : ") + sqlite3_errmsg(h));
+    BindParameters(count.get());
+    if (sqlite3_step(count.get()) != SQLITE_ROW)
+        throw SourceError(SqliteErrorKind(h), std::string("Lecture impossible dans la base de données exportée : ") + sqlite3_errmsg(h));
+    return sqlite3_column_int64(count.get(), 0);
 }
 
 void SourceRows::Next() {
@@ -67,6 +86,7 @@ void SourceRows::Step() {
     const int rc = sqlite3_step(FStmt);
     if (rc == SQLITE_ROW) {
         FEof = false;
+        ++FRowsRead;
     } else if (rc == SQLITE_DONE) {
         FEof = true;
     } else {

@@ -36,6 +36,11 @@ public:
     double AsDateTime(const std::string& field) const;      // OLE date: days since 1899-12-30
     bool AsBoolean(const std::string& field) const;
     int FieldCount() const { return static_cast<int>(FNames.size()); }
+    // Rows stepped onto since Open or First: the current row's number, from 1.
+    int64_t RowsRead() const { return FRowsRead; }
+    // How many rows the statement gives with the parameters it has now, counted by a second
+    // statement; this one stays where it stands.
+    int64_t CountRows() const;
 
     // The same reads by column number, for loops over many rows: look the number up once the
     // rows are open, and read only while a row is current.
@@ -58,6 +63,7 @@ private:
     bool FOpen = false;
     std::vector<std::string> FNames;
     bool FEof = true;
+    int64_t FRowsRead = 0;
 };
 
 }  // namespace fvd

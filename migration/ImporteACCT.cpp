@@ -82,6 +82,7 @@ int ImporteACCT(TfMigration& ctx, RunView& view, SourceDatabase& src) {
         SourceTable tACCT(src, "ACCT", "hacct");
         auto tCompte = OuvreTableDossier("Compte");
         auto tPortef = OuvreTableDossier("Portef");
+        StepRowsShown lignes(view, tACCT);
         for (tACCT.Open(); !tACCT.Eof() && !ctx.bAnnulation; tACCT.Next()) {
             view.Status("Récupération des comptes: " + std::to_string(nb) + " comptes");
             PompeParfois(ctx, view);

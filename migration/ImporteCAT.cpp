@@ -102,6 +102,7 @@ int ImporteCAT(TfMigration& ctx, RunView& view, SourceDatabase& src) {
                               std::to_string(racines.dep) + ")");
         }
 
+        StepRowsShown lignes(view, tCAT);
         for (tCAT.Open(); !tCAT.Eof() && !ctx.bAnnulation; tCAT.Next()) {
             view.Status("Récupération des catégories: " + std::to_string(nb) + " catégories");
             PompeParfois(ctx, view);

@@ -16,6 +16,7 @@ int ImporteCRNC(TfMigration& ctx, RunView& view, SourceDatabase& src) {
     {
         SourceQuery qCRNC(src, kQCRNC);
         auto tDevise = OuvreTableDossier("Devise");
+        StepRowsShown lignes(view, qCRNC);
         for (qCRNC.Open(); !qCRNC.Eof() && !ctx.bAnnulation; qCRNC.Next()) {
             const int32_t hcrnc = qCRNC.AsInteger("hcrnc");
             const std::string iso = qCRNC.AsString("szIsoCode");

@@ -40,6 +40,7 @@ int ImporteCRNC_EXCHG(TfMigration& ctx, RunView& view, SourceDatabase& src) {
     {
         SourceTable tCRNC_EXCHG(src, "CRNC_EXCHG", "hcrncFrom;hcrncTo;fHist");
         auto tChangedv = OuvreTableDossier("Changedv");
+        StepRowsShown lignes(view, tCRNC_EXCHG);
         for (tCRNC_EXCHG.Open(); !tCRNC_EXCHG.Eof() && !ctx.bAnnulation; tCRNC_EXCHG.Next()) {
             view.Status("Récupération des taux de change: " + std::to_string(nb) + " taux de change");
             PompeParfois(ctx, view);

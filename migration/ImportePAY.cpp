@@ -18,6 +18,7 @@ int ImportePAY(TfMigration& ctx, RunView& view, SourceDatabase& src) {
     {
         SourceQuery qPay(src, kQPay);
         auto tTiers = OuvreTableDossier("Tiers");
+        StepRowsShown lignes(view, qPay);
         for (qPay.Open(); !qPay.Eof() && !ctx.bAnnulation; qPay.Next()) {
             view.Status("Récupération des tiers: " + std::to_string(nb) + " tiers");
             PompeParfois(ctx, view);

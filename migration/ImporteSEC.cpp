@@ -31,6 +31,7 @@ int ImporteSEC(TfMigration& ctx, RunView& view, SourceDatabase& src) {
     {
         SourceTable tSEC(src, "SEC", "hsec");
         auto tTitre = OuvreTableDossier("Titre");
+        StepRowsShown lignes(view, tSEC);
         for (tSEC.Open(); !tSEC.Eof() && !ctx.bAnnulation; tSEC.Next()) {
             view.Status("Récupération des titres: " + std::to_string(nb) + " titres");
             PompeParfois(ctx, view);

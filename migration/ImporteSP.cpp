@@ -17,6 +17,7 @@ int ImporteSP(TfMigration& ctx, RunView& view, SourceDatabase& src) {
     {
         SourceTable tSP(src, "SP", "hsp");
         auto tCours = OuvreTableDossier("Cours");
+        StepRowsShown lignes(view, tSP);
         for (tSP.Open(); !tSP.Eof() && !ctx.bAnnulation; tSP.Next()) {
             view.Status("Récupération des cours des titres: " + std::to_string(nb) + " cours de titres");
             PompeParfois(ctx, view);

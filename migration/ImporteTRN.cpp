@@ -67,6 +67,7 @@ int ImporteTRN(TfMigration& ctx, RunView& view, SourceDatabase& src) {
         SourceQuery qTRNdetails(src, kQTRNdetails);
         auto tVentil = OuvreTableDossier("Ventil");
 
+        StepRowsShown lignes(view, qTRN);
         for (qTRN.Open(); !qTRN.Eof() && !ctx.bAnnulation; qTRN.Next()) {
             view.Status("Récupération des opérations: " + std::to_string(nb) + " opérations");
             PompeParfois(ctx, view);

@@ -152,6 +152,7 @@ int ImporteTRN_INV(TfMigration& ctx, RunView& view, SourceDatabase& src) {
     {
         SourceQuery qTRNt(src, kQTRNt);
         qTRNt.Open();
+        StepRowsShown lignes(view, qTRNt);
         EtapeTitres t(ctx, src);
         for (; !qTRNt.Eof() && !ctx.bAnnulation; qTRNt.Next()) {
             view.Status(Format(ctx.bImportOperTitres ? "Récupération des opérations sur titres: %d opérations"

@@ -88,6 +88,7 @@ int ImporteTRN_XFER(TfMigration& ctx, RunView& view, SourceDatabase& src) {
         SourceQuery qTRNv(src, kQTRNv);
         auto tViremnt = OuvreTableDossier("Viremnt");
 
+        StepRowsShown lignes(view, qTRNv);
         for (qTRNv.Open(); !qTRNv.Eof() && !ctx.bAnnulation; qTRNv.Next()) {
             view.Status("Récupération des virements: " + std::to_string(nb) + " opérations");
             PompeParfois(ctx, view);

@@ -29,6 +29,18 @@ private:
     RunView& FView;
 };
 
+// The rows of a stage's loop, shown to the view for the length of a scope (RunView::StepRows).
+class StepRowsShown {
+public:
+    StepRowsShown(RunView& view, const SourceRows& rows) : FView(view) { FView.StepRows(&rows); }
+    ~StepRowsShown() { FView.StepRows(nullptr); }
+    StepRowsShown(const StepRowsShown&) = delete;
+    StepRowsShown& operator=(const StepRowsShown&) = delete;
+
+private:
+    RunView& FView;
+};
+
 // For the stages' row loops: pumps on about two rows in ten (a draw from 0 to 9 at most 1,
 // from the run's own generator).
 void PompeParfois(TfMigration& ctx, RunView& view);

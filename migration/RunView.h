@@ -34,6 +34,8 @@ struct Classification {
     int ctid = 0;
 };
 
+class SourceRows;
+
 // Thrown after AfficheErreurAppli: unwinds the run through its clean-up, shown by nobody.
 // Deliberately outside the std::exception tree, so that no handler meant for failures
 // (a "catch (const std::exception&)" that reports or carries on) can swallow it.
@@ -45,6 +47,9 @@ public:
 
     virtual void Status(const std::string& text) = 0;                           // lTableEnCours
     virtual void Progress(const ProgressBar& pbTable, const ProgressBar& pbTotal) = 0;
+    // The rows a stage's loop reads, for a view that shows where it stands ("41 116 / 77 257"):
+    // given as the loop begins, nullptr when it ends (StepRowsShown), valid in between.
+    virtual void StepRows(const SourceRows* rows) { (void)rows; }
     virtual void Pump() = 0;                                // let the user press "Annuler"
     virtual void Pause(int milliseconds) = 0;               // a view may make this a no-op
     virtual void BusyCursor(bool busy) = 0;                 // hourglass on/off

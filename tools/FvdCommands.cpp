@@ -183,6 +183,7 @@ void DumpJson(TFVDTableData& table, std::ostream& out) {
 void DumpRows(TFVDDiskDatabaseData& database, const std::string& table, const FvdOptions& o, std::ostream& out) {
     FVDQuerySqlDatabase tables(database);
     TFVDSQLProcessor processor(tables);
+    processor.SetStreamResults(true);
     const std::string name = SqlName(Cp1252::ToUtf8(table));
     processor.PrepareStatement(Cp1252::FromUtf8("SELECT * FROM " + name));
     TFVDSQLTable* result = processor.OpenQuery();

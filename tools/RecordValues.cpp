@@ -56,6 +56,26 @@ std::string NumberText(double v, bool computed) {
     }
     if (v == 0) return "0";
     const double magnitude = std::fabs(v);
+    // Most stored numbers are amounts with at most two decimals. Below 1e13 a decimal of at
+    // most 15 digits names one double only, so when the cents read back to v exactly, their
+    // text is the shortest that does: the same text as below, without its general search.
+    if (magnitude < 1e13) {
+        const long long cents = std::llround(v * 100);
+        if (double(cents) / 100 == v) {
+            char buf[32];
+            char* p = buf;
+            if (cents < 0) *p++ = '-';
+            const unsigned long long whole = (cents < 0 ? 0ULL - (unsigned long long)cents : (unsigned long long)cents);
+            p = std::to_chars(p, buf + sizeof buf, whole / 100).ptr;
+            const unsigned fraction = unsigned(whole % 100);
+            if (fraction) {
+                *p++ = '.';
+                *p++ = char('0' + fraction / 10);
+                if (fraction % 10) *p++ = char('0' + fraction % 10);
+            }
+            return std::string(buf, p);
+        }
+    }
     const auto format = magnitude >= 1e-5 && magnitude < 1e16 ? std::chars_format::fixed : std::chars_format::general;
     char buf[64];
     const auto end = std::to_chars(buf, buf + sizeof buf, v, format).ptr;

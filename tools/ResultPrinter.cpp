@@ -132,8 +132,10 @@ void AppendText(std::string& line, std::string_view cp1252, OutputMode mode, boo
         if (quote) line += '"';
         return;
     }
-    case OutputMode::Tsv:
     case OutputMode::Table:
+        for (unsigned char c : cp1252) put(c == '\n' || c == '\r' || c == '\t' ? ' ' : c);
+        return;
+    case OutputMode::Tsv:
         for (unsigned char c : cp1252) {
             switch (c) {
             case '\t': line += "\\t"; break;
@@ -147,27 +149,31 @@ void AppendText(std::string& line, std::string_view cp1252, OutputMode mode, boo
     }
 }
 
-void AppendNull(std::string& line, OutputMode mode) {
+// Null in each mode: nothing in CSV.
+bool AppendNull(std::string& line, OutputMode mode) {
     if (mode == OutputMode::Json) line += "null";
     else if (mode == OutputMode::Tsv) line += "\\N";
+    else if (mode == OutputMode::Table) line += "NULL";
+    return false;
 }
 
-// A value in a streaming mode, as CellOf would give it.
-void AppendCell(std::string& line, const TFVDVariant& v, bool computed, OutputMode mode) {
+// A value as CellOf would give it, escaped for the mode, read from the value's stored form
+// (no copy, no conversion); true when it is a number (the table aligns those right).
+bool AppendCell(std::string& line, const TFVDVariant& v, bool computed, OutputMode mode) {
     if (v.IsNull()) return AppendNull(line, mode);
     switch (v.DataType()) {
-    case bftChar: case bftVarchar: case bftClob: return AppendText(line, v.RawBytes(), mode);
+    case bftChar: case bftVarchar: case bftClob: AppendText(line, v.RawBytes(), mode); return false;
     case bftSignedInt8: case bftSignedInt16: case bftSignedInt32: case bftSignedInt64:
     case bftUnsignedInt8: case bftUnsignedInt16: case bftUnsignedInt32: {
         char buf[24];
-        line.append(buf, std::to_chars(buf, buf + sizeof buf, v.AsInt64()).ptr);
-        return;
+        line.append(buf, std::to_chars(buf, buf + sizeof buf, v.RawInt()).ptr);
+        return true;
     }
     case bftSingle: case bftDouble: case bftExtended: case bftCurrency: {
-        const std::string text = NumberText(v.AsDouble(), computed);
+        const std::string text = NumberText(double(v.RawFloat()), computed);
         if (text.empty()) return AppendNull(line, mode);
         line += text;
-        return;
+        return true;
     }
     case bftDate: case bftDateTime: {
         const size_t at = line.size();
@@ -177,19 +183,23 @@ void AppendCell(std::string& line, const TFVDVariant& v, bool computed, OutputMo
             return AppendNull(line, mode);
         }
         if (mode == OutputMode::Json) line += '"';
-        return;
+        return false;
     }
     default: {
         const CellText cell = CellOf(v, computed);
         if (cell.kind == CellText::Null) return AppendNull(line, mode);
         if (cell.kind == CellText::Number) {
             line += cell.utf8;
-            return;
+            return true;
         }
         AppendText(line, cell.utf8, mode, true);
+        return false;
     }
     }
 }
+
+// Output goes to the stream in blocks of about this size, and at the end of each result.
+constexpr size_t kBlock = size_t(1) << 16;
 
 }  // namespace
 
@@ -244,7 +254,14 @@ void CheckWritten(std::ostream& out) {
 }
 
 void ResultPrinter::Write(const std::string& text) {
-    FOut->write(text.data(), std::streamsize(text.size()));
+    FBuffer += text;
+    Flush();
+}
+
+void ResultPrinter::Flush() {
+    if (FBuffer.empty()) return;
+    FOut->write(FBuffer.data(), std::streamsize(FBuffer.size()));
+    FBuffer.clear();
     CheckWritten(*FOut);
 }
 
@@ -331,7 +348,7 @@ void ResultPrinter::End() {
     }
     for (size_t i = 0, start = 0; i < FCellEnds.size(); start = FCellEnds[i++]) {
         cell(i % columns, std::string_view(FCells).substr(start, FCellEnds[i] - start), FCellWidths[i], FCellRight[i]);
-        if (text.size() >= 1 << 16) {
+        if (text.size() >= kBlock) {
             Write(text);
             text.clear();
         }
@@ -351,35 +368,36 @@ void ResultPrinter::Result(TFVDSQLTable& result) {
     Begin(names);
     TFVDVariant value;
     if (FMode == OutputMode::Table) {
-        std::vector<CellText> cells(fields.size());
+        // The table needs every width before its first line: its cells are kept, as text.
         while (result.Next()) {
             for (size_t k = 0; k < fields.size(); ++k) {
                 result.GetFieldValue(int(k), value);
-                cells[k] = CellOf(value, fields[k].Computed);
+                const size_t start = FCells.size();
+                FCellRight.push_back(AppendCell(FCells, value, fields[k].Computed, FMode));
+                FCellEnds.push_back(uint32_t(FCells.size()));
+                FCellWidths.push_back(uint32_t(DisplayWidth(std::string_view(FCells).substr(start))));
             }
-            Row(cells);
         }
         End();
         return;
     }
-    // The other modes stream: each row's line is built in one buffer and written at once.
+    // The other modes stream: each row is written into the output block as it is read.
     std::vector<std::string> keys;  // JSON: "name":
     for (const auto& n : names) keys.push_back(JsonString(n) + ":");
-    const char separator = FMode == OutputMode::Csv ? ',' : FMode == OutputMode::Tsv ? '\t' : ',';
+    const char separator = FMode == OutputMode::Tsv ? '\t' : ',';
     const char* end = FMode == OutputMode::Csv ? "\r\n" : FMode == OutputMode::Json ? "}\n" : "\n";
-    std::string line;
     while (result.Next()) {
-        line.clear();
-        if (FMode == OutputMode::Json) line += '{';
+        if (FMode == OutputMode::Json) FBuffer += '{';
         for (size_t k = 0; k < fields.size(); ++k) {
-            if (k) line += separator;
-            if (FMode == OutputMode::Json) line += keys[k];
+            if (k) FBuffer += separator;
+            if (FMode == OutputMode::Json) FBuffer += keys[k];
             result.GetFieldValue(int(k), value);
-            AppendCell(line, value, fields[k].Computed, FMode);
+            AppendCell(FBuffer, value, fields[k].Computed, FMode);
         }
-        line += end;
-        Write(line);
+        FBuffer += end;
+        if (FBuffer.size() >= kBlock) Flush();
     }
+    Flush();
 }
 
 void ResultPrinter::RowsChanged(int64_t count) {

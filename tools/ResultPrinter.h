@@ -3,8 +3,9 @@
 // or an aligned table for people (NULL written NULL). Numbers follow NumberText: a computed
 // column is rounded to 15 significant digits. A statement without a result prints its count
 // of changed rows in the JSON ("3 row(s) affected") and table ("3 lignes modifiées") modes
-// only, so CSV and TSV stay plain data. A failed
-// write to the stream raises fvd::Error (Io) at once.
+// only, so CSV and TSV stay plain data. A result is read once, row by row, and written in
+// blocks as it goes (the table mode keeps its cells' text until it knows every width). A
+// failed write to the stream raises fvd::Error (Io) at once.
 #pragma once
 
 #include <cstdint>
@@ -59,7 +60,10 @@ public:
     void End();
 
 private:
-    void Write(const std::string& text);
+    void Write(const std::string& text);  // appends and writes out
+    void Flush();
+
+    std::string FBuffer;  // output not yet written: part of a result, never more than one block
 
     std::ostream* FOut;
     OutputMode FMode;

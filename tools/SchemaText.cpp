@@ -6,6 +6,7 @@
 #include "engine/access/expressions/ReservedWords.h"
 #include "engine/access/values/Cp1252.h"
 #include "engine/access/values/TypeTable.h"
+#include "engine/access/values/Variant.h"
 #include "engine/storage/TableListFile.h"
 
 namespace fvd {
@@ -27,6 +28,17 @@ std::string Columns(const TFVDIndexDef& index) {
         if (c.CaseInsensitive) s += " NOCASE";
     }
     return s + ")";
+}
+
+// " DEFAULT value" as the column definition takes it, or nothing for a field without one.
+std::string DefaultClause(const TFVDFieldDef& f) {
+    const TFVDStoredValue& d = f.DefaultValue;
+    if (d.IsNull || d.DataType != uint8_t(f.BaseFieldType) || f.IsBlob()) return {};
+    TFVDVariant value;
+    value.SetData(d.Data.data(), d.Data.size(), f.BaseFieldType);
+    const CellText cell = CellOf(value, false);
+    if (cell.kind == CellText::Null) return {};
+    return " DEFAULT " + SqlLiteral(cell);
 }
 
 }  // namespace
@@ -58,6 +70,7 @@ std::vector<std::string> SchemaStatements(const TFVDTableData& table) {
         create += ' ';
         create += AdvancedTypeName(f.AdvancedFieldType);
         if (IsStringType(f.BaseFieldType) || IsBytesType(f.BaseFieldType)) create.append("(").append(std::to_string(f.FieldSize)).append(")");
+        create += DefaultClause(f);
         if (IsRequired(table, f.Name)) create += " NOT NULL";
     }
     std::vector<std::string> others;

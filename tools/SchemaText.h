@@ -1,6 +1,7 @@
 // A dossier table's definition as statements the engine reads back: one CREATE TABLE (fields
-// with their types and sizes, NOT NULL, the primary key) and one CREATE INDEX per other
-// index; and the pieces a dump's INSERT statements are made of. Texts are UTF-8.
+// with their types and sizes, DEFAULT values, NOT NULL, the primary key; an AUTOINC field
+// as such, its counter given back by the rows' own values) and one CREATE [UNIQUE] INDEX per
+// other index; and the pieces a dump's INSERT statements are made of. Texts are UTF-8.
 #pragma once
 
 #include <string>

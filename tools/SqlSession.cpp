@@ -18,6 +18,7 @@ SqlSession::SqlSession(const std::string& path, std::ostream& err)
     if (Flagged()) err << "fvd: Attention : " << FlaggedText(path) << " ; son contenu peut être incomplet.\n";
     FTables = std::make_unique<FVDQuerySqlDatabase>(FDatabase);
     FProcessor = std::make_unique<TFVDSQLProcessor>(*FTables);
+    FProcessor->SetStreamResults(true);  // each result is printed once, as it is read
 }
 
 int SqlSession::Run(const std::string& utf8, ResultPrinter& printer, std::ostream& err) {

@@ -3,10 +3,14 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 
 #include "app/cli/InterruptFlag.h"
+#include "data/SourceRows.h"
+#include "platform/Error.h"
 #include "platform/LocalTime.h"
 #include "platform/Terminal.h"
 
@@ -19,7 +23,49 @@ ConsoleView::ConsoleView(TfMigration& ctx, const Mny2fvdOptions& options, std::o
 
 void ConsoleView::Status(const std::string& text) {
     FStatut = text;
+    if (FLignes) FLignesStatut = true;
     Redessine();
+}
+
+void ConsoleView::StepRows(const SourceRows* rows) {
+    // A stage's loop ends: its last line says how far it went, once.
+    if (!rows && FLignes && FLignesStatut && !FProgress && !FOptions.bQuiet) {
+        const int64_t faites = FLignes->RowsRead();
+        if (faites > 0 && faites != FLignesEcrites) EcritLigne(StatutAffiche(faites));
+    }
+    FLignes = rows;
+    FLignesTotal = -1;
+    FLignesStatut = false;
+    FLignesEcrites = -1;
+}
+
+std::string Milliers(int64_t n) {
+    std::string chiffres = std::to_string(n < 0 ? -n : n), texte;
+    for (size_t i = 0; i < chiffres.size(); ++i) {
+        if (i && (chiffres.size() - i) % 3 == 0) texte += "\u202f";
+        texte += chiffres[i];
+    }
+    return n < 0 ? "-" + texte : texte;
+}
+
+std::string ConsoleView::StatutAffiche(int64_t faites) {
+    if (!FLignes || !FLignesStatut) return FStatut;
+    // "Récupération des opérations: 41116 opérations": the step, its count, then what it counts.
+    const size_t deuxPoints = FStatut.find(": ");
+    if (deuxPoints == std::string::npos) return FStatut;
+    size_t fin = deuxPoints + 2;
+    while (fin < FStatut.size() && std::isdigit(static_cast<unsigned char>(FStatut[fin]))) ++fin;
+    if (fin == deuxPoints + 2) return FStatut;
+    if (FLignesTotal < 0) {
+        try {
+            FLignesTotal = FLignes->CountRows();
+        } catch (const Error&) {
+            FLignesTotal = -2;   // not counted: the lines go without a total
+        }
+    }
+    std::string texte = FStatut.substr(0, deuxPoints + 2) + Milliers(faites);
+    if (FLignesTotal >= 0) texte += " / " + Milliers(FLignesTotal);
+    return texte + FStatut.substr(fin);
 }
 
 void ConsoleView::Progress(const ProgressBar&, const ProgressBar& pbTotal) {
@@ -34,7 +80,8 @@ void ConsoleView::Redessine() {
     }
     const int max = std::max(FTotal.iMaximum, 1);
     const int percent = std::clamp(FTotal.iPosition * 100 / max, 0, 100);
-    FErr << "\r\033[K[" << (percent < 10 ? "  " : percent < 100 ? " " : "") << percent << " %] " << FStatut
+    const std::string statut = FLignes ? StatutAffiche(std::max<int64_t>(FLignes->RowsRead() - 1, 0)) : FStatut;
+    FErr << "\r\033[K[" << (percent < 10 ? "  " : percent < 100 ? " " : "") << percent << " %] " << statut
          << std::flush;
     FLigneOuverte = true;
 }
@@ -43,15 +90,31 @@ void ConsoleView::LigneSimple() {
     if (FOptions.bQuiet || FStatut.empty()) return;
     // The step is the status up to its count ("Récupération des opérations: 41116 opérations").
     const std::string etape = FStatut.substr(0, FStatut.find(':'));
+    // Rows done: those of the stage's loop before the current one, else the status's own count.
+    int64_t faites = -1;
+    if (FLignes) {
+        faites = FLignes->RowsRead() - 1;
+    } else if (const size_t deuxPoints = FStatut.find(": "); deuxPoints != std::string::npos &&
+                                                                 deuxPoints + 2 < FStatut.size() &&
+                                                                 std::isdigit(static_cast<unsigned char>(FStatut[deuxPoints + 2]))) {
+        faites = std::atoll(FStatut.c_str() + deuxPoints + 2);
+    }
+    if (faites == 0) return;   // nothing to say yet
     const long long seconde =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
     if (etape == FEtapeEcrite && seconde == FSecondeEcrite) return;
-    if (etape == FEtapeEcrite && FStatut == FDerniereLigne) return;
+    const std::string texte = faites > 0 && FLignes ? StatutAffiche(faites) : FStatut;
+    if (etape == FEtapeEcrite && texte == FDerniereLigne) return;
     FEtapeEcrite = etape;
     FSecondeEcrite = seconde;
-    FDerniereLigne = FStatut;
+    if (FLignes) FLignesEcrites = faites;
+    EcritLigne(texte);
+}
+
+void ConsoleView::EcritLigne(const std::string& texte) {
+    FDerniereLigne = texte;
     const int max = std::max(FTotal.iMaximum, 1);
-    FErr << "[" << std::clamp(FTotal.iPosition * 100 / max, 0, 100) << " %] " << FStatut << "\n" << std::flush;
+    FErr << "[" << std::clamp(FTotal.iPosition * 100 / max, 0, 100) << " %] " << texte << "\n" << std::flush;
 }
 
 void ConsoleView::TermineLigne() {

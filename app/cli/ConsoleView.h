@@ -1,7 +1,9 @@
 // The migration shown on a console, all of it on the error stream: one progress line redrawn on
-// a terminal, plain lines elsewhere (one per step and at most one a second, for a log), none
-// with --quiet; dialogs as text; questions answered by --yes or on the terminal; Ctrl+C turned
-// into the "Annuler" question when the run pumps. No pauses.
+// a terminal, plain lines elsewhere (for a log: at most one a second, none before a step has
+// something to say, and a stage's last line with its count), none with --quiet; a stage that
+// reads rows shows "41 116 / 77 257 opérations" (rows done of rows to read); dialogs as text;
+// questions answered by --yes or on the terminal; Ctrl+C turned into the "Annuler" question
+// when the run pumps. No pauses.
 #pragma once
 
 #include <ostream>
@@ -21,6 +23,7 @@ public:
 
     void Status(const std::string& text) override;
     void Progress(const ProgressBar& pbTable, const ProgressBar& pbTotal) override;
+    void StepRows(const SourceRows* rows) override;
     void Pump() override;
     void Pause(int) override {}
     void BusyCursor(bool) override {}
@@ -36,6 +39,8 @@ public:
 private:
     void Redessine();
     void LigneSimple();
+    void EcritLigne(const std::string& texte);
+    std::string StatutAffiche(int64_t faites);   // the status with the rows done and their total
     std::string Question(const std::string& prompt);   // one answer line from the terminal
 
     TfMigration& FCtx;
@@ -49,7 +54,14 @@ private:
     long long FSecondeEcrite = -1;          // and its second on the steady clock
     std::string FDerniereLigne;
     ProgressBar FTotal;
+    const SourceRows* FLignes = nullptr;    // the rows of the stage's loop, while it runs
+    int64_t FLignesTotal = -1;              // counted when first shown; -1 unknown
+    bool FLignesStatut = false;             // a status of that stage came
+    int64_t FLignesEcrites = -1;            // the count of its last plain line
 };
+
+// "41 116": thousands apart by a narrow no-break space, as French writes them.
+std::string Milliers(int64_t n);
 
 // An error text without its technical lines (the engine's own text, in parentheses after the
 // French cause), which --verbose shows; a text with no French cause is kept whole.

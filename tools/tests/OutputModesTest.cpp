@@ -1,6 +1,7 @@
 // What fvd sql and fvd dump print in each mode (JSON lines, CSV, TSV, an aligned table),
 // NULL told apart from an empty text in each, statements read from standard input with the
-// shell's commands, and a dump --sql read back into an empty dossier giving the same dump.
+// shell's commands, and a dump --sql read back into an empty dossier giving the same dump and
+// the same definitions (defaults, counters, unique indexes).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -86,9 +87,32 @@ TEST(OutputModes, StatementsAndShellCommandsComeFromStandardInput) {
     EXPECT_EQ(Fvd({"sql", path, "SELECT COUNT(*) AS N FROM M"}).out, "{\"N\":3}\n");
 }
 
+// A table with what a definition holds beyond names and types: a counter, defaults of each
+// kind (one with a quote), a unique descending index besides the key, a required field.
+std::string DefinitionsDossier() {
+    const std::string path = (ToolFiles::Get().dir / "definitions.fvd").string();
+    std::filesystem::remove(path);
+    EXPECT_EQ(Fvd({"create", path}).status, 0);
+    ToolRun r = Fvd({"sql", path,
+                     "CREATE TABLE [D t] (Id AUTOINC, Code INTEGER NOT NULL,"
+                     " Lib VARCHAR(20) DEFAULT 'l''été' NOT NULL, N INTEGER DEFAULT -7, J DATE DEFAULT '2024-02-29',"
+                     " T DATETIME DEFAULT '2024-02-29 13:45:30', Mt FLOAT DEFAULT -1.25, B BOOLEAN DEFAULT TRUE,"
+                     " PRIMARY KEY (Id));"
+                     "CREATE UNIQUE INDEX I_Code ON [D t] (Code DESC);"
+                     "INSERT INTO [D t] (Code) VALUES (10), (20), (30);"
+                     "INSERT INTO [D t] (Code, Lib, N) VALUES (40, 'autre', NULL);"
+                     "DELETE FROM [D t] WHERE Code = 20"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return path;
+}
+
 TEST(OutputModes, ADumpAsSqlReadBackIntoAnEmptyDossierGivesTheSameDump) {
     const auto& files = ToolFiles::Get();
-    for (const std::string& source : {files.Filled(), ModesDossier()}) {
+    // Then the same rows added to both: the copy gives the same defaults and counter values,
+    // and still refuses a duplicate of the unique index.
+    const std::string more = "INSERT INTO [D t] (Code) VALUES (50)";
+    const std::string duplicate = "INSERT INTO [D t] (Code) VALUES (10)";
+    for (const std::string& source : {files.Filled(), ModesDossier(), DefinitionsDossier()}) {
         SCOPED_TRACE(source);
         ToolRun sql = Fvd({"dump", "--sql", source});
         ASSERT_EQ(sql.status, 0) << sql.err;
@@ -98,6 +122,21 @@ TEST(OutputModes, ADumpAsSqlReadBackIntoAnEmptyDossierGivesTheSameDump) {
         ToolRun load = FvdWithInput({"sql", copy}, sql.out);
         ASSERT_EQ(load.status, 0) << load.err;
         EXPECT_EQ(Fvd({"dump", copy}).out, Fvd({"dump", source}).out);
+        EXPECT_EQ(Fvd({"dump", "--sql", copy}).out, sql.out);
         EXPECT_EQ(Fvd({"check", copy}).status, 0);
+        if (source.find("definitions") == std::string::npos) continue;
+        for (const std::string& path : {source, copy}) {
+            EXPECT_EQ(Fvd({"sql", path, more}).status, 0) << path;
+            EXPECT_EQ(Fvd({"sql", path, duplicate}).status, 2) << path;
+        }
+        EXPECT_EQ(Fvd({"tables", copy}).out, Fvd({"tables", source}).out);
+        // (A row may take the place a deleted one left, so the rows are compared in key order.)
+        const char* const byKey = "SELECT * FROM [D t] ORDER BY Id";
+        const std::string rows = Fvd({"sql", copy, byKey}).out;
+        EXPECT_EQ(rows, Fvd({"sql", source, byKey}).out);
+        EXPECT_NE(rows.find("{\"Id\":5,\"Code\":50,\"Lib\":\"l'été\",\"N\":-7,\"J\":\"2024-02-29\","
+                            "\"T\":\"2024-02-29T13:45:30\",\"Mt\":-1.25,\"B\":true}"),
+                  std::string::npos)
+            << rows;
     }
 }

@@ -1,7 +1,8 @@
 // fvd sql beyond one statement: a dossier flagged for repair refuses every text that holds a
 // writing statement, wherever it stands; several statements print each result in order;
 // result columns are named by their expression; numbers print as people read them; a text
-// the dossier cannot hold as written is warned, with its own exit status.
+// the dossier cannot hold as written is warned, with its own exit status; a select printed as
+// it reads gives the rows a whole result gives.
 #include <gtest/gtest.h>
 
 #include "engine/storage/DBHeader.h"
@@ -140,4 +141,26 @@ TEST(SqlStatements, ATextTheDossierCannotHoldAsWrittenIsWarnedWithItsOwnStatus) 
         EXPECT_EQ(Fvd({"sql", path, "SELECT Lib FROM N WHERE Id = 1"}).out, std::string("{\"Lib\":\"") + c.stored + "\"}\n")
             << c.statement;
     }
+}
+
+TEST(SqlStatements, ASelectOfOneTablePrintsAsItReadsTheSameRowsAsAWholeResult) {
+    const std::string path = NumbersDossier("streamed.fvd");
+    // Printed as read (one table, no order) and through a whole result (ORDER BY): the same
+    // rows, with WHERE, expressions and row numbers.
+    const std::string select = "SELECT Id, Mt * 2 AS D, ROWNUM() AS R, UPPER(Lib) FROM N WHERE Id > 2 AND Id <> 5";
+    for (const char* mode : {"--json", "--csv", "--tsv", "--table"}) {
+        SCOPED_TRACE(mode);
+        const ToolRun read = Fvd({"sql", mode, path, select});
+        EXPECT_EQ(read.status, 0) << read.err;
+        EXPECT_EQ(read.out, Fvd({"sql", mode, path, select + " ORDER BY Id"}).out);
+        EXPECT_NE(read.out.find("67582518.6584"), std::string::npos) << read.out;
+    }
+    // A text that reads a table, then changes it, then reads it again; a table copied into
+    // itself (its reading is whole before the first row goes in).
+    const ToolRun text = Fvd({"sql", "--csv", "--no-header", path,
+                              "SELECT Id FROM N WHERE Id < 3; DELETE FROM N WHERE Id = 1; SELECT COUNT(*) FROM N;"
+                              "INSERT INTO N (Id, Mt) SELECT Id + 100, Mt FROM N; SELECT COUNT(*) FROM N"});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out, "1\r\n2\r\n6\r\n12\r\n");
+    EXPECT_EQ(Fvd({"check", path}).status, 0);
 }

@@ -2,7 +2,7 @@
 // output that is the input or no dossier is refused before anything is written, lost standard
 // output is a failure, a protected Money file gets its password asked for (or a clear word on
 // which option gives it), Ctrl+C at the password prompt leaves the echo on, and the GNU forms,
-// --json and --quiet behave.
+// --json and --quiet behave, and progress away from a terminal is plain lines with totals.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <sstream>
 
@@ -281,6 +282,25 @@ TEST(Mny2fvdSafety, GnuFormsJsonAndQuiet) {
     if (!isatty(2)) {
         EXPECT_NE(lignes.sErr.find(" %] "), std::string::npos) << lignes.sErr;
         EXPECT_EQ(lignes.sErr.find('\r'), std::string::npos);
+        // A stage's lines carry their total, none says "0 catégories", and each stage ends
+        // with its whole count ("15 / 15 opérations").
+        std::istringstream flux(lignes.sErr);
+        std::map<std::string, bool> complete;   // by step: its last line has the whole count
+        for (std::string ligne; std::getline(flux, ligne);) {
+            const size_t deuxPoints = ligne.find(": ");
+            if (deuxPoints == std::string::npos || !std::isdigit(static_cast<unsigned char>(ligne[deuxPoints + 2])))
+                continue;
+            const size_t barre = ligne.find(" / ", deuxPoints);
+            ASSERT_NE(barre, std::string::npos) << ligne;
+            const std::string faites = ligne.substr(deuxPoints + 2, barre - deuxPoints - 2);
+            const std::string total = ligne.substr(barre + 3, ligne.find(' ', barre + 3) - barre - 3);
+            EXPECT_NE(faites, "0") << ligne;
+            complete[ligne.substr(0, deuxPoints)] = faites == total;
+        }
+        EXPECT_NE(lignes.sErr.find("Récupération des opérations: 4 / 4 opérations\n"), std::string::npos)
+            << lignes.sErr;
+        EXPECT_GE(complete.size(), 5u) << lignes.sErr;
+        for (const auto& [etape, finie] : complete) EXPECT_TRUE(finie) << etape << "\n" << lignes.sErr;
     }
     EXPECT_EQ(lignes.sOut.find(" %] "), std::string::npos);
 }

@@ -29,6 +29,11 @@ public:
     virtual void ExecSQL(TFVDSQLContext& context) = 0;
     // The statement's result, set before its first row; nullptr for statements without one.
     virtual TFVDSQLTable* GetResultCursor() { return nullptr; }
+    // Asks for a result that reads its rows as it is walked, where the statement can give one
+    // (a lone select needing no result set: TFVDSQLSelect). Such a result walks once, in the
+    // table's order, keeps its table open until the statement is freed, answers RecordCount
+    // -1 and has no bookmarks: for a caller that only prints it, before the next statement.
+    virtual void StreamResult() {}
     // Whether running the parsed statement may change a table or the schema: every statement
     // but a SELECT without INTO and the transaction commands.
     virtual bool Writes() const { return true; }

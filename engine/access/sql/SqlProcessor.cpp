@@ -94,6 +94,7 @@ TFVDSQLTable* TFVDSQLProcessor::OpenQuery() {
         FCommand.reset();
         FCommand = CreateCommand(FLexer->CurrentCommand());
         FCommand->Parse();
+        if (FStreamResults) FCommand->StreamResult();
         StatementUndo undo(*FContext.Database, FCommand);
         FCommand->ExecSQL(FContext);
         undo.Done();
@@ -114,6 +115,7 @@ void TFVDSQLProcessor::ParseAll() {
     while (FLexer->NextCommand()) {
         FParsed.push_back(CreateCommand(FLexer->CurrentCommand()));
         FParsed.back()->Parse();
+        if (FStreamResults) FParsed.back()->StreamResult();
     }
 }
 

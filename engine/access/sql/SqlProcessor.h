@@ -26,6 +26,9 @@ public:
     TFVDSQLParams& Params() { return FParams; }
     // Waits and attempts of the statements (table locks, UPDATE retries).
     TFVDSQLContext& Context() { return FContext; }
+    // Each statement of the text, not the ones inside it, asked for a result read as it is
+    // walked (TFVDSQLCommand::StreamResult): for a caller that prints each result once.
+    void SetStreamResults(bool stream) { FStreamResults = stream; }
 
     // Runs the text; the last statement's result set before its first row, or nullptr when
     // it has none. The result lives until the next run or the processor's end.
@@ -52,6 +55,7 @@ private:
     std::unique_ptr<TFVDSQLCommand> FCommand;
     std::vector<std::unique_ptr<TFVDSQLCommand>> FParsed;
     int64_t FRowsAffected = 0;
+    bool FStreamResults = false;
 };
 
 }  // namespace fvd

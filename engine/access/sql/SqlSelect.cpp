@@ -449,8 +449,10 @@ void TFVDSQLSelect::ApplyDistinctOrderTop() {
 
 void TFVDSQLSelect::ExecSQL(TFVDSQLContext& context) {
     FResult.reset();
+    FStreamed.reset();
     OpenSources(context);
     std::vector<OutputColumn> columns = ExpandSelectList();
+    if (FStream && CanStream(columns)) return Stream(std::move(columns));
     std::vector<TFVDSQLFieldDef> defs;
     for (const OutputColumn& c : columns) defs.push_back(c.Def);
     FResult = std::make_unique<TFVDSQLRowSet>("TEMPORARY_TABLE_" + NewGuidText(), defs);

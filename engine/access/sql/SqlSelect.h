@@ -1,6 +1,7 @@
 // SELECT: parses its select list, FROM references (tables, comma lists, INNER and CROSS
 // joins, LEFT, RIGHT and FULL outer joins), WHERE, GROUP BY, HAVING, ORDER BY, DISTINCT, TOP
-// and INTO, and runs them into a read-only result set before its first row. DELETE and
+// and INTO, and runs them into a read-only result set before its first row (or, when the
+// context asks and the select allows, a result that reads its rows as it is walked). DELETE and
 // UPDATE use the same select to find the rows of their one table (OpenLiveTable): those are
 // the table's own records.
 #pragma once
@@ -56,7 +57,9 @@ public:
     // From SELECT to the first token that cannot continue it (UNION, ")", end).
     void ParseSelect();
     void ExecSQL(TFVDSQLContext& context) override;
-    TFVDSQLTable* GetResultCursor() override { return FResult.get(); }
+    TFVDSQLTable* GetResultCursor() override;
+    // One source; no grouping, aggregate, DISTINCT, ORDER BY, TOP or INTO.
+    void StreamResult() override { FStream = true; }
     bool Writes() const override { return HasInto(); }
     // Hands the result over (unions take their sides' results).
     std::unique_ptr<TFVDSQLRowSet> TakeResult() { return std::move(FResult); }
@@ -97,6 +100,10 @@ private:
     void RunGrouped(std::vector<OutputColumn>& columns);
     void ApplyDistinctOrderTop();
     void CopyInto(TFVDSQLContext& context);
+    // The rows handed out as they are read (StreamResult), in SqlSelectStream.cpp.
+    class StreamedRows;
+    bool CanStream(const std::vector<OutputColumn>& columns) const;
+    void Stream(std::vector<OutputColumn> columns);
 
     std::vector<TFVDSQLSelectItem> FItems;
     bool FAllFields = false, FDistinct = false;
@@ -113,6 +120,8 @@ private:
     std::vector<std::unordered_set<int64_t>> FMatchedRight;  // per level: right rows a left row met
     TFVDSQLFieldSource FSource;
     std::unique_ptr<TFVDSQLRowSet> FResult;
+    bool FStream = false;
+    std::unique_ptr<TFVDSQLTable> FStreamed;  // a StreamedRows
 };
 
 }  // namespace fvd

@@ -111,7 +111,16 @@ std::unique_ptr<TFVDSQLRowSet> TFVDSQLUnion::Run(TFVDQueryExprNode& node, TFVDSQ
 
 void TFVDSQLUnion::ExecSQL(TFVDSQLContext& context) {
     FResult.reset();
+    FStreamed = nullptr;
     FRowsAffected = 0;
+    if (FRoot->NodeType == qetSelect && FStream) {
+        // A lone select may read its rows as they are walked.
+        FRoot->Select->StreamResult();
+        FRoot->Select->ExecSQL(context);
+        FRowsAffected += FRoot->Select->RowsAffected();
+        FStreamed = FRoot->Select->GetResultCursor();
+        return;
+    }
     FResult = Run(*FRoot, context);
     SortBySpecifications(*FResult, FOrderBy);
     FResult->First();

@@ -28,7 +28,9 @@ public:
     // A select expression inside parentheses: stops at the first token that cannot continue it.
     void ParseNested();
     void ExecSQL(TFVDSQLContext& context) override;
-    TFVDSQLTable* GetResultCursor() override { return FResult.get(); }
+    TFVDSQLTable* GetResultCursor() override { return FStreamed ? FStreamed : FResult.get(); }
+    // Passed to a lone select; the sides of a union are read as wholes.
+    void StreamResult() override { FStream = true; }
     // Only a lone select with INTO writes (a union refuses INTO in its selects).
     bool Writes() const override { return FRoot && FRoot->Select && FRoot->Select->HasInto(); }
 
@@ -41,6 +43,8 @@ private:
     std::vector<TFVDSortSpecification> FOrderBy;
     TFVDSQLSelect* FLastSelect = nullptr;
     std::unique_ptr<TFVDSQLRowSet> FResult;
+    bool FStream = false;
+    TFVDSQLTable* FStreamed = nullptr;  // a lone select's streamed result, which it owns
 };
 
 }  // namespace fvd
