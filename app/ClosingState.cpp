@@ -306,7 +306,7 @@ void ClosingState::AfficheControle(const TfMigration& ctx) {
         QStringList remarques;
         if (l.Inexplique() == 0 && l.Ecart() != 0) remarques << QStringLiteral("expliqué");
         if (l.bModifieParOption) remarques << QStringLiteral("modifié par les options d'import des titres");
-        cellule(row, 0, Q(l.sCompte), false, 28);
+        cellule(row, 0, Q(l.sCompte), false, 32);
         cellule(row, 1, Q(l.sDevise), false, 0);
         cellule(row, 2, Q(MontantControle(l.Ecart())), true, 0);
         cellule(row, 3, l.Inexplique() != 0 ? Q(MontantControle(l.Inexplique())) : QString(), true, 0);

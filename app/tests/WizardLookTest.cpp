@@ -17,6 +17,7 @@
 #include "migration/TfMigration.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QDir>
@@ -28,6 +29,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -315,6 +317,11 @@ TEST(WizardLookTest, MigrationWindowWhileRunningAndInItsClosingState) {
         EXPECT_TRUE(window.fin->bOuvrirCompteRendu->isDefault()) << "rejects: the report comes first";
         EXPECT_EQ(window.fin->lControle->font(), window.fin->lMessage->font()) << "the window's own font";
         ExpectBalanceColumnsLineUp(window.fin);
+        // A second picture with the balance table in view, for the look of its columns.
+        window.fin->saContenu->ensureWidgetVisible(window.fin->wSoldes);
+        QCoreApplication::processEvents();
+        test::SaveLook(&window, QStringLiteral("migration-fin-soldes"));
+        window.fin->saContenu->ensureWidgetVisible(window.fin->lMessage);
         EXPECT_TRUE(window.fin->lNomFicFVD->textInteractionFlags() & Qt::TextSelectableByMouse);
         // Selected whole and copied, a path wrapped over lines is the path itself.
         window.fin->lNomFicFVD->setFocus();
