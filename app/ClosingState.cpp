@@ -1,8 +1,10 @@
 #include "app/ClosingState.h"
 
 #include "app/MessageBoxes.h"
+#include "app/SelectableText.h"
 #include "app/TypographieFrancaise.h"
 #include "app/UserPrompts.h"
+#include "migration/MontantControle.h"
 #include "migration/TfMigration.h"
 
 #include <QClipboard>
@@ -32,12 +34,10 @@ QLabel* Texte(QWidget* parent, const QString& text = QString()) {
     return label;
 }
 
-// A full path that may wrap after any folder separator; the tooltip holds it unchanged.
-void MontreChemin(QLabel* label, const QString& path) {
-    QString shown = path;
-    shown.replace(u'/', QStringLiteral("/\u200B"));
-    label->setText(shown);
-    label->setToolTip(path);
+SelectableText* TexteSelectionnable(QWidget* parent) {
+    auto* label = new SelectableText(parent);
+    label->setWordWrap(true);
+    return label;
 }
 
 QString Message(const TfMigration& ctx, bool dossierPresent, bool rapportPresent) {
@@ -79,18 +79,28 @@ ClosingState::ClosingState(QWidget* parent) : QWidget(parent) {
     gComptes->setHorizontalSpacing(6);
     gComptes->setVerticalSpacing(1);
 
-    lRejets = Texte(contenu);
+    lRejets = TexteSelectionnable(contenu);
     lRejets->setObjectName(QStringLiteral("lRejets"));
-    lRejets->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
-    lControle = Texte(contenu);
+    lControle = TexteSelectionnable(contenu);
     lControle->setObjectName(QStringLiteral("lControle"));
-    lControle->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    lNomFicControle = Texte(contenu);
+    // The balances: as wide as their columns, the amounts right-aligned under their heading.
+    wSoldes = new QWidget(contenu);
+    wSoldes->setObjectName(QStringLiteral("wSoldes"));
+    auto* soldes = new QHBoxLayout(wSoldes);
+    soldes->setContentsMargins(12, 2, 0, 2);
+    gSoldes = new QGridLayout;
+    gSoldes->setHorizontalSpacing(12);
+    gSoldes->setVerticalSpacing(1);
+    soldes->addLayout(gSoldes);
+    soldes->addStretch();
+    lControleSuite = TexteSelectionnable(contenu);
+    lControleSuite->setObjectName(QStringLiteral("lControleSuite"));
+    lNomFicControle = TexteSelectionnable(contenu);
 
     auto* paths = new QGridLayout;
-    lNomFicFVD = Texte(contenu);
-    lNomFicLog = Texte(contenu);
+    lNomFicFVD = TexteSelectionnable(contenu);
+    lNomFicLog = TexteSelectionnable(contenu);
     lTitreFVD = Texte(contenu, Fr("Dossier Fintrove :"));
     lTitreLog = Texte(contenu, Fr("Compte rendu :"));
     lTitreControle = Texte(contenu, Fr("Contrôle des soldes :"));
@@ -113,7 +123,6 @@ ClosingState::ClosingState(QWidget* parent) : QWidget(parent) {
                         {lTitreLog, lNomFicLog, bOuvrirCompteRendu, bCopierLog},
                         {lTitreControle, lNomFicControle, bOuvrirControle, bCopierControle}};
     for (int i = 0; i < 3; ++i) {
-        rows[i].chemin->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         paths->addWidget(rows[i].titre, i, 0, Qt::AlignTop);
         paths->addWidget(rows[i].chemin, i, 1, Qt::AlignTop);
         paths->addWidget(rows[i].ouvrir, i, 2, Qt::AlignTop);
@@ -153,6 +162,8 @@ ClosingState::ClosingState(QWidget* parent) : QWidget(parent) {
     inner->addSpacing(6);
     inner->addWidget(lRejets);
     inner->addWidget(lControle);
+    inner->addWidget(wSoldes);
+    inner->addWidget(lControleSuite);
     inner->addSpacing(6);
     inner->addLayout(paths);
     inner->addStretch();
@@ -183,7 +194,7 @@ QString ClosingState::Resume() const {
     }
     if (!comptes.isEmpty()) parts << comptes.join(u'\n');
     if (lRejets->isVisibleTo(this)) parts << lRejets->text();
-    if (lControle->isVisibleTo(this)) parts << lControle->text();
+    if (!sControle.isEmpty()) parts << sControle;
     QStringList chemins;
     if (lNomFicFVD->isVisibleTo(this)) chemins << lTitreFVD->text() + u' ' + sNomFicFVD;
     if (lNomFicLog->isVisibleTo(this)) chemins << lTitreLog->text() + u' ' + sNomFicLog;
@@ -235,15 +246,14 @@ void ClosingState::Affiche(const TfMigration& ctx, const BilanMigration& bilan, 
     lRejets->setText(TypographieFrancaise(lignes.join(u'\n')));
     lRejets->setVisible(!lignes.isEmpty());
 
-    lControle->setText(Q(ctx.sResumeControle).trimmed());
-    lControle->setVisible(!ctx.sResumeControle.empty());
+    AfficheControle(ctx);
     const bool controle = !ctx.sNomFicControle.empty();
-    MontreChemin(lNomFicControle, sNomFicControle);
+    lNomFicControle->SetPath(sNomFicControle);
     for (QWidget* w : std::initializer_list<QWidget*>{lTitreControle, lNomFicControle, bOuvrirControle, bCopierControle})
         w->setVisible(controle);
 
-    MontreChemin(lNomFicFVD, dossierPresent ? sNomFicFVD : sNomFicFVD + QStringLiteral(" (non créé)"));
-    MontreChemin(lNomFicLog, sNomFicLog);
+    lNomFicFVD->SetPath(dossierPresent ? sNomFicFVD : sNomFicFVD + QStringLiteral(" (non créé)"));
+    lNomFicLog->SetPath(sNomFicLog);
     bOuvrirDossier->setEnabled(dossierPresent);
     bCopierFVD->setEnabled(dossierPresent);
     for (QWidget* w : std::initializer_list<QWidget*>{lTitreLog, lNomFicLog, bOuvrirCompteRendu, bCopierLog})
@@ -254,6 +264,55 @@ void ClosingState::Affiche(const TfMigration& ctx, const BilanMigration& bilan, 
                                                                                      : bFermer;
     suivant->setDefault(true);
     suivant->setFocus();
+}
+
+void ClosingState::AfficheControle(const TfMigration& ctx) {
+    sControle = Q(ctx.sResumeControle).trimmed();
+    const std::vector<LigneSolde>& soldes = ctx.controle.vSoldesResume;
+    // The summary's indented lines are its balance lines: the table shows them instead.
+    QStringList lignes;
+    for (const QString& l : sControle.split(u'\n', Qt::SkipEmptyParts))
+        if (soldes.empty() || !l.startsWith(QStringLiteral("  "))) lignes << l;
+    lControle->setText(TypographieFrancaise(lignes.value(0)));
+    lControle->setVisible(!lignes.isEmpty());
+    lControleSuite->setText(TypographieFrancaise(lignes.mid(1).join(u'\n')));
+    lControleSuite->setVisible(lignes.size() > 1);
+
+    wSoldes->setVisible(!soldes.empty());
+    if (soldes.empty()) return;
+    // A cell that wraps does so only past `lettres` average letters: a usual account name or
+    // remark stays on one line, and the table stays narrow enough for a small screen.
+    const auto cellule = [&](int row, int column, const QString& text, bool montant, int lettres) {
+        auto* cell = new SelectableText(wSoldes);
+        cell->setText(TypographieFrancaise(text));
+        cell->setObjectName(QStringLiteral("solde %1,%2").arg(row).arg(column));
+        if (row == 0) {
+            QFont bold = cell->font();
+            bold.setBold(true);
+            cell->setFont(bold);
+        }
+        if (lettres > 0) {
+            cell->setWordWrap(true);
+            cell->SetPreferredWidth(cell->fontMetrics().averageCharWidth() * lettres);
+        }
+        if (montant) cell->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        gSoldes->addWidget(cell, row, column, montant ? Qt::AlignRight | Qt::AlignTop : Qt::AlignTop);
+    };
+    const char* const entetes[] = {"Compte", "Devise", "Écart", "Dont inexpliqué", "Remarque"};
+    for (int column = 0; column < 5; ++column)
+        cellule(0, column, QString::fromUtf8(entetes[column]), column == 2 || column == 3, 0);
+    int row = 1;
+    for (const LigneSolde& l : soldes) {
+        QStringList remarques;
+        if (l.Inexplique() == 0 && l.Ecart() != 0) remarques << QStringLiteral("expliqué");
+        if (l.bModifieParOption) remarques << QStringLiteral("modifié par les options d'import des titres");
+        cellule(row, 0, Q(l.sCompte), false, 32);
+        cellule(row, 1, Q(l.sDevise), false, 0);
+        cellule(row, 2, Q(MontantControle(l.Ecart())), true, 0);
+        cellule(row, 3, l.Inexplique() != 0 ? Q(MontantControle(l.Inexplique())) : QString(), true, 0);
+        cellule(row, 4, remarques.join(QStringLiteral(", ")), false, 34);
+        ++row;
+    }
 }
 
 QString ClosingState::Nombre(const QString& libelle) const {

@@ -1,6 +1,7 @@
 // The last state of the migration window: what the run did and where its files are. It shows
 // the outcome, the count of each kind of item taken over, the rejects grouped by cause with
-// what to do in Fintrove, the balance check when it ran, the full paths of the dossier and
+// what to do in Fintrove, the balance check when it ran (the balances that differ as a table
+// whose amounts line up, in the window's own font), the full paths of the dossier and
 // the report (only when it exists), a button to open and one to copy each, and one to copy
 // the whole summary; an opening that fails is told with the path. All but the bottom buttons
 // scroll as one, each section as tall as its content.
@@ -18,6 +19,7 @@ class QScrollArea;
 namespace fvd {
 
 struct TfMigration;
+class SelectableText;
 
 // Opens the file or folder with the desktop; when nothing could, says so with the path.
 void OuvreDocument(QWidget* owner, const QString& path);
@@ -37,11 +39,13 @@ public:
     QSize sizeHint() const override;
 
     QLabel* lMessage = nullptr;
-    QLabel* lNomFicFVD = nullptr;
-    QLabel* lNomFicLog = nullptr;
-    QLabel* lRejets = nullptr;
-    QLabel* lControle = nullptr;
-    QLabel* lNomFicControle = nullptr;
+    SelectableText* lNomFicFVD = nullptr;
+    SelectableText* lNomFicLog = nullptr;
+    SelectableText* lRejets = nullptr;
+    SelectableText* lControle = nullptr;       // the check's first line
+    QWidget* wSoldes = nullptr;                // the balances that differ, one row each
+    SelectableText* lControleSuite = nullptr;  // the check's other lines
+    SelectableText* lNomFicControle = nullptr;
     QPushButton* bOuvrirCompteRendu = nullptr;
     QPushButton* bOuvrirDossier = nullptr;
     QPushButton* bAfficherDossier = nullptr;
@@ -57,11 +61,15 @@ private:
     void Ouvre(const QString& path);
     static void Copie(const QString& text);
 
+    void AfficheControle(const TfMigration& ctx);
+
     QGridLayout* gComptes = nullptr;
+    QGridLayout* gSoldes = nullptr;
     QLabel* lTitreFVD = nullptr;
     QLabel* lTitreLog = nullptr;
     QLabel* lTitreControle = nullptr;
     QString sNomFicFVD, sNomFicLog, sNomFicControle;
+    QString sControle;  // the check's summary as the run wrote it, for "Copier le résumé"
 };
 
 }  // namespace fvd

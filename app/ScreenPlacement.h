@@ -3,11 +3,17 @@
 // size and scale.
 #pragma once
 
+#include <QRect>
 #include <QSize>
 
 class QWidget;
 
 namespace fvd {
+
+// The window's frame on the screen: its geometry with the frame margins the window system
+// tells now. A widget's own frameGeometry() keeps the margins it learnt at its last move, which
+// may be from before the window manager framed it.
+QRect CadreFenetre(const QWidget* window);
 
 // Centres the window on its screen, then keeps it on that screen. Call once it is shown.
 void CentreSurEcran(QWidget* window);

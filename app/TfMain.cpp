@@ -1,6 +1,5 @@
 #include "app/TfMain.h"
 
-#include "app/AfficheErreurAppli.h"
 #include "app/LitRegistre.h"
 #include "app/MainForm.h"
 #include "app/MessageBoxes.h"
@@ -521,20 +520,16 @@ bool TfMain::ValideFichierFVD() {
     return true;
 }
 
-bool TfMain::ProposeNomFicFVD() {
+void TfMain::ProposeNomFicFVD() {
+    // Only proposed: the folder is created by the page's check, with the user's consent, when
+    // the page is left; a wizard cancelled here leaves nothing in the user's documents.
     const QString fileName = QFileInfo(TrimLowChars(eNomFicMNY->text())).completeBaseName() +
                              QStringLiteral(".fvd");
     QString folder = TrimLowChars(LitRegistre(QStringLiteral("\\Software\\Quillmark\\Fintrove"),
                                               QStringLiteral("FolderPath7"), QString()));
     if (folder.isEmpty())
         folder = WithoutTrailingSeparator(DocumentsFolder()) + QStringLiteral("/Mes Fintrove");
-    if (!QDir().mkpath(folder)) {
-        AfficheErreurAppli(QStringLiteral("DmDoss"), QStringLiteral("bSuivClick"), 50,
-                           "Erreur à la création du répertoire '%s'", folder.toStdString());
-        return false;
-    }
     eNomFicFVD->setText(WithoutTrailingSeparator(folder) + u'/' + fileName);
-    return true;
 }
 
 void TfMain::bSuivClick() {
@@ -553,7 +548,7 @@ void TfMain::bSuivClick() {
     nbMain->setCurrentIndex(page + 1);
     // Back from a failed run, the dossier path chosen for the same Money file stays.
     const bool garde = !sMnyRetour.isEmpty() && TrimLowChars(eNomFicMNY->text()) == sMnyRetour;
-    if (page + 1 == 2 && !garde && !ProposeNomFicFVD()) return;
+    if (page + 1 == 2 && !garde) ProposeNomFicFVD();
     if (page + 1 == 4) MajRecap();
     MajBoutons();
     if (nbMain->currentIndex() == 1) bParcourirMNY->setFocus();

@@ -114,7 +114,7 @@ private:
     // Tells what is wrong and selects the field to correct; the page stays.
     void Refuse(QLineEdit* field, const QString& instruction, const QString& content);
     static void Selectionne(QLineEdit* field);
-    bool ProposeNomFicFVD();
+    void ProposeNomFicFVD();
     void Migre();
     // Back on a page after a failed run, its cause told, the field to correct selected.
     void SecondeChance(int page, QLineEdit* field, const QString& instruction, const QString& content);

@@ -66,8 +66,23 @@ void PrepareFileDialog(QFileDialog& dialog, const QString& current, bool save) {
     dialog.setLabelText(QFileDialog::FileType, Fr("Type de fichier :"));
     dialog.setLabelText(QFileDialog::Accept, save ? QStringLiteral("&Enregistrer") : QStringLiteral("&Ouvrir"));
     dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Annuler"));
-    if (current.isEmpty()) dialog.setDirectory(DocumentsFolder());
-    else dialog.selectFile(current);
+    if (current.isEmpty()) {
+        dialog.setDirectory(DocumentsFolder());
+        return;
+    }
+    // A proposed folder not created yet: the dialog starts in the nearest one that is there.
+    const QFileInfo info(current);
+    QString folder = info.absolutePath();
+    if (QFileInfo(folder).isDir()) {
+        dialog.selectFile(current);
+        return;
+    }
+    for (QString up = QFileInfo(folder).path(); up != folder; up = QFileInfo(folder).path()) {
+        folder = up;
+        if (QFileInfo(folder).isDir()) break;
+    }
+    dialog.setDirectory(QFileInfo(folder).isDir() ? folder : DocumentsFolder());
+    dialog.selectFile(info.fileName());
 }
 
 QWidget* HeaderBand(QWidget* parent, const char* title, const char* step) {

@@ -33,7 +33,8 @@ QWidget* HeaderBand(QWidget* parent, const char* title, const char* step);
 QVBoxLayout* PageWithHeader(QWidget* page, const char* title, const char* step);
 
 // Qt's own dialog, so that its texts are French whatever the desktop, starting in the
-// documents folder when no file is chosen yet (current empty), on the current file otherwise.
+// documents folder when no file is chosen yet (current empty), on the current file otherwise
+// (in its nearest existing folder when its own is not there yet).
 void PrepareFileDialog(QFileDialog& dialog, const QString& current, bool save);
 
 }  // namespace fvd

@@ -67,8 +67,7 @@ std::string Resume(const SuiviControle& s, const ResultatControle& r, const std:
     std::string t = "Contrôle des soldes : " + Nombre(s.iNbComptesIdentiques, "compte identique", "comptes identiques") +
                     ", " + Nombre(s.iNbEcartsExpliques, "écart expliqué", "écarts expliqués") + ", " +
                     Nombre(s.iNbEcartsInexpliques, "écart inexpliqué", "écarts inexpliqués") + "\n";
-    for (const LigneSolde& l : r.soldes) {
-        if (l.Ecart() == 0 && !l.bModifieParOption) continue;
+    for (const LigneSolde& l : s.vSoldesResume) {
         t += "  " + l.sCompte + " (" + l.sDevise + ") : écart " + MontantControle(l.Ecart());
         if (l.Inexplique() != 0) t += ", dont inexpliqué " + MontantControle(l.Inexplique());
         else if (l.Ecart() != 0) t += ", expliqué";
@@ -134,6 +133,9 @@ void ControleMigration(TfMigration& ctx, RunView& view) {
     for (const LigneQuantite& q : r.quantites) s.iNbQuantitesInexpliquees += q.Inexpliquee() ? 1 : 0;
     const std::string sTaux =
         r.tauxInventes.empty() ? "" : LigneTauxInventes(r.tauxInventes, utilisees, ctx.sDeviseDossier, s.iNbTauxInventesUtilises);
+    s.vSoldesResume.clear();
+    for (const LigneSolde& l : r.soldes)
+        if (l.Ecart() != 0 || l.bModifieParOption) s.vSoldesResume.push_back(l);
     s.vComptages = r.comptages;
     ctx.sResumeControle = Resume(s, r, sTaux);
     ctx.sNomFicControle = NomFicControlePour(ctx.sNomFicFVD);

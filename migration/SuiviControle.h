@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "migration/ComptagesLignes.h"
+#include "migration/ControleSoldes.h"
 
 namespace fvd {
 
@@ -39,6 +40,9 @@ struct SuiviControle {
     // Made-up rates for a currency an account, a security or a transaction uses: the user must
     // set them in Fintrove.
     int iNbTauxInventesUtilises = 0;
+    // The balances the summary lists (those that differ or that the import options changed), in
+    // code order: the closing state shows them as a table.
+    std::vector<LigneSolde> vSoldesResume;
     // The rows of each kind: the one source of the counts the csv and the closing state show.
     std::vector<ComptageGenre> vComptages;
     // The "<dossier>_controle.csv" text, written beside the dossier once it is published.

@@ -1,6 +1,6 @@
 # Installs the Debian packages the build needs, only those missing. Sourced by run and test.
 FVD_PACKAGES=(cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev fonts-dejavu-core xvfb openbox
+  qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev fonts-dejavu-core xvfb openbox x11-utils
   libsqlite3-dev libicu-dev zlib1g-dev libbz2-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libedit-dev sqlite3 hunspell hunspell-fr)

@@ -1,6 +1,7 @@
 // The look checks shared by the wizard's look tests; LookChecks.h says what each one proves.
 #include "app/tests/LookChecks.h"
 
+#include "app/ScreenPlacement.h"
 #include "app/tests/TestApp.h"
 
 #include <QAbstractButton>
@@ -19,15 +20,16 @@
 namespace fvd::test {
 
 void WaitShown(QWidget* window) {
-    QElapsedTimer clock;
-    clock.start();
-    // A window manager frames the window a moment after it is mapped.
-    while (clock.elapsed() < 3000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        const QWindow* handle = window->windowHandle();
-        if (handle && handle->isExposed() && (window->frameGeometry() != window->geometry() || clock.elapsed() > 300))
-            break;
-    }
+    // Mapped, exposed, and framed: a window manager frames a window a moment after it is
+    // mapped, later still on a loaded machine, and the offscreen screens here have frames too.
+    // What is already posted (a layout to redo after a text changed) runs first in any case.
+    QCoreApplication::processEvents();
+    WaitUntil(
+        [window] {
+            const QWindow* handle = window->windowHandle();
+            return handle && handle->isExposed() && !window->geometry().isEmpty() && !handle->frameMargins().isNull();
+        },
+        15000);
 }
 
 bool WaitUntil(const std::function<bool()>& done, int ms) {
@@ -117,7 +119,7 @@ QStringList HiddenOverflow(QWidget* window) {
 
 bool OnScreen(QWidget* window) {
     QScreen* screen = window->screen();
-    return screen && screen->availableGeometry().contains(window->frameGeometry());
+    return screen && screen->availableGeometry().contains(CadreFenetre(window));
 }
 
 QString Variant() {

@@ -12,11 +12,12 @@ class QWidget;
 
 namespace fvd::test {
 
-// Lets the window be mapped, exposed and framed by the window manager, if there is one.
+// Lets the window be mapped, exposed and framed (by the window manager under X11); waits on
+// that, however loaded the machine, up to a bound far above any normal wait.
 void WaitShown(QWidget* window);
 // Lets events run until `done` holds or `ms` have passed; returns whether it holds. A window
 // manager on a loaded machine may place a window well after it was shown.
-bool WaitUntil(const std::function<bool()>& done, int ms = 3000);
+bool WaitUntil(const std::function<bool()>& done, int ms = 10000);
 
 // Labels whose text does not fit, as "text (needs N, has M)".
 QStringList ClippedLabels(QWidget* window);

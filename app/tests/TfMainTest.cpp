@@ -142,12 +142,19 @@ TEST_F(WizardTest, WalksTheFivePagesAndHandsTheChoicesOver) {
     ASSERT_EQ(Page(), 2);
     const QString folder = home + QStringLiteral("/Documents/Mes Fintrove");
     EXPECT_EQ(wizard.eNomFicFVD->text(), folder + QStringLiteral("/Budget.fvd"));
-    EXPECT_TRUE(QFileInfo(folder).isDir()) << "the default folder is created";
+    EXPECT_FALSE(QFileInfo::exists(folder)) << "only proposed while the user may still cancel";
     EXPECT_TRUE(wizard.bSuiv->isEnabled());
     test::SaveScreenshot(&wizard, QStringLiteral("wizard-2-fichier-fintrove"));
 
+    // Going on with the proposed path: the default folder is offered, then created.
+    prompts.messages.clear();
+    prompts.answers = {kIdYes};
     wizard.bSuiv->click();
     ASSERT_EQ(Page(), 3);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].instruction, Typo("Le répertoire n'existe pas. Faut-il le créer ?"));
+    EXPECT_TRUE(prompts.messages[0].content.contains(Typo("« %1 »").arg(folder)));
+    EXPECT_TRUE(QFileInfo(folder).isDir()) << "created once the user agreed";
     EXPECT_FALSE(wizard.bSuiv->isEnabled()) << "the last name is required";
     wizard.eNom->setText(QStringLiteral("  Dupont "));
     EXPECT_TRUE(wizard.bSuiv->isEnabled()) << "the first name is optional";
@@ -255,8 +262,50 @@ TEST_F(WizardTest, DefaultDossierPathFollowsTheSettingAndTheMoneyName) {
         fresh.bSuiv->click();
         EXPECT_EQ(fresh.nbMain->currentIndex(), 2) << c.szMoney;
         EXPECT_EQ(fresh.eNomFicFVD->text(), expected) << c.szMoney;
-        EXPECT_TRUE(QFileInfo(QFileInfo(expected).path()).isDir()) << c.szMoney;
+        EXPECT_FALSE(QFileInfo::exists(QFileInfo(expected).path())) << "proposed, not created: " << c.szMoney;
     }
+}
+
+TEST_F(WizardTest, ADefaultFolderIsCreatedOnlyWhenTheUserGoesOnWithIt) {
+    const QString documents = home + QStringLiteral("/Documents");
+    const QStringList before = QDir(documents).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    // Page 2 opened, the save dialog opened on the proposed path, then the wizard cancelled.
+    QString dialogFolder;
+    QStringList dialogSelection;
+    prompts.onFileDialog = [&](QFileDialog& dialog) {
+        dialogFolder = dialog.directory().absolutePath();
+        dialogSelection = dialog.selectedFiles();
+    };
+    ToPage2(mny);
+    ASSERT_EQ(Page(), 2);
+    const QString proposed = wizard.eNomFicFVD->text();
+    EXPECT_EQ(proposed, documents + QStringLiteral("/Mes Fintrove/Budget.fvd"));
+    wizard.bParcourir->click();
+    EXPECT_EQ(QDir(dialogFolder).canonicalPath(), QDir(documents).canonicalPath())
+        << "the dialog starts in the nearest folder that is there";
+    EXPECT_EQ(QFileInfo(dialogSelection.value(0)).fileName(), QStringLiteral("Budget.fvd"));
+    EXPECT_EQ(wizard.eNomFicFVD->text(), proposed) << "the dialog cancelled";
+    int closed = 0;
+    QObject::connect(&wizard, &TfMain::Ferme, [&] { ++closed; });
+    wizard.bAnnuler->click();
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(QDir(documents).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), before)
+        << "a cancelled wizard leaves nothing in the user's documents";
+
+    // Declining the offer on the way keeps the page and still creates nothing.
+    WizardUnderTest again(dm);
+    again.show();
+    again.bSuiv->click();
+    prompts.files = {mny};
+    again.bParcourirMNY->click();
+    again.eMdpMoney->setText(QStringLiteral("pw"));
+    again.bSuiv->click();
+    ASSERT_EQ(again.nbMain->currentIndex(), 2);
+    prompts.answers = {kIdNo};
+    again.bSuiv->click();
+    EXPECT_EQ(again.nbMain->currentIndex(), 2);
+    EXPECT_EQ(again.focusWidget(), again.eNomFicFVD);
+    EXPECT_FALSE(QFileInfo::exists(documents + QStringLiteral("/Mes Fintrove")));
 }
 
 TEST_F(WizardTest, DossierPathChecksInOrder) {
@@ -462,21 +511,23 @@ TEST_F(WizardTest, AnyOtherOutcomeEndsTheProgram) {
     }
 }
 
-TEST_F(WizardTest, DefaultFolderThatCannotBeCreatedEndsWithTheErrorReport) {
+TEST_F(WizardTest, ADefaultFolderThatCannotBeCreatedIsToldOnItsPage) {
     const QString blocker = scratch.path() + QStringLiteral("/fichier");
     WriteFile(blocker);
     SetFolderPath7(blocker + QStringLiteral("/Dossiers"));
-    QString report;
-    prompts.KeepErrorReport(report);
     int closed = 0;
     QObject::connect(&wizard, &TfMain::Ferme, [&] { ++closed; });
     ToPage2(mny);
-    const QStringList lines = report.split(u'\n');
-    ASSERT_EQ(lines.size(), 10) << report.toStdString();
-    EXPECT_EQ(lines[2], QStringLiteral("DmDoss/bSuivClick/50"));
-    EXPECT_EQ(lines[5], QStringLiteral("Erreur à la création du répertoire '%1/Dossiers'").arg(blocker));
-    EXPECT_EQ(closed, 1);
-    EXPECT_TRUE(wizard.eNomFicFVD->text().isEmpty());
+    ASSERT_EQ(Page(), 2) << "proposing a path cannot fail";
+    EXPECT_EQ(wizard.eNomFicFVD->text(), blocker + QStringLiteral("/Dossiers/Budget.fvd"));
+    prompts.answers = {kIdYes};
+    wizard.bSuiv->click();
+    EXPECT_EQ(Page(), 2);
+    ASSERT_EQ(prompts.messages.size(), 2u);
+    EXPECT_EQ(prompts.messages[1].instruction, Typo("Impossible de créer le répertoire"));
+    EXPECT_EQ(wizard.focusWidget(), wizard.eNomFicFVD);
+    EXPECT_EQ(wizard.eNomFicFVD->selectedText(), wizard.eNomFicFVD->text());
+    EXPECT_EQ(closed, 0) << "the user picks another folder";
 }
 
 TEST_F(WizardTest, AboutBoxShowsTheBuildVersion) {
@@ -660,6 +711,7 @@ TEST_F(WizardTest, EnterAndSpacePressTheFocusedButtonAndEachPageHasDistinctMnemo
 
 TEST_F(WizardTest, TheLastPageRecapsTheChoices) {
     ToPage2(mny);
+    prompts.answers = {kIdYes};  // the proposed folder created
     wizard.bSuiv->click();
     wizard.eNom->setText(QStringLiteral("Dupont"));
     wizard.ePrenom->setText(QStringLiteral("Jean"));

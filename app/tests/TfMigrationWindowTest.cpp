@@ -5,6 +5,7 @@
 
 #include "app/ClosingState.h"
 #include "app/MainForm.h"
+#include "app/SelectableText.h"
 #include "app/TfChoixClassif.h"
 #include "app/TfErrExec.h"
 #include "app/tests/TestApp.h"

@@ -3,6 +3,8 @@
 // windows kept on the screen; a picture of each under the build folder. The same test runs
 // under several languages, screens and scales (see gui.cmake).
 #include "app/ClosingState.h"
+#include "app/ScreenPlacement.h"
+#include "app/SelectableText.h"
 #include "app/TfChoixClassif.h"
 #include "app/TfErrExec.h"
 #include "app/TfMain.h"
@@ -12,8 +14,10 @@
 #include "app/tests/TestApp.h"
 #include "data/TdmBase.h"
 #include "migration/MigrationReport.h"
+#include "migration/TfMigration.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QDir>
@@ -25,8 +29,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
@@ -48,7 +54,7 @@ void Look(QWidget* window, const QString& name, const QString& caption) {
     for (const QString& b : test::ButtonsNotFrench(window))
         ADD_FAILURE() << name.toStdString() << ": button not French: " << b.toStdString();
     test::WaitUntil([&] { return test::OnScreen(window); });
-    const QRect frame = window->frameGeometry(), area = window->screen()->availableGeometry();
+    const QRect frame = CadreFenetre(window), area = window->screen()->availableGeometry();
     EXPECT_TRUE(test::OnScreen(window)) << name.toStdString() << " leaves the screen: frame " << frame.x() << ","
                                         << frame.y() << " " << frame.width() << "x" << frame.height() << " in "
                                         << area.width() << "x" << area.height();
@@ -69,6 +75,39 @@ void PressEnter(QWidget* window) {
     QWidget* target = window->focusWidget() ? window->focusWidget() : window;
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(target, &press);
+}
+
+// The balance table of the closing state: a heading and a row per balance, each column's
+// cells one above the other, the amounts right-aligned on their heading's right edge.
+void ExpectBalanceColumnsLineUp(ClosingState* fin) {
+    ASSERT_TRUE(fin->wSoldes->isVisibleTo(fin));
+    const auto cell = [&](int row, int column) {
+        return fin->findChild<QLabel*>(QStringLiteral("solde %1,%2").arg(row).arg(column));
+    };
+    int rows = 0;
+    while (cell(rows + 1, 0)) ++rows;
+    EXPECT_GE(rows, 2);
+    for (int column = 0; column < 5; ++column) {
+        QLabel* heading = cell(0, column);
+        ASSERT_TRUE(heading) << column;
+        EXPECT_TRUE(heading->font().bold());
+        const bool amount = column == 2 || column == 3;
+        for (int row = 1; row <= rows; ++row) {
+            QLabel* c = cell(row, column);
+            ASSERT_TRUE(c) << row << "," << column;
+            EXPECT_EQ(c->font().family(), fin->lMessage->font().family()) << "no monospace";
+            EXPECT_EQ(c->y(), cell(row, 0)->y()) << "one row: " << row;
+            if (c->text().isEmpty()) continue;
+            if (amount) {
+                EXPECT_EQ(c->geometry().right(), heading->geometry().right()) << c->text().toStdString();
+                EXPECT_TRUE(c->alignment() & Qt::AlignRight) << c->text().toStdString();
+                const int drawn = c->fontMetrics().horizontalAdvance(c->text());
+                EXPECT_LE(drawn, c->contentsRect().width()) << c->text().toStdString();
+            } else {
+                EXPECT_EQ(c->x(), heading->x()) << c->text().toStdString();
+            }
+        }
+    }
 }
 
 void WriteFile(const QString& path, const QByteArray& bytes = "x") {
@@ -120,7 +159,7 @@ TEST(WizardLookTest, EveryPageAndDialogFitsReadsFrenchAndStaysOnScreen) {
         Look(&dialog, QStringLiteral("a-propos"), QStringLiteral("À propos de"));
         const QRect area = dialog.screen()->availableGeometry();
         // Within the title bar's height: a window manager may frame it after it was placed.
-        const auto offCentre = [&] { return (dialog.frameGeometry().center() - area.center()).manhattanLength(); };
+        const auto offCentre = [&] { return (CadreFenetre(&dialog).center() - area.center()).manhattanLength(); };
         test::WaitUntil([&] { return offCentre() <= 24; });
         EXPECT_LE(offCentre(), 24) << "the about box is centred on the screen";
         dialog.close();
@@ -132,7 +171,7 @@ TEST(WizardLookTest, EveryPageAndDialogFitsReadsFrenchAndStaysOnScreen) {
     wizard.show();
     wizard.activateWindow();
     Look(&wizard, QStringLiteral("wizard-0-introduction"), kCaption);
-    EXPECT_GT(wizard.frameGeometry().height(), wizard.height()) << "the title bar counts in the on-screen check";
+    EXPECT_GT(CadreFenetre(&wizard).height(), wizard.height()) << "the title bar counts in the on-screen check";
     EXPECT_EQ(wizard.focusWidget(), wizard.bSuiv) << "not on À propos…";
     wizard.bApropos->click();
     EXPECT_EQ(dialogs, QStringList{QStringLiteral("À propos de")});
@@ -198,6 +237,7 @@ TEST(WizardLookTest, MigrationWindowWhileRunningAndInItsClosingState) {
     choices.sNomFicFVD = deep + QStringLiteral("/Budget familial de la maison.fvd");
     choices.sNomFicLog = NomFicLog(choices.sNomFicFVD);
     TfMigrationWindow* self = nullptr;
+    std::string resume;
     TfMigrationWindow window(nullptr, [&](TfMigration& ctx, RunView& view) {
         view.Status("Récupération des opérations: 1234 opérations");
         view.Progress({3, 15}, {10, 24});
@@ -230,10 +270,37 @@ TEST(WizardLookTest, MigrationWindowWhileRunningAndInItsClosingState) {
         ctx.fLog->Ferme();
         ctx.fLog.reset();
         ctx.iNbRejets = 8;
-        ctx.sResumeControle = "Compte      Money    Fintrove   Ecart\n";
-        for (const char* compte : {"Courant", "Livret A", "Livret de développement durable", "Plan d'épargne en actions",
-                                   "Compte titres", "Carte de crédit", "Épargne logement", "Prêt immobilier"})
-            ctx.sResumeControle += std::string(compte) + "   1 234,56  1 234,56    0,00\n";
+        // A balance check with every kind of line, the widest amounts and the longest remark.
+        struct Solde {
+            const char* compte;
+            int64_t ecart, explique;
+            bool option;
+        };
+        const Solde soldes[] = {{"Courant", -4550500, 0, false},
+                                {"Livret A", 12000, 12000, false},
+                                {"Livret de développement durable", 1234567800, 1234000000, false},
+                                {"Plan d'épargne en actions", 0, 0, true},
+                                {"Compte titres", -98765432100, -98765432100, true},
+                                {"Carte de crédit", 500, 0, false},
+                                {"Épargne logement", 7, 7, false},
+                                {"Prêt immobilier", -250000000, 0, false}};
+        ctx.sResumeControle = "Contrôle des soldes : 4 comptes identiques, 5 écarts expliqués, 3 écarts inexpliqués\n";
+        for (const Solde& s : soldes) {
+            LigneSolde l;
+            l.sCompte = s.compte;
+            l.sDevise = "EUR";
+            l.iMoney = 100000;
+            l.iDossier = 100000 + s.ecart;
+            l.iExplique = s.explique;
+            l.bModifieParOption = s.option;
+            ctx.controle.vSoldesResume.push_back(l);
+            ctx.sResumeControle += "  " + l.sCompte + " (EUR) : écart …\n";
+        }
+        ctx.sResumeControle += "Quantités de titres : 2 lignes diffèrent de Money, 1 sans explication\n"
+                               "Lignes non expliquées : opérations 3\n"
+                               "Taux de change inventés faute de taux dans Money : 4 ; 2 pour des devises utilisées, "
+                               "à corriger dans Fintrove : GBP USD\n";
+        resume = ctx.sResumeControle;
         ctx.sNomFicControle = deep.toStdString() + "/Budget familial de la maison_controle.csv";
         ctx.bTrtOK = true;
         WriteFile(choices.sNomFicFVD);
@@ -249,12 +316,29 @@ TEST(WizardLookTest, MigrationWindowWhileRunningAndInItsClosingState) {
         EXPECT_TRUE(window.fin->lControle->isVisibleTo(&window));
         EXPECT_TRUE(window.fin->bOuvrirCompteRendu->isDefault()) << "rejects: the report comes first";
         EXPECT_EQ(window.fin->lControle->font(), window.fin->lMessage->font()) << "the window's own font";
+        ExpectBalanceColumnsLineUp(window.fin);
+        // A second picture with the balance table in view, for the look of its columns.
+        window.fin->saContenu->ensureWidgetVisible(window.fin->wSoldes);
+        QCoreApplication::processEvents();
+        test::SaveLook(&window, QStringLiteral("migration-fin-soldes"));
+        window.fin->saContenu->ensureWidgetVisible(window.fin->lMessage);
         EXPECT_TRUE(window.fin->lNomFicFVD->textInteractionFlags() & Qt::TextSelectableByMouse);
+        // Selected whole and copied, a path wrapped over lines is the path itself.
+        window.fin->lNomFicFVD->setFocus();
+        QTest::keyClick(window.fin->lNomFicFVD, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(window.fin->lNomFicFVD, Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), choices.sNomFicFVD) << "select all, copy";
+        if (QGuiApplication::clipboard()->supportsSelection()) {  // X11: selecting is copying
+            EXPECT_EQ(QGuiApplication::clipboard()->text(QClipboard::Selection), choices.sNomFicFVD);
+        }
+        QGuiApplication::clipboard()->clear();
         window.fin->bCopierFVD->click();
         EXPECT_EQ(QGuiApplication::clipboard()->text(), choices.sNomFicFVD) << "the path whole, unbroken";
         window.fin->bCopierResume->click();
         EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(choices.sNomFicLog));
         EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("intérêts")));
+        EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QString::fromStdString(resume).trimmed()))
+            << "the balance check as the run wrote it";
         // An opening that fails says so with the path.
         prompts.openSucceeds = false;
         prompts.messages.clear();
@@ -268,7 +352,7 @@ TEST(WizardLookTest, MigrationWindowWhileRunningAndInItsClosingState) {
     });
     QTimer guard;
     QObject::connect(&guard, &QTimer::timeout, &window, [&] { window.done(-1); });
-    guard.start(10000);
+    guard.start(120000);  // far above the waits for the window manager
     EXPECT_EQ(window.exec(), int(QDialog::Accepted));
     EXPECT_TRUE(shown);
 }

@@ -279,6 +279,13 @@ TEST(ControleMigration, ADossierChangedBehindTheRunsBackLeavesAnUnexplainedDiffe
     EXPECT_NE(run.ctx.sResumeControle.find("0 compte identique, 0 écart expliqué, 1 écart inexpliqué"),
               std::string::npos)
         << run.ctx.sResumeControle;
+    // The balance the summary lists is the one the closing state shows as a table row.
+    ASSERT_EQ(run.ctx.controle.vSoldesResume.size(), 1u);
+    EXPECT_EQ(run.ctx.controle.vSoldesResume[0].sCompte, "Compte titres espèces");
+    EXPECT_EQ(run.ctx.controle.vSoldesResume[0].Inexplique(), -100000);
+    EXPECT_NE(run.ctx.sResumeControle.find("\n  Compte titres espèces (EUR) : écart -10,00, dont inexpliqué -10,00\n"),
+              std::string::npos)
+        << run.ctx.sResumeControle;
 }
 
 TEST(ControleMigration, RulesAndMadeUpRatesAreNamedAndTheCsvReadsInASpreadsheet) {
