@@ -78,8 +78,8 @@ public:
         return status;
     }
 
-    // Until the echo is off, or the time is up.
-    bool WaitEchoOff(int seconds = 5) {
+    // Until the echo is off, or the time is up (generous: a loaded machine starts programs slowly).
+    bool WaitEchoOff(int seconds = 20) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (EchoOn() && std::chrono::steady_clock::now() < end) Drain(10);
         return !EchoOn();
