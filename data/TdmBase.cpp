@@ -72,8 +72,9 @@ void TdmBase::CloseComposantsDossier() {
     }
 }
 
-void TdmBase::OuvreBaseFVD(const std::string& path) {
+void TdmBase::OuvreBaseFVD(const std::string& path, bool bConstructionPrivee) {
     dbCible.SetDatabaseFileName(path);
+    if (!dbCible.Connected()) dbCible.PrivateBuild = bConstructionPrivee && bConstructionPriveePermise;
     dbCible.Open();
 }
 

@@ -27,8 +27,13 @@ public:
 
     // The dossier: OuvreBaseFVD sets the file name of dbCible and opens it (engine errors
     // propagate); FermeBaseFVD flushes the buffers to disk, then closes, when it is open.
-    void OuvreBaseFVD(const std::string& path);
+    // bConstructionPrivee opens it as a private build (DatasetOpenParams), when the module
+    // allows it (bConstructionPriveePermise).
+    void OuvreBaseFVD(const std::string& path, bool bConstructionPrivee = false);
     void FermeBaseFVD();
+    // On by default; off, every dossier commits each post (to compare the two ways of
+    // writing, or to measure them).
+    bool bConstructionPriveePermise = true;
 
     TFVDDatabase dbCible{"dbCible"};
 

@@ -3,6 +3,7 @@
 #include "data/JetQueryTexts.h"
 #include "data/SourceDatabase.h"
 #include "data/SourceQuery.h"
+#include "migration/MigrationReport.h"
 #include "migration/TfMigration.h"
 
 namespace fvd {
@@ -14,6 +15,7 @@ void OuvreBaseMNY(TfMigration& ctx, const std::string& path) {
 
 void FermeBaseMNY(TfMigration& ctx) {
     ctx.qBILL.reset();   // a query never outlives its connection
+    ctx.qRejets.reset();
     ctx.adocSrce.reset();
 }
 

@@ -1,6 +1,7 @@
-// The run's one connection to the exported Money database (ctx.adocSrce) and the query of
-// active schedules (ctx.qBILL) that stays open during the transaction stages. Both belong to
-// the run context; the query never outlives the connection. Closing is safe when nothing is open.
+// The run's one connection to the exported Money database (ctx.adocSrce), the query of
+// active schedules (ctx.qBILL) that stays open during the transaction stages and the reject
+// lines' lookups (ctx.qRejets). All belong to the run context; no query outlives the
+// connection. Closing is safe when nothing is open.
 #pragma once
 
 #include <string>

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "data/TdmBase.h"
-#include "engine/access/components/PrivateBuilds.h"
 #include "engine/access/values/DateTimeValues.h"
 #include "migration/RunProgress.h"
 #include "migration/TfMigration.h"
@@ -130,8 +129,7 @@ bool CreeBaseFVDDepuis(TfMigration& ctx, RunView& view, const std::string& sMode
     }
 
     // The temporary file is the run's own until it is published: built in private mode.
-    if (!ctx.sNomFicFVDTravail.empty()) PrivateBuilds::Mark(sCible);
-    dm.OuvreBaseFVD(sCible);
+    dm.OuvreBaseFVD(sCible, !ctx.sNomFicFVDTravail.empty());
     EtapeNettoyage(ctx, view, 1, &dm.qSupprChangedv);
     EtapeNettoyage(ctx, view, 2, &dm.qSupprDevise);
     EtapeNettoyage(ctx, view, 3, &dm.qSupprRub);
@@ -187,7 +185,6 @@ void CreeDossier(TfMigration& ctx, RunView&) {
 
 void FermeBaseFVD(TfMigration& ctx) {
     if (ctx.dmBase) ctx.dmBase->FermeBaseFVD();
-    if (!ctx.sNomFicFVDTravail.empty()) PrivateBuilds::Unmark(ctx.sNomFicFVDTravail);
 }
 
 }  // namespace fvd

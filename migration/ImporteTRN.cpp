@@ -82,9 +82,9 @@ int ImporteTRN(TfMigration& ctx, RunView& view, SourceDatabase& src) {
                 RejetteTransaction(ctx, p.htrn, qTRN.AsInteger("hacct"), qTRN.AsAmount("amt"), TexteDoublon(p.htrn));
                 continue;
             }
-            p.sDevise = DeviseOuDossier(ctx, p.htrn, DeviseDuCompte(*etape.tCompte, qTRN.AsInteger("hacct")),
+            p.sDevise = DeviseOuDossier(ctx, p.htrn, etape.devises.Devise(*etape.tCompte, qTRN.AsInteger("hacct")),
                                         qTRN.AsInteger("lHcrncUser"));
-            p.fTaux = TauxChange(ctx.DmBase(), p.sDevise, ctx.sDeviseDossier, view);
+            p.fTaux = etape.taux.Taux(ctx.DmBase(), p.sDevise, ctx.sDeviseDossier, view);
             p.lHpay = qTRN.AsInteger("lHpay");
             p.sTiers = etape.tiers.Nom(p.lHpay);
             p.jour = JourOle(qTRN.AsDateTime("dt"));

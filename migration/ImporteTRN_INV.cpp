@@ -39,10 +39,9 @@ struct CompteTreso {
     std::string sRejet;
 };
 
-CompteTreso CompteTresorerie(const SourceDatabase& src, const SourceRows& trn) {
+CompteTreso CompteTresorerie(SourceQuery& q, const SourceRows& trn) {
     const int hacct = trn.AsInteger("hacct");
     if (!trn.IsNull("hacctLink") && trn.AsInteger("hacctLink") != 0) return {trn.AsInteger("hacctLink"), {}};
-    SourceQuery q(src, kQCpteTresoACCT);
     q.SetParam("hacct", hacct);
     q.Open();
     if (q.Eof()) return {0, Format("Compte portefeuille %d non trouvé", hacct)};
@@ -66,8 +65,7 @@ struct Parent {
     int frq = -1;
 };
 
-Parent TransactionParente(const SourceDatabase& src, int htrn) {
-    SourceQuery q(src, kQTrnParent);
+Parent TransactionParente(SourceQuery& q, int htrn) {
     q.SetParam("htrn", htrn);
     q.Open();
     if (q.Eof()) return {};
@@ -91,10 +89,12 @@ void AjouteLignePortefeuille(TFVDTable& tPorteftitr, int portef, int titre) {
 }
 
 // What the stage holds open for its length: the dossier tables (closed together, a pending row
-// cancelled, on every way out), the payee lookup and the active bills.
+// cancelled, on every way out), the payee lookup, the active bills, the per-row lookups
+// (prepared once) and the accounts' currencies and rates, which this stage does not write.
 struct EtapeTitres {
     explicit EtapeTitres(TfMigration& ctx, SourceDatabase& src)
-        : tiers(src), qBILL(EcheancesActives(ctx, src, qBILLPropre)) {}
+        : tiers(src), qBILL(EcheancesActives(ctx, src, qBILLPropre)), qCpteTreso(src, kQCpteTresoACCT),
+          qTrnParent(src, kQTrnParent) {}
 
     std::unique_ptr<TFVDTable> tCompte = OuvreTableDossier("Compte");
     std::unique_ptr<TFVDTable> tEcri = OuvreTableDossier("Ecri");
@@ -104,23 +104,26 @@ struct EtapeTitres {
     TiersTransaction tiers;
     std::unique_ptr<SourceQuery> qBILLPropre;  // only when the run has none open
     SourceQuery& qBILL;
+    SourceQuery qCpteTreso, qTrnParent;
+    DevisesDesComptes devises;
+    TauxDuStage taux;
 };
 
 // One qTRNt row: true when its Ecri row was written.
-bool ImporteOperationTitre(TfMigration& ctx, RunView& view, const SourceDatabase& src, const SourceRows& trn,
+bool ImporteOperationTitre(TfMigration& ctx, RunView& view, const SourceRows& trn,
                            EtapeTitres& t) {
     const int htrn = trn.AsInteger("htrn");
     AjouteLignePortefeuille(*t.tPorteftitr, trn.AsInteger("hacct"), trn.AsInteger("hsec"));
     if (!ctx.bImportOperTitres) return false;
 
     const std::string sTiers = trn.AsInteger("lHpay") > 0 ? t.tiers.Nom(trn.AsInteger("lHpay")) : std::string();
-    const CompteTreso treso = CompteTresorerie(src, trn);
+    const CompteTreso treso = CompteTresorerie(t.qCpteTreso, trn);
     const ActiviteTitre activite = ActiviteDe(trn.AsInteger("act"));
     std::string sRejet = treso.sRejet;
     if (activite.sLettre.empty()) sRejet = Format("Activité %d non prise en charge par Fintrove", trn.AsInteger("act"));
 
     if (trn.AsInteger("grftt") & kGrfttIgnoree) return false;
-    const Parent parent = TransactionParente(src, htrn);
+    const Parent parent = TransactionParente(t.qTrnParent, htrn);
     if (parent.bExiste && parent.frq != -1 && !TrouveEcheance(t.qBILL, parent.htrn)) return false;
     // A second row with the same code would break Ecri's key and end the run for one transaction.
     if (sRejet.empty() && CodeExiste(*t.tEcri, htrn))
@@ -131,8 +134,8 @@ bool ImporteOperationTitre(TfMigration& ctx, RunView& view, const SourceDatabase
     }
 
     const std::string devise =
-        DeviseOuDossier(ctx, htrn, Rogne(DeviseDuCompte(*t.tCompte, treso.iCode)), trn.AsInteger("lHcrncUser"));
-    const double taux = TauxChange(ctx.DmBase(), devise, ctx.sDeviseDossier, view);
+        DeviseOuDossier(ctx, htrn, Rogne(t.devises.Devise(*t.tCompte, treso.iCode)), trn.AsInteger("lHcrncUser"));
+    const double taux = t.taux.Taux(ctx.DmBase(), devise, ctx.sDeviseDossier, view);
     const EcritureBancaire e = EcritureDe(trn, activite, treso.iCode, devise, taux, sTiers);
     EcritEcri(*t.tEcri, e);
     EcritHistoriqueTitre(*t.tTitrehist, e, activite, trn, taux);
@@ -159,7 +162,7 @@ int ImporteTRN_INV(TfMigration& ctx, RunView& view, SourceDatabase& src) {
                                                      : "Association des titres aux portefeuilles: %d associations",
                                nbEcri));
             PompeParfois(ctx, view);
-            if (ImporteOperationTitre(ctx, view, src, qTRNt, t)) ++nbEcri;
+            if (ImporteOperationTitre(ctx, view, qTRNt, t)) ++nbEcri;
         }
     }  // tables and query closed before the count line
     EcritLog(ctx, Format("%d transactions titres importées", nbEcri));

@@ -97,14 +97,14 @@ int ImporteTRN_XFER(TfMigration& ctx, RunView& view, SourceDatabase& src) {
             Cote c = LitCote(qTRNv, "_c");
             for (Cote* cote : {&d, &c})
                 cote->sDevise =
-                    DeviseOuDossier(ctx, cote->htrn, DeviseDuCompte(*etape.tCompte, cote->hacct), cote->lHcrncUser);
+                    DeviseOuDossier(ctx, cote->htrn, etape.devises.Devise(*etape.tCompte, cote->hacct), cote->lHcrncUser);
             d.bDoublon = CodeExiste(*etape.tEcri, d.htrn);
             c.bDoublon = CodeExiste(*etape.tEcri, c.htrn);
             const bool bVirement = MontantsEquilibres(d.amt, c.amt) && d.sDevise == c.sDevise &&
                                    !(d.grftt & kGrfttIgnoree) && !(c.grftt & kGrfttIgnoree) && !d.bDoublon &&
                                    !c.bDoublon;
-            const double tauxD = TauxChange(ctx.DmBase(), d.sDevise, ctx.sDeviseDossier, view);
-            const double tauxC = TauxChange(ctx.DmBase(), c.sDevise, ctx.sDeviseDossier, view);
+            const double tauxD = etape.taux.Taux(ctx.DmBase(), d.sDevise, ctx.sDeviseDossier, view);
+            const double tauxC = etape.taux.Taux(ctx.DmBase(), c.sDevise, ctx.sDeviseDossier, view);
             const std::string tiersD = etape.tiers.Nom(d.lHpay);
             const std::string tiersC = etape.tiers.Nom(c.lHpay);
             int nbCotes = 0;

@@ -51,18 +51,22 @@ std::string Format(const char* fmt, auto... args) {
     return out;
 }
 
-// Closes a query on every way out of EcritRejet.
+// Runs a kept lookup for one value and closes it on every way out of EcritRejet.
 struct OpenQuery {
-    SourceQuery q;
-    OpenQuery(const SourceDatabase& db, const char* text, const char* param, int64_t value) : q(db, text) {
+    SourceQuery& q;
+    OpenQuery(SourceQuery& query, const char* param, int64_t value) : q(query) {
         q.SetParam(param, value);
         q.Open();
     }
     ~OpenQuery() { q.Close(); }
+    OpenQuery(const OpenQuery&) = delete;
+    OpenQuery& operator=(const OpenQuery&) = delete;
 };
 
-
 }  // namespace
+
+RequetesRejet::RequetesRejet(const SourceDatabase& db)
+    : source(&db), trn(db, kQTRNrej), acct(db, kQACCTrej), pay(db, kQPAYrej) {}
 
 std::unique_ptr<MigrationReport> MigrationReport::Cree(const std::string& path) {
     std::FILE* f = platform::OpenCFile(path, "wb");
@@ -101,8 +105,10 @@ void EcritRejet(TfMigration& ctx, int htrn, const std::string& reason, bool isRe
     if (!ctx.adocSrce) throw ReportError("La base de données exportée n'est pas ouverte", ErrorKind::Internal);
     const SourceDatabase& db = *ctx.adocSrce;
     const char* kind = isReject ? "Rejet transaction" : "Avertissement transaction";
+    if (!ctx.qRejets || ctx.qRejets->source != &db) ctx.qRejets = std::make_unique<RequetesRejet>(db);
+    RequetesRejet& r = *ctx.qRejets;
 
-    OpenQuery trn(db, kQTRNrej, "htrn", htrn);
+    OpenQuery trn(r.trn, "htrn", htrn);
     if (trn.q.Eof()) {
         // Begins with "Rejet" for warnings too, as the users' reports have always shown.
         EcritLog(ctx, Format("Rejet transaction (%d) pour %s : Transaction non trouvée !", htrn, reason.c_str()));
@@ -111,13 +117,13 @@ void EcritRejet(TfMigration& ctx, int htrn, const std::string& reason, bool isRe
     const int hacct = trn.q.AsInteger("hacct");
     std::string compte;
     {
-        OpenQuery acct(db, kQACCTrej, "hacct", hacct);
+        OpenQuery acct(r.acct, "hacct", hacct);
         compte = acct.q.Eof() ? "Compte non trouvé !" : acct.q.AsString("szFull");
     }
     const int lHpay = trn.q.AsInteger("lHpay");
     std::string tiers;
     if (lHpay >= 1) {
-        OpenQuery pay(db, kQPAYrej, "hpay", lHpay);
+        OpenQuery pay(r.pay, "hpay", lHpay);
         tiers = pay.q.Eof() ? Format(" pour le tiers (%d) Tiers non trouvé !", lHpay)
                             : Format(" pour le tiers (%d) %s", lHpay, pay.q.AsString("szFull").c_str());
     }

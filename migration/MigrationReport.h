@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "data/SourceQuery.h"
 #include "platform/Error.h"
 
 namespace fvd {
@@ -46,6 +47,15 @@ private:
 
 // One line (an empty text writes an empty line).
 void EcritLog(TfMigration& ctx, const std::string& line);
+
+// The three lookups of a reject line (transaction, account, payee), prepared once per
+// connection to the exported database: the run keeps them in ctx.qRejets and drops them with
+// the connection (FermeBaseMNY).
+struct RequetesRejet {
+    explicit RequetesRejet(const SourceDatabase& db);
+    const SourceDatabase* source;
+    SourceQuery trn, acct, pay;
+};
 
 // One reject (isReject) or warning line about the Money transaction htrn; the caller counts it.
 void EcritRejet(TfMigration& ctx, int htrn, const std::string& reason, bool isReject);

@@ -1,6 +1,7 @@
 // What the bank transaction and transfer stages share while they run: the hourglass, the
-// still-active bills (the run's query or one of the stage's own), the payee names, and the
-// dossier tables both write. Built in that order, released in the reverse one.
+// still-active bills (the run's query or one of the stage's own), the payee names, the
+// dossier tables both write, and the accounts' currencies and rates they read. Built in that
+// order, released in the reverse one.
 #pragma once
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include "migration/DossierTransactions.h"
 #include "migration/EcritEcheance.h"
 #include "migration/RunProgress.h"
+#include "migration/TauxChange.h"
 #include "migration/TiersTransaction.h"
 
 namespace fvd {
@@ -28,6 +30,9 @@ struct StageTransactions {
     SourceQuery& qBILL;
     TiersTransaction tiers;
     std::unique_ptr<TFVDTable> tCompte, tEcri, tEcheanc;
+    // Neither accounts nor rates are written while transactions are: each is read once.
+    DevisesDesComptes devises;
+    TauxDuStage taux;
 };
 
 }  // namespace fvd

@@ -56,4 +56,14 @@ double TauxChange(TdmBase& dm, const std::string& sDevise, const std::string& sD
     throw SilentAbort();
 }
 
+double TauxDuStage::Taux(TdmBase& dm, const std::string& sDevise, const std::string& sDeviseRef, RunView& view) {
+    if (sDevise == sDeviseRef) return 1.0;
+    auto cle = std::make_pair(sDevise, sDeviseRef);
+    const auto it = FTaux.find(cle);
+    if (it != FTaux.end()) return it->second;
+    const double taux = TauxChange(dm, sDevise, sDeviseRef, view);
+    FTaux.emplace(std::move(cle), taux);
+    return taux;
+}
+
 }  // namespace fvd

@@ -6,7 +6,9 @@
 // (closed, unless the caller had it open) with no filter, on every way out.
 #pragma once
 
+#include <map>
 #include <string>
+#include <utility>
 
 #include "migration/RunView.h"
 
@@ -15,5 +17,15 @@ namespace fvd {
 class TdmBase;
 
 double TauxChange(TdmBase& dm, const std::string& sDevise, const std::string& sDeviseRef, RunView& view);
+
+// TauxChange for a stage that writes no rate (the transaction stages): each pair is read from
+// Changedv once, at its first use, and answered from memory afterwards.
+class TauxDuStage {
+public:
+    double Taux(TdmBase& dm, const std::string& sDevise, const std::string& sDeviseRef, RunView& view);
+
+private:
+    std::map<std::pair<std::string, std::string>, double> FTaux;
+};
 
 }  // namespace fvd

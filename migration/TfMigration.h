@@ -18,6 +18,7 @@
 namespace fvd {
 
 class MigrationReport;
+struct RequetesRejet;
 class SourceDatabase;
 class SourceQuery;
 class TdmBase;
@@ -60,6 +61,7 @@ struct TfMigration {
     std::unique_ptr<MigrationReport> fLog;          // the open report
     std::unique_ptr<SourceDatabase> adocSrce;       // the open exported database
     std::unique_ptr<SourceQuery> qBILL;             // active schedules, open during the stages
+    std::unique_ptr<RequetesRejet> qRejets;         // the reject lines' lookups, made at the first reject
 
     // Updated by the stages.
     int iDerCodeEcri = 0;

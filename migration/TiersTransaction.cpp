@@ -22,4 +22,10 @@ std::string DeviseDuCompte(TFVDTable& tCompte, int32_t hacct) {
     return tCompte.FieldByName("Devise").AsString();
 }
 
+const std::string& DevisesDesComptes::Devise(TFVDTable& tCompte, int32_t hacct) {
+    const auto it = FDevises.find(hacct);
+    if (it != FDevises.end()) return it->second;
+    return FDevises.emplace(hacct, DeviseDuCompte(tCompte, hacct)).first->second;
+}
+
 }  // namespace fvd

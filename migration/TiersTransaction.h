@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 
 #include "data/SourceQuery.h"
 
@@ -22,5 +23,14 @@ private:
 };
 
 std::string DeviseDuCompte(TFVDTable& tCompte, int32_t hacct);
+
+// DeviseDuCompte for a stage that writes no account: each account is looked up once.
+class DevisesDesComptes {
+public:
+    const std::string& Devise(TFVDTable& tCompte, int32_t hacct);
+
+private:
+    std::unordered_map<int32_t, std::string> FDevises;
+};
 
 }  // namespace fvd

@@ -14,7 +14,6 @@
 
 #include "data/DossierSchema.h"
 #include "engine/access/components/Database.h"
-#include "engine/access/components/PrivateBuilds.h"
 #include "engine/access/components/Query.h"
 #include "engine/access/components/Table.h"
 #include "engine/access/values/CollatingKeyComparer.h"
@@ -143,11 +142,11 @@ void BM_EngineInsert(benchmark::State& state) {
 // the close, which writes the cache back and syncs the file once, is timed too.
 void BM_EngineInsertPrivate(benchmark::State& state) {
     const std::string file = BenchFile("engine-private.fvd");
-    PrivateBuilds::Mark(file);
     for (auto _ : state) {
         state.PauseTiming();
         MakeDossier(file);
         EngineDossier dossier(file);
+        dossier.db.PrivateBuild = true;
         TFVDTable t("tEcri");
         OpenEcri(t);
         state.ResumeTiming();
@@ -155,7 +154,6 @@ void BM_EngineInsertPrivate(benchmark::State& state) {
         t.Close();
         dossier.db.Close();
     }
-    PrivateBuilds::Unmark(file);
     state.SetItemsProcessed(int64_t(state.iterations()) * kRows);
     state.counters["MB"] = double(std::filesystem::file_size(file)) / 1e6;
 }

@@ -140,6 +140,28 @@ TEST(DossierPrep, TemplateCopyReplacesTheFileAndIsCleaned) {
     EXPECT_EQ(param.count("DER_CODE_RUB"), 1u) << "the other template rows stay";
 }
 
+// Only the run's own temporary dossier is built in private mode, and only when the module
+// allows it; a dossier prepared in place (single steps, tests) commits each post.
+TEST(DossierPrep, OnlyTheRunsTemporaryDossierIsBuiltPrivately) {
+    struct Cas {
+        bool bTravail, bPermise, bPrive;
+    };
+    for (const Cas c : {Cas{true, true, true}, Cas{false, true, false}, Cas{true, false, false}}) {
+        Fichiers f;
+        TfMigration ctx;
+        ctx.sNomFicFVD = f.Nouveau("dossier.fvd");
+        if (c.bTravail) ctx.sNomFicFVDTravail = f.Nouveau(".dossier.fvd.tmp");
+        TdmBase dm;
+        dm.bConstructionPriveePermise = c.bPermise;
+        ctx.dmBase = &dm;
+        VuePreparation vue;
+        ASSERT_TRUE(CreeBaseFVDDepuis(ctx, vue, kModele));
+        EXPECT_EQ(dm.dbCible.PrivateBuild, c.bPrive) << c.bTravail << c.bPermise;
+        FermeBaseFVD(ctx);
+        EXPECT_EQ(FvdCheck(c.bTravail ? ctx.sNomFicFVDTravail : ctx.sNomFicFVD), 0);
+    }
+}
+
 TEST(DossierPrep, TemplateThatCannotBeCopiedOrOpened) {
     Fichiers f;
     const std::string illisible = f.Nouveau("illisible.fvm");

@@ -12,7 +12,6 @@
 #include <sstream>
 
 #include "app/cli/tests/Mny2fvdRun.h"
-#include "engine/access/components/PrivateBuilds.h"
 
 namespace fvd::test {
 namespace {
@@ -79,9 +78,8 @@ TEST(PrivateBuild, TheDossierOfAPrivateBuildIsTheOneCommitPerPostMakes) {
         std::istringstream in;
         std::ostringstream out, err;
         TdmBase dm;
-        PrivateBuilds::SetEnabled(prive == 1);
+        dm.bConstructionPriveePermise = prive == 1;
         const int s = LanceMny2fvd(dm, {"--mny", dir / "m.mny", "--out", dossier, "--yes"}, in, out, err);
-        PrivateBuilds::SetEnabled(true);
         ASSERT_LE(s, 1) << out.str() << err.str();
         description[prive] = Description(dossier);
         espace[prive] = EtatEspaceLibre(dossier);

@@ -121,6 +121,7 @@ void TFVDDatabase::Open() {
     params.Exclusive = Exclusive;
     params.MultiUser = MultiUser;
     params.Temporary = Temporary;
+    params.PrivateBuild = PrivateBuild;
     if (MultiUser) params.SessionName = session.SessionName();
     std::unique_ptr<DatasetDatabaseHandle> handle = Opener()(params);
     if (!handle) DatabaseError("Database open error");

@@ -51,6 +51,7 @@ public:
     bool SilentMode = false;
     bool NoRequestAutoRepair = false;
     bool DisableTempFiles = false;
+    bool PrivateBuild = false;   // see DatasetOpenParams: for a file being built, nobody else's
     int32_t MaxConnections = 500;
     int32_t PageSize = 4096;
     int32_t PageCountInExtent = 8;

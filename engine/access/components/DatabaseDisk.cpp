@@ -4,7 +4,6 @@
 #include <map>
 #include <mutex>
 
-#include "engine/access/components/PrivateBuilds.h"
 #include "engine/access/components/QueryStatement.h"
 #include "engine/access/cursors/FVDTableCursor.h"
 #include "engine/access/values/CollatingKeyComparer.h"
@@ -44,7 +43,7 @@ std::shared_ptr<TFVDDiskDatabaseData> OpenShared(const DatasetOpenParams& params
                                                    }
                                                    delete d;
                                                });
-    data->SetPrivateBuild(PrivateBuilds::IsPrivate(params.DatabaseFileName));
+    data->SetPrivateBuild(params.PrivateBuild);
     data->OpenDatabase(params.DatabaseFileName, params.Password);
     reg.open[key] = data;
     return data;

@@ -1,6 +1,7 @@
 // The handle of a database component on a dossier file: the file's database data is shared
 // by every handle on the same file (names compared in upper case) and closed with the last
-// one, which flushes it. Text index keys follow the engine's collation.
+// one, which flushes it; the first handle's settings decide how it is opened (a private build
+// or not). Text index keys follow the engine's collation.
 #pragma once
 
 #include <memory>

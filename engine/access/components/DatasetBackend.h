@@ -28,6 +28,10 @@ struct DatasetOpenParams {
     bool Exclusive = false;
     bool MultiUser = false;
     bool Temporary = false;
+    // A private build (DiskPageManager.h): the file is held exclusively, written back from
+    // memory and synced once at its flush or close. Only for a file nobody else opens and
+    // that is thrown away when its build fails.
+    bool PrivateBuild = false;
 };
 
 // One parsed statement, bound to the handle that prepared it.

@@ -152,6 +152,29 @@ TEST_F(EngineComponentsTest, DatabaseComponentOnTheFile) {
     EXPECT_FALSE(other.Connected());
 }
 
+// A private build is asked for by the component that opens the file, not by the file's name:
+// held exclusively while open (any other opening of the file is refused), its rows on disk
+// once closed; the same file opened without it is shared and commits each post.
+TEST_F(EngineComponentsTest, APrivateBuildIsAskedForByTheOpeningComponent) {
+    for (const bool prive : {true, false}) {
+        db->PrivateBuild = prive;
+        db->Open();
+        {
+            auto t = OpenTable("Compte");
+            AddCompte(*t, prive ? 1 : 2, prive ? "Privé" : "Partagé");
+            TFVDDiskDatabaseData other;
+            if (prive)
+                EXPECT_THROW(other.OpenDatabase(dossier.FileName()), EFVDException);
+            else
+                EXPECT_NO_THROW(other.OpenDatabase(dossier.FileName())) << "a dossier opened as usual is shared";
+        }
+        CloseDossier();
+    }
+    db->PrivateBuild = false;
+    db->Open();
+    EXPECT_EQ(dossier.StoredRows("Compte"), 2u) << "the row of the private build reached the file";
+}
+
 // A post checks the keys through the indexes; an index page that is not one is a damaged
 // dossier, never a refused key (which the stages would report as a duplicate and go on). Each
 // index page in turn is damaged; whatever reads it, open or post, must say so.
