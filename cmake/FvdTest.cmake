@@ -40,19 +40,22 @@ endfunction()
 # The folder's library from every *.cpp directly in it, and its test executable from
 # tests/*.cpp. Files are picked up as they appear, so helpers working in one folder never
 # have to edit the same list.
-# ROOMS names subfolders whose sources belong to the same library; EXCLUDE names files of the
-# folder itself left out (another system's implementation).
+# ROOMS names subfolders whose sources belong to the same library, and whose tests/*.cpp join
+# the folder's test executable; EXCLUDE names files of the folder itself left out (another
+# system's implementation).
 function(fvd_folder_library)
   cmake_parse_arguments(L "" "NAME" "LIBS;ROOMS;EXCLUDE" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   foreach(name ${L_EXCLUDE})
     list(REMOVE_ITEM srcs ${CMAKE_CURRENT_SOURCE_DIR}/${name})
   endforeach()
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   foreach(room ${L_ROOMS})
     file(GLOB room_srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${room}/*.cpp)
     list(APPEND srcs ${room_srcs})
+    file(GLOB room_tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${room}/tests/*.cpp)
+    list(APPEND tests ${room_tests})
   endforeach()
-  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT srcs)
     return()
   endif()

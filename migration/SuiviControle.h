@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "migration/ComptagesLignes.h"
+#include "migration/ComptageGenre.h"
 #include "migration/ControleSoldes.h"
 
 namespace fvd {

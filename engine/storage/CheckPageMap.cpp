@@ -47,7 +47,7 @@ bool TFVDCheckPageMap::Claim(int32_t pageNo, uint16_t pageType, const std::strin
         Problem(what + " lies outside the file, which has " + std::to_string(FPageCount) + " pages");
         return false;
     }
-    auto* fsm = LPageManager.FreeSpaceManager();
+    auto* fsm = FreeSpaceManager(LPageManager);
     if (fsm && fsm->IsSystemPage(pageNo)) {
         Problem(what + " is a free-space map page");
         return false;
@@ -90,7 +90,7 @@ void TFVDCheckPageMap::ClaimChain(int32_t startPageNo, uint16_t pageType, const 
 }
 
 void TFVDCheckPageMap::CompareWithFreeSpace() {
-    auto* fsm = LPageManager.FreeSpaceManager();
+    auto* fsm = FreeSpaceManager(LPageManager);
     if (!fsm) return;
     std::vector<bool> used(size_t(FPageCount), false);
     int32_t highestUsed = -1;
@@ -118,7 +118,7 @@ void TFVDCheckPageMap::CompareWithFreeSpace() {
 
 std::vector<int32_t> TFVDCheckPageMap::UnreachedPages() {
     std::vector<int32_t> lost;
-    auto* fsm = LPageManager.FreeSpaceManager();
+    auto* fsm = FreeSpaceManager(LPageManager);
     if (!fsm) return lost;
     for (int32_t p = 0; p < FPageCount; ++p)
         if (!fsm->IsSystemPage(p) && FOwners.find(p) == FOwners.end() && fsm->GetPageUsageFromPFS(p)) lost.push_back(p);
@@ -127,7 +127,7 @@ std::vector<int32_t> TFVDCheckPageMap::UnreachedPages() {
 
 // An extent map entry marked full hides the extent's free pages from allocation for good.
 void TFVDCheckPageMap::CompareExtentMaps(const std::vector<bool>& used) {
-    auto* fsm = LPageManager.FreeSpaceManager();
+    auto* fsm = FreeSpaceManager(LPageManager);
     const int32_t extentsPerMap = fsm->EAMExtentsAddressed();
     const int32_t pagesPerExtent = fsm->EAMPagesAddressed() / extentsPerMap;
     std::vector<uint8_t> page;

@@ -105,7 +105,7 @@ TFVDCheckResult TFVDDatabaseChecker::Repair(const std::string& fileName) {
         WalkDatabase(pm, catalog, LComparer, pages, walk);
         // Only a walk that found everything else sound tells which pages are truly lost.
         if (walk.Problems.empty())
-            for (int32_t p : pages.UnreachedPages()) pm.FreeSpaceManager()->FreePage(p);
+            for (int32_t p : pages.UnreachedPages()) FreeSpaceManager(pm)->FreePage(p);
         pm.Flush();
     }
     TFVDCheckResult result = Check(fileName);

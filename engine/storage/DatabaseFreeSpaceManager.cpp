@@ -36,6 +36,14 @@ private:
     int32_t startTotal = 0;
 };
 
+std::unique_ptr<TFVDFreeSpace> NewDatabaseFreeSpaceManager(TFVDDiskPageManager* aPageManager) {
+    return std::make_unique<TFVDDatabaseFreeSpaceManager>(aPageManager);
+}
+
+TFVDDatabaseFreeSpaceManager* FreeSpaceManager(const TFVDDiskPageManager& pageManager) {
+    return static_cast<TFVDDatabaseFreeSpaceManager*>(pageManager.FreeSpace());
+}
+
 TFVDDatabaseFreeSpaceManager::TFVDDatabaseFreeSpaceManager(TFVDDiskPageManager* aPageManager)
     : LPageManager(aPageManager) {
     const TFVDDBHeader& h = aPageManager->DBHeader();

@@ -7,22 +7,24 @@
 
 #include <cstdint>
 
+#include "engine/storage/FreeSpace.h"
+
 namespace fvd {
 
 class TFVDDiskPageManager;
 class TFVDPage;
 
-class TFVDDatabaseFreeSpaceManager {
+class TFVDDatabaseFreeSpaceManager final : public TFVDFreeSpace {
 public:
     explicit TFVDDatabaseFreeSpaceManager(TFVDDiskPageManager* aPageManager);
 
     // A page number now marked in use. DesiredStartPageNo is ignored.
-    int32_t GetPage(int32_t DesiredStartPageNo = -1);
+    int32_t GetPage(int32_t DesiredStartPageNo = -1) override;
     // Marks the page free; may shrink the file.
-    void FreePage(int32_t PageNo);
+    void FreePage(int32_t PageNo) override;
     bool GetPageUsageFromPFS(int32_t PageNo);
     // Raises "Cannot delete PFS or EAM page" for a system page.
-    void CheckPageNoForSystemPages(int32_t PageNo) const;
+    void CheckPageNoForSystemPages(int32_t PageNo) const override;
     bool IsSystemPage(int32_t PageNo) const;
 
     int32_t AddPagesStep() const;
@@ -61,5 +63,8 @@ private:
     int32_t FTotalPageCount = 0;
     bool FSuppressDBHeaderErrors = false;
 };
+
+// The free-space manager of the file pageManager has open; null while no file is open.
+TFVDDatabaseFreeSpaceManager* FreeSpaceManager(const TFVDDiskPageManager& pageManager);
 
 }  // namespace fvd

@@ -10,11 +10,12 @@
 #include "engine/storage/DatabaseCatalog.h"
 #include "engine/storage/DatabaseData.h"
 #include "engine/storage/DiskPageManager.h"
+#include "engine/storage/DiskTableHost.h"
 #include "engine/storage/KeyCompare.h"
 
 namespace fvd {
 
-class TFVDDiskDatabaseData : public TFVDDatabaseData {
+class TFVDDiskDatabaseData final : public TFVDDatabaseData, public TFVDDiskTableHost {
 public:
     // The session every table operation of this database runs in.
     static constexpr int32_t kSessionID = TFVDTableData::kSessionID;
@@ -49,9 +50,9 @@ public:
     void RenameTable(const std::string& TableName, const std::string& newTableName) override;
     void DeleteTable(const std::string& TableName) override;
 
-    TFVDDiskPageManager& PageManager() { return *FPageManager; }
-    TFVDDatabaseCatalog& Catalog() { return *FCatalog; }
-    const TFVDKeyValueComparer& Comparer() const { return FComparer; }
+    TFVDDiskPageManager& PageManager() override { return *FPageManager; }
+    TFVDDatabaseCatalog& Catalog() override { return *FCatalog; }
+    const TFVDKeyValueComparer& Comparer() const override { return FComparer; }
 
 protected:
     std::unique_ptr<TFVDTableData> LoadTableData(const std::string& TableName) override;

@@ -5,7 +5,6 @@
 #include <random>
 
 #include "engine/storage/FVDException.h"
-#include "engine/storage/DatabaseFreeSpaceManager.h"
 #include "engine/storage/HeaderLock.h"
 #include "platform/Env.h"
 
@@ -47,7 +46,7 @@ private:
 // without a free-space manager, on the way out.
 class OpenAttempt {
 public:
-    OpenAttempt(TFVDDatabaseFile& file, std::unique_ptr<TFVDDatabaseFreeSpaceManager>& freeSpace)
+    OpenAttempt(TFVDDatabaseFile& file, std::unique_ptr<TFVDFreeSpace>& freeSpace)
         : LFile(file), LFreeSpace(freeSpace) {}
     ~OpenAttempt() {
         if (FDone) return;
@@ -63,7 +62,7 @@ public:
 
 private:
     TFVDDatabaseFile& LFile;
-    std::unique_ptr<TFVDDatabaseFreeSpaceManager>& LFreeSpace;
+    std::unique_ptr<TFVDFreeSpace>& LFreeSpace;
     bool FDone = false;
 };
 
@@ -132,7 +131,7 @@ void TFVDDiskPageManager::CreateAndOpenDatabase(const std::string& DatabaseFileN
         FDatabaseFile.WriteBuffer(&zero, 4, FOffsetToLastObjectID);
     }
 
-    FDatabaseFreeSpaceManager = std::make_unique<TFVDDatabaseFreeSpaceManager>(this);
+    FDatabaseFreeSpaceManager = NewDatabaseFreeSpaceManager(this);
     FRepairNeeded = false;
     FWindowOpen = false;
     FExclusive = FPrivateBuild;
@@ -211,7 +210,7 @@ void TFVDDiskPageManager::OpenDatabase(const std::string& DatabaseFileName, cons
     FOffsetToLastObjectID = FOffsetToLockedBytes + FLockedBytes.LockedByteSize;
     FOffsetToFirstPage = FOffsetToLastObjectID + 4;
 
-    FDatabaseFreeSpaceManager = std::make_unique<TFVDDatabaseFreeSpaceManager>(this);
+    FDatabaseFreeSpaceManager = NewDatabaseFreeSpaceManager(this);
     StartPrivateBuild();
     attempt.Done();
 }
@@ -386,7 +385,7 @@ bool TFVDDiskPageManager::RollBackWindow() {
         ReadDBHeader();
     }
     FRepairNeeded = FDBHeader.WriteChangesState != kWriteChangesConsistent;
-    FDatabaseFreeSpaceManager = std::make_unique<TFVDDatabaseFreeSpaceManager>(this);
+    FDatabaseFreeSpaceManager = NewDatabaseFreeSpaceManager(this);
     return true;
 }
 

@@ -23,6 +23,7 @@
 
 #include "engine/storage/DBHeader.h"
 #include "engine/storage/DatabaseFile.h"
+#include "engine/storage/FreeSpace.h"
 #include "engine/storage/LockRetryPolicy.h"
 #include "engine/storage/NativeErrors.h"
 #include "engine/storage/PageManager.h"
@@ -30,8 +31,6 @@
 #include "engine/storage/WriteBackCache.h"
 
 namespace fvd {
-
-class TFVDDatabaseFreeSpaceManager;
 
 class TFVDDiskPageManager : public TFVDPageManager {
 public:
@@ -127,7 +126,9 @@ public:
     int64_t OffsetToFirstPage() const { return FOffsetToFirstPage; }
     int64_t OffsetToLockedBytes() const { return FOffsetToLockedBytes; }
     int64_t OffsetToDBHeader() const { return FOffsetToDBHeader; }
-    TFVDDatabaseFreeSpaceManager* FreeSpaceManager() const { return FDatabaseFreeSpaceManager.get(); }
+    // The free-space maps of the open file (null while none is open); FreeSpaceManager(pm)
+    // gives the manager itself (DatabaseFreeSpaceManager.h).
+    TFVDFreeSpace* FreeSpace() const { return FDatabaseFreeSpaceManager.get(); }
     bool Exclusive() const { return FExclusive; }
     bool Encrypted() const { return FDBHeader.Encrypted; }
 
@@ -156,7 +157,7 @@ private:
     void StartPrivateBuild();
     uint8_t RestingState() const { return FRepairNeeded ? kWriteChangesWriting : kWriteChangesConsistent; }
 
-    std::unique_ptr<TFVDDatabaseFreeSpaceManager> FDatabaseFreeSpaceManager;
+    std::unique_ptr<TFVDFreeSpace> FDatabaseFreeSpaceManager;
     TFVDDatabaseFile FDatabaseFile;
     TFVDDBHeader FDBHeader;
     TFVDCryptoHeader FCryptoHeader;

@@ -92,7 +92,7 @@ bool TFVDDiskRecordManager::DeleteRecord(int32_t SessionID, const TFVDPageItemID
 
 bool TFVDDiskRecordManager::IsValidRecordPage(TFVDPage* Page) const {
     if (auto* disk = dynamic_cast<TFVDDiskPageManager*>(LPageManager)) {
-        if ((disk->FreeSpaceManager() && disk->FreeSpaceManager()->SuppressDBHeaderErrors()) ||
+        if ((FreeSpaceManager(*disk) && FreeSpaceManager(*disk)->SuppressDBHeaderErrors()) ||
             disk->DBHeader().Version < kMinConsistentVersion)
             return true;
     }
@@ -287,7 +287,7 @@ void TFVDDiskRecordManager::RebuildRecordPageIndex(int32_t SessionID, const std:
             continue;  // map pages, pages of another type, unreadable pages
         }
         if (!IsValidRecordPage(page.get())) continue;
-        if (disk && disk->FreeSpaceManager() && !disk->FreeSpaceManager()->GetPageUsageFromPFS(n)) continue;
+        if (disk && FreeSpaceManager(*disk) && !FreeSpaceManager(*disk)->GetPageUsageFromPFS(n)) continue;
         int32_t count = TFVDSmallRecordPage(page.get(), FMaxRecordsOnPage, FDiskRecordBufferSize).GetRecordCount();
         page.Release();
         if (count == 0) continue;

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/storage/DiskDatabaseData.h"
+#include "engine/storage/DatabaseCatalog.h"
+#include "engine/storage/DiskPageManager.h"
 #include "engine/storage/FVDException.h"
 #include "engine/storage/IndexBuild.h"
 #include "engine/storage/LittleEndian.h"
@@ -16,7 +17,7 @@ namespace fvd {
 
 namespace {
 
-constexpr int32_t kSession = TFVDDiskDatabaseData::kSessionID;
+constexpr int32_t kSession = TFVDTableData::kSessionID;
 
 std::unique_ptr<RecordLayout> LayoutOf(const std::vector<TFVDFieldDef>& fields) {
     std::vector<RecordLayout::FieldDecl> decls;
@@ -38,7 +39,7 @@ void CountersToRecordManager(const TFVDTableCounters& c, TFVDDiskRecordManager& 
 
 }  // namespace
 
-TFVDDiskTableData::TFVDDiskTableData(TFVDDiskDatabaseData& Database, const TFVDTableListItem& item)
+TFVDDiskTableData::TFVDDiskTableData(TFVDDiskTableHost& Database, const TFVDTableListItem& item)
     : LDatabase(Database), FItem(item) {
     TFVDDiskPageManager& pm = LDatabase.PageManager();
     TFVDTableMetadata md = TFVDTableMetadata::Decode(LDatabase.Catalog().ReadTableMetadata(item));
@@ -76,7 +77,7 @@ TFVDDiskTableData::~TFVDDiskTableData() {
     }
 }
 
-void TFVDDiskTableData::CreateStoredParts(TFVDDiskDatabaseData& Database, int32_t TableID,
+void TFVDDiskTableData::CreateStoredParts(TFVDDiskTableHost& Database, int32_t TableID,
                                           TFVDTableMetadata& metadata) {
     TFVDDiskPageManager& pm = Database.PageManager();
     RecalcFieldOffsets(metadata.Fields);
@@ -100,12 +101,12 @@ void TFVDDiskTableData::CreateStoredParts(TFVDDiskDatabaseData& Database, int32_
     changes.Commit();
 }
 
-void TFVDDiskTableData::DropStoredParts(TFVDDiskDatabaseData& Database, const TFVDTableListItem& item) {
+void TFVDDiskTableData::DropStoredParts(TFVDDiskTableHost& Database, const TFVDTableListItem& item) {
     TFVDDiskTableData table(Database, item);
     table.DropAll();
 }
 
-bool TFVDDiskTableData::RepairCounters(TFVDDiskDatabaseData& Database, const TFVDTableListItem& item) {
+bool TFVDDiskTableData::RepairCounters(TFVDDiskTableHost& Database, const TFVDTableListItem& item) {
     TFVDDiskPageManager& pm = Database.PageManager();
     TFVDTableMetadata md = TFVDTableMetadata::Decode(Database.Catalog().ReadTableMetadata(item));
     auto layout = LayoutOf(md.Fields);

@@ -1,7 +1,7 @@
 // The table data of one stored table (TFVDDiskTableData): record manager, index manager and
 // BLOB manager of the table wired together, row operations in the fixed order of
 // TableRowWriter (BLOBs, record, every index, counters, commit), and the table's counters
-// file rewritten after each row. Created by TFVDDiskDatabaseData, which outlives it.
+// file rewritten after each row. Created by its host (TFVDDiskDatabaseData), which outlives it.
 #pragma once
 
 #include <functional>
@@ -13,6 +13,7 @@
 #include "engine/storage/BlobPageIndexOnBTree.h"
 #include "engine/storage/DiskBlobManager.h"
 #include "engine/storage/DiskRecordManager.h"
+#include "engine/storage/DiskTableHost.h"
 #include "engine/storage/RecordLayout.h"
 #include "engine/storage/RecordManagerIndexSource.h"
 #include "engine/storage/TableCounters.h"
@@ -23,24 +24,22 @@
 
 namespace fvd {
 
-class TFVDDiskDatabaseData;
-
 class TFVDDiskTableData : public TFVDTableData, private TableRowParts {
 public:
     // Opens the stored table of the catalogue entry.
-    TFVDDiskTableData(TFVDDiskDatabaseData& Database, const TFVDTableListItem& item);
+    TFVDDiskTableData(TFVDDiskTableHost& Database, const TFVDTableListItem& item);
     ~TFVDDiskTableData() override;
 
     // The stored parts of a new table: record page index, BLOB page index, indexes; fills
     // the roots into metadata (called by the database before the catalogue entry exists).
-    static void CreateStoredParts(TFVDDiskDatabaseData& Database, int32_t TableID, TFVDTableMetadata& metadata);
+    static void CreateStoredParts(TFVDDiskTableHost& Database, int32_t TableID, TFVDTableMetadata& metadata);
     // Frees every page of a table that is not open (its records, indexes and BLOBs).
-    static void DropStoredParts(TFVDDiskDatabaseData& Database, const TFVDTableListItem& item);
+    static void DropStoredParts(TFVDDiskTableHost& Database, const TFVDTableListItem& item);
     // Repair of one table: when its counters' record count differs from its record page
     // index, the index is rebuilt from the record pages, the counters and the metadata
     // rewritten and the change committed (the old index pages are left for the caller to
     // reclaim). True when something was rebuilt.
-    static bool RepairCounters(TFVDDiskDatabaseData& Database, const TFVDTableListItem& item);
+    static bool RepairCounters(TFVDDiskTableHost& Database, const TFVDTableListItem& item);
 
     int64_t RecordCount() const override { return FRecords->RecordCount(); }
     int32_t TableState() const override { return FRecords->TableState(); }
@@ -95,7 +94,7 @@ private:
     void WalkRecords(const std::function<void(uint8_t*)>& visit);
     void DropAll();
 
-    TFVDDiskDatabaseData& LDatabase;
+    TFVDDiskTableHost& LDatabase;
     TFVDTableListItem FItem;
     int32_t FRecordPageIndexRoot = -1;
     int32_t FBlobPageIndexRoot = -1;

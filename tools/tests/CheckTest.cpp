@@ -163,10 +163,10 @@ TEST(Check, ComparesTheFreeSpaceMapsWithWhatIsReferred) {
         TFVDDiskPageManager pm;
         bool readOnly, repair, multi = false;
         pm.OpenDatabase(freed, "", readOnly, repair, false, multi);
-        pm.FreeSpaceManager()->FreePage(recordPage);
-        leaked = pm.FreeSpaceManager()->GetPage();  // taken again at once, the lowest free page
+        FreeSpaceManager(pm)->FreePage(recordPage);
+        leaked = FreeSpaceManager(pm)->GetPage();  // taken again at once, the lowest free page
         ASSERT_EQ(leaked, recordPage);
-        pm.FreeSpaceManager()->FreePage(recordPage);
+        FreeSpaceManager(pm)->FreePage(recordPage);
         pm.CloseDatabase();
     }
     ToolRun r = Fvd({"check", freed});
@@ -180,7 +180,7 @@ TEST(Check, ComparesTheFreeSpaceMapsWithWhatIsReferred) {
         TFVDDiskPageManager pm;
         bool readOnly, repair, multi = false;
         pm.OpenDatabase(leaking, "", readOnly, repair, false, multi);
-        leaked = pm.FreeSpaceManager()->GetPage();
+        leaked = FreeSpaceManager(pm)->GetPage();
         pm.CloseDatabase();
     }
     r = Fvd({"check", leaking});

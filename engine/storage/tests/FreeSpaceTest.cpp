@@ -34,7 +34,7 @@ TEST(FreeSpace, FirstAllocationsOfANewDatabase) {
     const std::string file = dir.File("first.fvd");
     TFVDDiskPageManager pm;
     pm.CreateAndOpenDatabase(file, "");
-    TFVDDatabaseFreeSpaceManager& fsm = *pm.FreeSpaceManager();
+    TFVDDatabaseFreeSpaceManager& fsm = *FreeSpaceManager(pm);
     EXPECT_EQ(fsm.GetPage(), 2);
     EXPECT_EQ(ReadAll(file).size(), 24956u);
     RawPage pfs = Raw(file, 0), eam = Raw(file, 1);
@@ -57,7 +57,7 @@ TEST(FreeSpace, FileGrowsByATenthOrAnExtentAndNeverEndsOnASystemPage) {
     const std::string file = dir.File("grow.fvd");
     TFVDDiskPageManager pm;
     pm.CreateAndOpenDatabase(file, "");
-    TFVDDatabaseFreeSpaceManager& fsm = *pm.FreeSpaceManager();
+    TFVDDatabaseFreeSpaceManager& fsm = *FreeSpaceManager(pm);
     int32_t total = 0;
     std::vector<std::pair<int32_t, int32_t>> growths;  // (before, after)
     for (int i = 0; i < 300; ++i) {
@@ -78,7 +78,7 @@ TEST(FreeSpace, SystemPagePlacementWithDefaultPages) {
     ScratchDir dir;
     TFVDDiskPageManager pm;
     pm.CreateAndOpenDatabase(dir.File("places.fvd"), "");
-    const TFVDDatabaseFreeSpaceManager& fsm = *pm.FreeSpaceManager();
+    const TFVDDatabaseFreeSpaceManager& fsm = *FreeSpaceManager(pm);
     EXPECT_EQ(fsm.PFSPagesAddressed(), 32448);
     EXPECT_EQ(fsm.EAMExtentsAddressed(), 16224);
     EXPECT_EQ(fsm.EAMPagesAddressed(), 129792);
@@ -95,7 +95,7 @@ TEST(FreeSpace, ManyMapPagesAreNeverHandedOutAndStayConsistent) {
     const std::string file = dir.File("small.fvd");
     TFVDDiskPageManager pm;
     pm.CreateAndOpenDatabase(file, "", 64, 8);
-    TFVDDatabaseFreeSpaceManager& fsm = *pm.FreeSpaceManager();
+    TFVDDatabaseFreeSpaceManager& fsm = *FreeSpaceManager(pm);
     ASSERT_EQ(fsm.PFSPagesAddressed(), 192);
     ASSERT_EQ(fsm.EAMPagesAddressed(), 768);
     std::set<int32_t> handed;
@@ -123,7 +123,7 @@ TEST(FreeSpace, FreeingTheTailShrinksTheFileByWholeSteps) {
     const std::string file = dir.File("shrink.fvd");
     TFVDDiskPageManager pm;
     pm.CreateAndOpenDatabase(file, "");
-    TFVDDatabaseFreeSpaceManager& fsm = *pm.FreeSpaceManager();
+    TFVDDatabaseFreeSpaceManager& fsm = *FreeSpaceManager(pm);
     std::vector<int32_t> pages;
     for (int i = 0; i < 120; ++i) pages.push_back(fsm.GetPage());
     const int32_t total = fsm.TotalPageCount();
@@ -152,7 +152,7 @@ TEST(FreeSpace, RefusedOperationsChangeNothing) {
     const std::string file = dir.File("refuse.fvd");
     TFVDDiskPageManager pm;
     pm.CreateAndOpenDatabase(file, "");
-    TFVDDatabaseFreeSpaceManager& fsm = *pm.FreeSpaceManager();
+    TFVDDatabaseFreeSpaceManager& fsm = *FreeSpaceManager(pm);
     for (int i = 0; i < 3; ++i) fsm.GetPage();  // 2, 3, 4
     fsm.FreePage(3);
     const auto before = ReadAll(file);

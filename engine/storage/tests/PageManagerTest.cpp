@@ -185,7 +185,7 @@ TEST(DiskPageManager, ReleasedPageCarriesReleasedStateAndKeepsItsType) {
     pm.RemovePage(kSession, a);
     pm.ApplyChanges(kSession);
     EXPECT_EQ(I32At(ReadAll(file), 380 + size_t(a) * 4096 + 4), 0x7FFFFFFF);
-    EXPECT_FALSE(pm.FreeSpaceManager()->GetPageUsageFromPFS(a));
+    EXPECT_FALSE(FreeSpaceManager(pm)->GetPageUsageFromPFS(a));
 
     TFVDPage* p = pm.GetPage(kSession, a, false, kAnyPageType);
     EXPECT_EQ(p->PageType(), ptTableBlob);
@@ -217,7 +217,7 @@ TEST(DiskPageManager, RollbackForgetsChangesAndReleasesAddedPages) {
     p = pm.GetPage(kSession, kept, false, ptTableRecord);
     EXPECT_EQ(p->Data()[0], 0x11);
     pm.PutPage(p);
-    EXPECT_FALSE(pm.FreeSpaceManager()->GetPageUsageFromPFS(addedNo));
+    EXPECT_FALSE(FreeSpaceManager(pm)->GetPageUsageFromPFS(addedNo));
     // Nothing left to commit: the header is neither locked nor written.
     pm.ApplyChanges(kSession);
     pm.ReadDBHeader();
