@@ -9,26 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "migration/LigneSolde.h"
+
 namespace fvd {
 
 struct TfMigration;
 struct MouvementsMoney;
 struct EcrituresDossier;
-
-struct LigneSolde {
-    int32_t iCode = 0;
-    std::string sCompte;       // the account's name in the dossier
-    std::string sType;
-    std::string sDevise;
-    int64_t iMoney = 0;        // ten-thousandths, in the account's currency
-    int64_t iDossier = 0;
-    int64_t iExplique = 0;     // the part of the difference the run explains
-    std::string sExplication;
-    bool bModifieParOption = false;
-
-    int64_t Ecart() const { return iDossier - iMoney; }
-    int64_t Inexplique() const { return Ecart() - iExplique; }
-};
 
 // One line per dossier account, in code order.
 std::vector<LigneSolde> ControleSoldes(const TfMigration& ctx, const MouvementsMoney& money,

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "migration/ComptageGenre.h"
-#include "migration/ControleSoldes.h"
+#include "migration/LigneSolde.h"
 
 namespace fvd {
 
