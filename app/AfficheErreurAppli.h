@@ -4,7 +4,7 @@
 // afterwards so that its work unwinds.
 #pragma once
 
-#include "engine/storage/FVDException.h"
+#include "engine/storage/base/FVDException.h"
 
 #include <QDateTime>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "app/UserPrompts.h"
 
-#include "migration/RunView.h"
+#include "migration/contexte/VueMigration.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -32,7 +32,7 @@ void ShowUnhandledException(const char* what) {
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const SilentAbort&) {
+    } catch (const AbandonSilencieux&) {
         return false;
     } catch (const std::exception& e) {
         ShowUnhandledException(e.what());

@@ -11,10 +11,10 @@
 #include "app/UserPrompts.h"
 #include "app/WizardPageParts.h"
 #include "app/TypographieFrancaise.h"
-#include "migration/ExporteConvertisseur.h"
-#include "migration/MotDePasseMoney.h"
-#include "migration/VerifieDestination.h"
-#include "migration/VerifieFichierMoney.h"
+#include "migration/lancement/ExporteConvertisseur.h"
+#include "migration/lancement/MotDePasseMoney.h"
+#include "migration/lancement/VerifieDestination.h"
+#include "migration/lancement/VerifieFichierMoney.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -621,7 +621,7 @@ void TfMain::bAproposClick() {
 
 void TfMain::Migre() {
     hide();
-    WizardChoices choices;
+    ChoixAssistant choices;
     choices.sNomFicMNY = TrimLowChars(eNomFicMNY->text());
     choices.sNomFicFVD = TrimLowChars(eNomFicFVD->text());
     choices.sNomFicLog = NomFicLog(choices.sNomFicFVD);
@@ -634,7 +634,7 @@ void TfMain::Migre() {
     // The migration window ends on its closing state, which tells the outcome; a run that the
     // pages can set right comes back here: a failed export to the Money file or its password,
     // a destination refused before the run started to the dossier path.
-    const MigrationOutcome outcome = ExecuteMigration(choices);
+    const ResultatMigration outcome = ExecuteMigration(choices);
     if (outcome.eEchecExport != EchecExport::Aucun) {
         const TexteEchecExport texte = TexteEchec(outcome.eEchecExport);
         const bool password = outcome.eEchecExport == EchecExport::MotDePasseIncorrect ||
@@ -664,7 +664,7 @@ EchecExport TfMain::VerifieMoney(const QString& nomFicMNY, const QString& mdpMon
     return VerifieFichierMoney(nomFicMNY.toStdString(), mdpMoney.toStdString(), CheminConvertisseur());
 }
 
-MigrationOutcome TfMain::ExecuteMigration(const WizardChoices& choices) {
+ResultatMigration TfMain::ExecuteMigration(const ChoixAssistant& choices) {
     TfMigrationWindow window(this);
     window.AppliqueChoix(choices);
     window.Contexte().dmBase = &FDmBase;

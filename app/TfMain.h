@@ -7,7 +7,7 @@
 // wizard closes, which ends the program. The program's data module goes to each run's context.
 #pragma once
 
-#include "migration/EchecExport.h"
+#include "migration/contexte/EchecExport.h"
 
 #include <QDialog>
 #include <QString>
@@ -24,14 +24,14 @@ namespace fvd {
 class TdmBase;
 
 // What the wizard gives the migration window.
-struct WizardChoices {
+struct ChoixAssistant {
     QString sNomFicMNY, sNomFicFVD, sNomFicLog, sMdpMoney, sNom, sPrenom;
     bool bImportTitres = true;
     bool bImportOperTitres = true;
 };
 
 // What it reads back once the window has closed.
-struct MigrationOutcome {
+struct ResultatMigration {
     bool bTrtOK = false;
     bool bAnnulation = false;
     int iNbRejets = 0;
@@ -90,7 +90,7 @@ signals:
 
 protected:
     // Shows the migration window modally for these choices and returns its outcome.
-    virtual MigrationOutcome ExecuteMigration(const WizardChoices& choices);
+    virtual ResultatMigration ExecuteMigration(const ChoixAssistant& choices);
     // Opens the Money file with the password through the converter; Convertisseur when it
     // could not tell.
     virtual EchecExport VerifieMoney(const QString& nomFicMNY, const QString& mdpMoney);

@@ -1,7 +1,7 @@
 #include "app/TfMigrationWindow.h"
 
 #include "app/AfficheErreurAppli.h"
-#include "app/ClosingState.h"
+#include "app/EtatFinal.h"
 #include "app/MessageBoxes.h"
 #include "app/ScreenPlacement.h"
 #include "app/TypographieFrancaise.h"
@@ -27,7 +27,7 @@ namespace fvd {
 namespace {
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
-void ShowBar(QProgressBar* bar, const ProgressBar& state) {
+void ShowBar(QProgressBar* bar, const BarreProgression& state) {
     const int maximum = std::max(state.iMaximum, 0);
     bar->setRange(0, maximum);
     // A position beyond the maximum shows a full bar.
@@ -43,7 +43,7 @@ void MontreCheminCourt(QLabel* label, const QString& path) {
 }  // namespace
 
 TfMigrationWindow::TfMigrationWindow(QWidget* parent, Run run) : TfAncModale(parent), run(std::move(run)) {
-    setWindowTitle(QString::fromUtf8(kCaptionMigration));
+    setWindowTitle(QString::fromUtf8(kTitreMigration));
     // No border icons: the run ends the window, or "Annuler" does.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(587, 373);
@@ -102,7 +102,7 @@ TfMigrationWindow::TfMigrationWindow(QWidget* parent, Run run) : TfAncModale(par
     buttons->addWidget(bAnnuler);
     body->addLayout(buttons);
 
-    fin = new ClosingState(this);
+    fin = new EtatFinal(this);
     fin->setObjectName(QStringLiteral("fin"));
     connect(fin->bFermer, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
     pages = new QStackedWidget(this);
@@ -116,10 +116,10 @@ TfMigrationWindow::TfMigrationWindow(QWidget* parent, Run run) : TfAncModale(par
 }
 
 TfMigrationWindow::~TfMigrationWindow() {
-    while (iBusyDepth > 0) BusyCursor(false);
+    while (iBusyDepth > 0) AfficheSablier(false);
 }
 
-void TfMigrationWindow::AppliqueChoix(const WizardChoices& c) {
+void TfMigrationWindow::AppliqueChoix(const ChoixAssistant& c) {
     ctx.sNomFicMNY = c.sNomFicMNY.toStdString();
     ctx.sNomFicFVD = c.sNomFicFVD.toStdString();
     ctx.sNomFicLog = c.sNomFicLog.toStdString();
@@ -130,8 +130,8 @@ void TfMigrationWindow::AppliqueChoix(const WizardChoices& c) {
     ctx.bImportOperTitres = c.bImportOperTitres;
 }
 
-MigrationOutcome TfMigrationWindow::Resultat() const {
-    MigrationOutcome outcome;
+ResultatMigration TfMigrationWindow::Resultat() const {
+    ResultatMigration outcome;
     outcome.bTrtOK = ctx.bTrtOK;
     outcome.bAnnulation = ctx.bAnnulation;
     outcome.iNbRejets = ctx.iNbRejets;
@@ -169,15 +169,15 @@ void TfMigrationWindow::LanceMigration() {
     bool bAbandon = false;
     try {
         run(ctx, *this);
-    } catch (const SilentAbort&) {
+    } catch (const AbandonSilencieux&) {
         // Already reported by the application error report, which closed the main form.
         bAbandon = true;
     } catch (const std::exception& e) {
-        while (iBusyDepth > 0) BusyCursor(false);
+        while (iBusyDepth > 0) AfficheSablier(false);
         fvd::MsgErreur(this, windowTitle(), QString(), QString::fromUtf8(e.what()));
     }
     bRunning = false;
-    while (iBusyDepth > 0) BusyCursor(false);
+    while (iBusyDepth > 0) AfficheSablier(false);
     bAnnuler->setEnabled(true);
     // A failed export, or a destination refused before the run started, goes back to the
     // wizard, which tells the cause on the page that can set it right; no file was written.
@@ -235,18 +235,18 @@ void TfMigrationWindow::closeEvent(QCloseEvent* event) {
     TfAncModale::closeEvent(event);
 }
 
-void TfMigrationWindow::Status(const std::string& text) { lTableEnCours->setText(TypographieFrancaise(Q(text))); }
+void TfMigrationWindow::AfficheStatut(const std::string& text) { lTableEnCours->setText(TypographieFrancaise(Q(text))); }
 
-void TfMigrationWindow::Progress(const ProgressBar& table, const ProgressBar& total) {
+void TfMigrationWindow::AfficheBarres(const BarreProgression& table, const BarreProgression& total) {
     ShowBar(pbTable, table);
     ShowBar(pbTotal, total);
 }
 
-void TfMigrationWindow::Pump() { QCoreApplication::processEvents(); }
+void TfMigrationWindow::TraiteEvenements() { QCoreApplication::processEvents(); }
 
 void TfMigrationWindow::Pause(int milliseconds) {
     if (milliseconds <= 0) {
-        Pump();
+        TraiteEvenements();
         return;
     }
     // A real pause that keeps the window alive and "Annuler" pressable.
@@ -255,7 +255,7 @@ void TfMigrationWindow::Pause(int milliseconds) {
     loop.exec();
 }
 
-void TfMigrationWindow::BusyCursor(bool busy) {
+void TfMigrationWindow::AfficheSablier(bool busy) {
     if (busy) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         ++iBusyDepth;
@@ -265,13 +265,13 @@ void TfMigrationWindow::BusyCursor(bool busy) {
     }
 }
 
-void TfMigrationWindow::EnableCancel(bool enabled) { bAnnuler->setEnabled(enabled); }
+void TfMigrationWindow::ActiveAnnulation(bool enabled) { bAnnuler->setEnabled(enabled); }
 
-int TfMigrationWindow::MsgConfirmation(const DialogText& d) {
+int TfMigrationWindow::MsgConfirmation(const TexteDialogue& d) {
     return fvd::MsgConfirmation(this, Q(d.sTitre), Q(d.sInstruction), Q(d.sContenu));
 }
 
-void TfMigrationWindow::MsgErreur(const DialogText& d) {
+void TfMigrationWindow::MsgErreur(const TexteDialogue& d) {
     // After a failed export the wizard tells the cause once, back on its first page.
     if (ctx.eEchecExport != EchecExport::Aucun) return;
     // A refusal before the run started: the wizard tells it, back on the dossier's page.

@@ -8,8 +8,8 @@
 
 #include "app/TfAncModale.h"
 #include "app/TfMain.h"
-#include "migration/RunView.h"
-#include "migration/TfMigration.h"
+#include "migration/contexte/VueMigration.h"
+#include "migration/contexte/TfMigration.h"
 
 #include <functional>
 
@@ -20,19 +20,19 @@ class QStackedWidget;
 
 namespace fvd {
 
-class ClosingState;
+class EtatFinal;
 
-class TfMigrationWindow : public TfAncModale, public RunView {
+class TfMigrationWindow : public TfAncModale, public VueMigration {
     Q_OBJECT
 public:
-    using Run = std::function<void(TfMigration&, RunView&)>;
+    using Run = std::function<void(TfMigration&, VueMigration&)>;
 
     // run: the migration itself; a test gives a scripted one.
     explicit TfMigrationWindow(QWidget* parent = nullptr, Run run = &fvd::LanceMigration);
     ~TfMigrationWindow() override;
 
-    void AppliqueChoix(const WizardChoices& choices);
-    MigrationOutcome Resultat() const;
+    void AppliqueChoix(const ChoixAssistant& choices);
+    ResultatMigration Resultat() const;
     TfMigration& Contexte() { return ctx; }
 
     void bAnnulerClick();
@@ -44,17 +44,17 @@ public:
     QProgressBar* pbTotal = nullptr;
     QPushButton* bAnnuler = nullptr;
     QLabel* lTitre = nullptr;
-    ClosingState* fin = nullptr;  // the state the window ends in
+    EtatFinal* fin = nullptr;  // the state the window ends in
 
-    // RunView
-    void Status(const std::string& text) override;
-    void Progress(const ProgressBar& table, const ProgressBar& total) override;
-    void Pump() override;
+    // VueMigration
+    void AfficheStatut(const std::string& text) override;
+    void AfficheBarres(const BarreProgression& table, const BarreProgression& total) override;
+    void TraiteEvenements() override;
     void Pause(int milliseconds) override;
-    void BusyCursor(bool busy) override;
-    void EnableCancel(bool enabled) override;
-    int MsgConfirmation(const DialogText& d) override;
-    void MsgErreur(const DialogText& d) override;
+    void AfficheSablier(bool busy) override;
+    void ActiveAnnulation(bool enabled) override;
+    int MsgConfirmation(const TexteDialogue& d) override;
+    void MsgErreur(const TexteDialogue& d) override;
     void AfficheErreurAppli(const std::string& sSource, const std::string& sRoutine, int iCode,
                             const std::string& sMessage) override;
     int ChoisitClassification(const std::vector<Classification>& classifications) override;
@@ -81,7 +81,7 @@ private:
     QStackedWidget* pages = nullptr;
     int iBusyDepth = 0;
     bool bRefus = false;  // the run refused its destination before starting
-    DialogText refus;
+    TexteDialogue refus;
 };
 
 }  // namespace fvd

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "migration/RunView.h"
+#include "migration/contexte/VueMigration.h"
 
 class QDialog;
 class QFileDialog;

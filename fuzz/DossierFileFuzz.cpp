@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "engine/access/values/CollatingKeyComparer.h"
-#include "engine/storage/DiskDatabaseData.h"
+#include "engine/storage/tables/DiskDatabaseData.h"
 #include "tools/FvdCommands.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "engine/access/values/CollatingKeyComparer.h"
-#include "engine/storage/DiskDatabaseData.h"
-#include "engine/storage/RollbackJournal.h"
+#include "engine/storage/tables/DiskDatabaseData.h"
+#include "engine/storage/file/RollbackJournal.h"
 #include "platform/Env.h"
 #include "platform/FaultInjectionEnv.h"
 #include "tools/FvdCommands.h"

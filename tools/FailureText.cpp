@@ -1,7 +1,7 @@
 #include "tools/FailureText.h"
 
 #include "engine/access/values/Cp1252.h"
-#include "engine/storage/FVDException.h"
+#include "engine/storage/base/FVDException.h"
 #include "platform/EnvError.h"
 
 namespace fvd {

@@ -7,8 +7,8 @@
 
 #include "engine/access/values/Cp1252.h"
 #include "engine/access/values/DateTimeValues.h"
-#include "engine/storage/FVDException.h"
-#include "engine/storage/LittleEndian.h"
+#include "engine/storage/base/FVDException.h"
+#include "engine/storage/base/LittleEndian.h"
 
 namespace fvd {
 

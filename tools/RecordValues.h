@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage/FieldDef.h"
+#include "engine/storage/catalogue/FieldDef.h"
 
 namespace fvd {
 

@@ -7,7 +7,7 @@
 #include "engine/access/values/Cp1252.h"
 #include "engine/access/values/TypeTable.h"
 #include "engine/access/values/Variant.h"
-#include "engine/storage/TableListFile.h"
+#include "engine/storage/catalogue/TableListFile.h"
 
 namespace fvd {
 

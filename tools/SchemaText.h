@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage/DatabaseData.h"
+#include "engine/storage/tables/DatabaseData.h"
 #include "tools/ResultPrinter.h"
 
 namespace fvd {

@@ -2,7 +2,7 @@
 
 #include "engine/access/values/CollatingKeyComparer.h"
 #include "engine/access/values/Cp1252.h"
-#include "engine/storage/FVDException.h"
+#include "engine/storage/base/FVDException.h"
 #include "tools/ExitStatus.h"
 #include "tools/TextWarnings.h"
 

@@ -11,7 +11,7 @@
 
 #include "engine/access/components/QuerySqlTables.h"
 #include "engine/access/sql/SqlProcessor.h"
-#include "engine/storage/DiskDatabaseData.h"
+#include "engine/storage/tables/DiskDatabaseData.h"
 #include "tools/ResultPrinter.h"
 
 namespace fvd {

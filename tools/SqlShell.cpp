@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "engine/access/values/Cp1252.h"
-#include "engine/storage/TableHandle.h"
+#include "engine/storage/tables/TableHandle.h"
 #include "platform/LineReader.h"
 #include "tools/ExitStatus.h"
 #include "tools/FailureText.h"

@@ -1,7 +1,7 @@
 #include "tools/TableRecords.h"
 
-#include "engine/storage/FVDException.h"
-#include "engine/storage/RecordLayout.h"
+#include "engine/storage/base/FVDException.h"
+#include "engine/storage/records/RecordLayout.h"
 
 namespace fvd {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage/DatabaseData.h"
-#include "engine/storage/TableHandle.h"
+#include "engine/storage/tables/DatabaseData.h"
+#include "engine/storage/tables/TableHandle.h"
 
 namespace fvd {
 

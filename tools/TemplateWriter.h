@@ -7,7 +7,7 @@
 #include <string>
 
 #include "data/DossierSchema.h"
-#include "engine/storage/TableMetadata.h"
+#include "engine/storage/catalogue/TableMetadata.h"
 
 namespace fvd {
 

@@ -5,8 +5,8 @@
 #include "engine/access/expressions/Lexer.h"
 #include "engine/access/values/Cp1252.h"
 #include "engine/access/values/TypeTable.h"
-#include "engine/storage/DatabaseData.h"
-#include "engine/storage/TableHandle.h"
+#include "engine/storage/tables/DatabaseData.h"
+#include "engine/storage/tables/TableHandle.h"
 #include "platform/Error.h"
 
 namespace fvd {

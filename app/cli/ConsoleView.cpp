@@ -21,7 +21,7 @@ ConsoleView::ConsoleView(TfMigration& ctx, const Mny2fvdOptions& options, std::o
                          bool progress)
     : FCtx(ctx), FOptions(options), FErr(err), FInteractive(interactive), FProgress(progress) {}
 
-void ConsoleView::Status(const std::string& text) {
+void ConsoleView::AfficheStatut(const std::string& text) {
     FStatut = text;
     if (FLignes) FLignesStatut = true;
     Redessine();
@@ -68,7 +68,7 @@ std::string ConsoleView::StatutAffiche(int64_t faites) {
     return texte + FStatut.substr(fin);
 }
 
-void ConsoleView::Progress(const ProgressBar&, const ProgressBar& pbTotal) {
+void ConsoleView::AfficheBarres(const BarreProgression&, const BarreProgression& pbTotal) {
     FTotal = pbTotal;
     Redessine();
 }
@@ -122,7 +122,7 @@ void ConsoleView::TermineLigne() {
     FLigneOuverte = false;
 }
 
-void ConsoleView::Pump() {
+void ConsoleView::TraiteEvenements() {
     if (PrendInterruption()) {
         TermineLigne();
         DemandeAnnulation(FCtx, *this);
@@ -140,7 +140,7 @@ std::string ConsoleView::Question(const std::string& prompt) {
     return answer;
 }
 
-int ConsoleView::MsgConfirmation(const DialogText& d) {
+int ConsoleView::MsgConfirmation(const TexteDialogue& d) {
     TermineLigne();
     const bool repondu = FOptions.bYes || !FInteractive;
     if (!(repondu && FOptions.bQuiet)) FErr << d.sInstruction << "\n" << d.sContenu << "\n";
@@ -149,7 +149,7 @@ int ConsoleView::MsgConfirmation(const DialogText& d) {
     return (!a.empty() && (a[0] == 'o' || a[0] == 'O' || a[0] == 'y' || a[0] == 'Y')) ? idYes : idNo;
 }
 
-void ConsoleView::MsgErreur(const DialogText& d) {
+void ConsoleView::MsgErreur(const TexteDialogue& d) {
     TermineLigne();
     FErr << "mny2fvd : Erreur : ";
     if (!d.sInstruction.empty()) FErr << d.sInstruction << "\n";

@@ -10,26 +10,26 @@
 #include <string>
 
 #include "app/cli/CliOptions.h"
-#include "migration/RunView.h"
-#include "migration/TfMigration.h"
+#include "migration/contexte/VueMigration.h"
+#include "migration/contexte/TfMigration.h"
 
 namespace fvd {
 
-class ConsoleView : public RunView {
+class ConsoleView : public VueMigration {
 public:
     // interactive: questions may be asked on the terminal; progress: draw the progress line
     // (else plain lines, unless options.bQuiet).
     ConsoleView(TfMigration& ctx, const Mny2fvdOptions& options, std::ostream& err, bool interactive, bool progress);
 
-    void Status(const std::string& text) override;
-    void Progress(const ProgressBar& pbTable, const ProgressBar& pbTotal) override;
+    void AfficheStatut(const std::string& text) override;
+    void AfficheBarres(const BarreProgression& pbTable, const BarreProgression& pbTotal) override;
     void StepRows(const SourceRows* rows) override;
-    void Pump() override;
+    void TraiteEvenements() override;
     void Pause(int) override {}
-    void BusyCursor(bool) override {}
-    void EnableCancel(bool) override {}
-    int MsgConfirmation(const DialogText& d) override;
-    void MsgErreur(const DialogText& d) override;
+    void AfficheSablier(bool) override {}
+    void ActiveAnnulation(bool) override {}
+    int MsgConfirmation(const TexteDialogue& d) override;
+    void MsgErreur(const TexteDialogue& d) override;
     void AfficheErreurAppli(const std::string& sSource, const std::string& sRoutine, int iCode,
                             const std::string& sMessage) override;
     int ChoisitClassification(const std::vector<Classification>& classifications) override;
@@ -53,7 +53,7 @@ private:
     std::string FEtapeEcrite;               // the step of the last plain line
     long long FSecondeEcrite = -1;          // and its second on the steady clock
     std::string FDerniereLigne;
-    ProgressBar FTotal;
+    BarreProgression FTotal;
     const SourceRows* FLignes = nullptr;    // the rows of the stage's loop, while it runs
     int64_t FLignesTotal = -1;              // counted when first shown; -1 unknown
     bool FLignesStatut = false;             // a status of that stage came

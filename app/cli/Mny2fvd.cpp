@@ -9,14 +9,14 @@
 #include "app/cli/PasswordInput.h"
 #include "app/cli/ResumeJson.h"
 #include "data/ExportScript.h"
-#include "migration/BilanMigration.h"
-#include "migration/ControleMigration.h"
-#include "migration/DossierPublication.h"
-#include "migration/ExporteConvertisseur.h"
-#include "migration/MigrationReport.h"
-#include "migration/RunFolder.h"
-#include "migration/TexteModifie.h"
-#include "migration/VerifieFichierMoney.h"
+#include "migration/contexte/BilanMigration.h"
+#include "migration/controle/ControleMigration.h"
+#include "migration/lancement/DossierPublication.h"
+#include "migration/lancement/ExporteConvertisseur.h"
+#include "migration/contexte/RapportMigration.h"
+#include "migration/lancement/RepertoireTravail.h"
+#include "migration/contexte/TexteModifie.h"
+#include "migration/lancement/VerifieFichierMoney.h"
 #include "platform/FileIdentity.h"
 #include "platform/Paths.h"
 #include "platform/Terminal.h"
@@ -156,7 +156,7 @@ int LanceMny2fvd(TdmBase& dmBase, const std::vector<std::string>& args, std::ist
     ctx.sPrenom = o.sPrenom;
     ctx.bImportTitres = o.bTitres;
     ctx.bImportOperTitres = o.bOperTitres;
-    std::unique_ptr<RunFolder> demo;   // the demo export, gone when mny2fvd ends
+    std::unique_ptr<RepertoireTravail> demo;   // the demo export, gone when mny2fvd ends
     try {
         if (!o.sMny.empty()) {
             if (!fs::is_regular_file(platform::PathFromUtf8(o.sMny))) throw std::runtime_error("fichier Money introuvable : " + o.sMny);
@@ -175,7 +175,7 @@ int LanceMny2fvd(TdmBase& dmBase, const std::vector<std::string>& args, std::ist
         LitLeMotDePasse(o, ctx, in, terminal);
         if (o.bDemo) {
             const std::string dir = DossierDemo();
-            demo = std::make_unique<RunFolder>();
+            demo = std::make_unique<RepertoireTravail>();
             ConstruitBaseExportee({dir + "/schema.sql", dir + "/demo.sql"}, *demo / "demo.db");
             ctx.sNomFicExportExistant = *demo / "demo.db";
             ctx.sNomFicMNY = dir + "/demo.sql";

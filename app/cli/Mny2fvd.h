@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "migration/TfMigration.h"
+#include "migration/contexte/TfMigration.h"
 
 namespace fvd {
 

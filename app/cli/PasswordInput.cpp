@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "migration/MotDePasseMoney.h"
+#include "migration/lancement/MotDePasseMoney.h"
 #include "platform/Terminal.h"
 
 namespace fvd {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "migration/BilanMigration.h"
+#include "migration/contexte/BilanMigration.h"
 
 namespace fvd {
 

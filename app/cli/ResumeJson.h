@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "migration/TfMigration.h"
+#include "migration/contexte/TfMigration.h"
 
 namespace fvd {
 

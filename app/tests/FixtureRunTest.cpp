@@ -2,7 +2,7 @@
 // wizard back to the Money page with its own message and every other field kept; a finished
 // run's closing state shows the same counts as the balance check's csv, and the report's
 // rejects and warnings.
-#include "app/ClosingState.h"
+#include "app/EtatFinal.h"
 #include "app/TfMain.h"
 #include "app/TfMigrationWindow.h"
 #include "app/tests/TestApp.h"
@@ -30,7 +30,7 @@ const QString kFixtures = QStringLiteral(FVD_SHARED_DIR "/fixtures");
 class FastWindow : public TfMigrationWindow {
 public:
     using TfMigrationWindow::TfMigrationWindow;
-    void Pause(int) override { Pump(); }
+    void Pause(int) override { TraiteEvenements(); }
 };
 
 // Runs the window; "Fermer" once the closing state shows (after `look`), a guard otherwise.
@@ -51,7 +51,7 @@ public:
     using TfMain::TfMain;
 
 protected:
-    MigrationOutcome ExecuteMigration(const WizardChoices& choices) override {
+    ResultatMigration ExecuteMigration(const ChoixAssistant& choices) override {
         FastWindow window(this);
         window.AppliqueChoix(choices);
         window.Contexte().dmBase = &DmBase();
@@ -194,7 +194,7 @@ TEST(FixtureRunTest, TheClosingStateCountsAreTheCheckAndReportCounts) {
     for (const auto& [name, password] : samples) {
         ScriptedPrompts prompts;
         QTemporaryDir scratch;
-        WizardChoices choices;
+        ChoixAssistant choices;
         choices.sNomFicMNY = kFixtures + u'/' + QString::fromUtf8(name) + QStringLiteral(".mny");
         choices.sNomFicFVD = scratch.path() + u'/' + QString::fromUtf8(name) + QStringLiteral(".fvd");
         choices.sNomFicLog = NomFicLog(choices.sNomFicFVD);

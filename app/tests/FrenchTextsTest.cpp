@@ -3,7 +3,7 @@
 // typography: a non-breaking space before ':', ';', '?', '!' and '»' and after '«', "…" rather
 // than dots, « » rather than straight quotes, accented capitals.
 #include "app/AfficheErreurAppli.h"
-#include "app/ClosingState.h"
+#include "app/EtatFinal.h"
 #include "app/TfApropos.h"
 #include "app/TfChoixClassif.h"
 #include "app/TfErrExec.h"
@@ -13,8 +13,8 @@
 #include "app/TypographieFrancaise.h"
 #include "app/tests/TestApp.h"
 #include "data/TdmBase.h"
-#include "migration/EchecExport.h"
-#include "migration/MigrationReport.h"
+#include "migration/contexte/EchecExport.h"
+#include "migration/contexte/RapportMigration.h"
 
 #include <QAbstractButton>
 #include <QDateTime>
@@ -70,7 +70,7 @@ public:
 
 protected:
     EchecExport VerifieMoney(const QString&, const QString&) override { return verification; }
-    MigrationOutcome ExecuteMigration(const WizardChoices&) override { return {}; }
+    ResultatMigration ExecuteMigration(const ChoixAssistant&) override { return {}; }
 };
 
 // Words of the texts hunspell does not know, paths, addresses and numbers left out.
@@ -199,12 +199,12 @@ TEST(FrenchTextsTest, EveryTextTheUserReadsIsSpelledAndSetInFrench) {
     // The migration window running, then its closing state after a failure and a cancellation.
     for (bool cancelled : {false, true}) {
         prompts.messages.clear();
-        TfMigrationWindow window(nullptr, [&](TfMigration& ctx, RunView& view) {
+        TfMigrationWindow window(nullptr, [&](TfMigration& ctx, VueMigration& view) {
             ctx.bDemarre = true;
             view.MsgConfirmation({"Migration en cours", "Confirmez-vous l'annulation du traitement ?", "x"});
             ctx.bAnnulation = cancelled;
         });
-        WizardChoices choices;
+        ChoixAssistant choices;
         choices.sNomFicFVD = scratch.path() + QStringLiteral("/Comptes.fvd");
         choices.sNomFicLog = NomFicLog(choices.sNomFicFVD);
         window.AppliqueChoix(choices);

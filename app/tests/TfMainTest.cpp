@@ -8,7 +8,7 @@
 #include "app/VersionFichier.h"
 #include "app/tests/TestApp.h"
 #include "data/TdmBase.h"
-#include "migration/DossierPublication.h"
+#include "migration/lancement/DossierPublication.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -39,14 +39,14 @@ const QString kCaption = QStringLiteral("Assistant de récupération de données
 class WizardUnderTest : public TfMain {
 public:
     explicit WizardUnderTest(TdmBase& dm) : TfMain(dm) {}
-    MigrationOutcome outcome;
-    std::optional<WizardChoices> choices;
+    ResultatMigration outcome;
+    std::optional<ChoixAssistant> choices;
     // What the converter's check says of the Money file; by default it cannot tell.
     EchecExport verification = EchecExport::Convertisseur;
     int verifications = 0;
 
 protected:
-    MigrationOutcome ExecuteMigration(const WizardChoices& c) override {
+    ResultatMigration ExecuteMigration(const ChoixAssistant& c) override {
         choices = c;
         return outcome;
     }
@@ -170,7 +170,7 @@ TEST_F(WizardTest, WalksTheFivePagesAndHandsTheChoicesOver) {
     wizard.outcome.bTrtOK = true;
     wizard.bSuiv->click();
     ASSERT_TRUE(wizard.choices.has_value());
-    const WizardChoices& c = *wizard.choices;
+    const ChoixAssistant& c = *wizard.choices;
     EXPECT_EQ(c.sNomFicMNY, mny);
     EXPECT_EQ(c.sNomFicFVD, folder + QStringLiteral("/Budget.fvd"));
     EXPECT_EQ(c.sNomFicLog, folder + QStringLiteral("/Budget_log.txt"));
@@ -494,8 +494,8 @@ TEST_F(WizardTest, AFailedExportComesBackToTheMoneyPageWithItsCauseAndEverything
 }
 
 TEST_F(WizardTest, AnyOtherOutcomeEndsTheProgram) {
-    for (const MigrationOutcome& outcome :
-         {MigrationOutcome{true, false, 2, 1}, MigrationOutcome{false, true, 0, 0}, MigrationOutcome{false, false, 0, 0}}) {
+    for (const ResultatMigration& outcome :
+         {ResultatMigration{true, false, 2, 1}, ResultatMigration{false, true, 0, 0}, ResultatMigration{false, false, 0, 0}}) {
         ScriptedPrompts local;
         WizardUnderTest w(dm);
         w.show();

@@ -3,7 +3,7 @@
 // run that fails early on a missing Money file.
 #include "app/TfMigrationWindow.h"
 
-#include "app/ClosingState.h"
+#include "app/EtatFinal.h"
 #include "app/MainForm.h"
 #include "app/SelectableText.h"
 #include "app/TfChoixClassif.h"
@@ -41,8 +41,8 @@ int ExecWithGuard(TfMigrationWindow& window) {
     return window.exec();
 }
 
-WizardChoices Choices(const QString& dir) {
-    WizardChoices c;
+ChoixAssistant Choices(const QString& dir) {
+    ChoixAssistant c;
     c.sNomFicMNY = dir + QStringLiteral("/Budget.mny");
     c.sNomFicFVD = dir + QStringLiteral("/Budget.fvd");
     c.sNomFicLog = dir + QStringLiteral("/Budget_log.txt");
@@ -60,22 +60,22 @@ TEST(TfMigrationWindowTest, RunStartsOnceShownShowsProgressAndEndsTheWindow) {
     std::string devise;
     TfMigration* seen = nullptr;
     TfMigrationWindow* self = nullptr;
-    TfMigrationWindow window(nullptr, [&](TfMigration& ctx, RunView& view) {
+    TfMigrationWindow window(nullptr, [&](TfMigration& ctx, VueMigration& view) {
         seen = &ctx;
         visibleAtStart = self->isVisible();
         devise = ctx.sDeviseDossier;
-        view.EnableCancel(false);
+        view.ActiveAnnulation(false);
         EXPECT_FALSE(self->bAnnuler->isEnabled());
-        view.EnableCancel(true);
-        view.Status("Récupération des comptes...");
-        view.Progress({3, 15}, {30, 24});
-        view.Pump();
+        view.ActiveAnnulation(true);
+        view.AfficheStatut("Récupération des comptes...");
+        view.AfficheBarres({3, 15}, {30, 24});
+        view.TraiteEvenements();
         EXPECT_EQ(self->lTableEnCours->text(), QStringLiteral("Récupération des comptes..."));
         EXPECT_EQ(self->pbTable->value(), 3);
         EXPECT_EQ(self->pbTable->maximum(), 15);
         EXPECT_EQ(self->pbTotal->value(), 24) << "beyond the maximum: a full bar";
         test::SaveScreenshot(self, QStringLiteral("migration-en-cours"));
-        view.BusyCursor(true);  // left on: the window restores it
+        view.AfficheSablier(true);  // left on: the window restores it
         ctx.iNbRejets = 2;
         ctx.iNbWarnings = 1;
         ctx.bTrtOK = true;
@@ -97,7 +97,7 @@ TEST(TfMigrationWindowTest, RunStartsOnceShownShowsProgressAndEndsTheWindow) {
     EXPECT_EQ(window.Contexte().sMdpMoney, " secret ") << "the password is passed as typed";
     EXPECT_FALSE(window.Contexte().bImportTitres);
     EXPECT_FALSE(QApplication::overrideCursor());
-    const MigrationOutcome outcome = window.Resultat();
+    const ResultatMigration outcome = window.Resultat();
     EXPECT_TRUE(outcome.bTrtOK);
     EXPECT_FALSE(outcome.bAnnulation);
     EXPECT_EQ(outcome.iNbRejets, 2);
@@ -116,13 +116,13 @@ TEST(TfMigrationWindowTest, AnnulerAsksAndTheLastAnswerCounts) {
         prompts.answers = c.answers;
         int rowsDone = 0;
         TfMigrationWindow* self = nullptr;
-        TfMigrationWindow window(nullptr, [&](TfMigration& ctx, RunView& view) {
+        TfMigrationWindow window(nullptr, [&](TfMigration& ctx, VueMigration& view) {
             // Clicks happen while the run pauses; the flag is read only after all of them.
             for (size_t i = 0; i < c.answers.size(); ++i) {
                 QTimer::singleShot(0, self->bAnnuler, &QPushButton::click);
                 view.Pause(20);
             }
-            for (; rowsDone < 10 && !ctx.bAnnulation; ++rowsDone) view.Pump();
+            for (; rowsDone < 10 && !ctx.bAnnulation; ++rowsDone) view.TraiteEvenements();
             ctx.bTrtOK = !ctx.bAnnulation;
         });
         self = &window;
@@ -147,13 +147,13 @@ TEST(TfMigrationWindowTest, ApplicationErrorReportClosesTheMainFormAndTheWindow)
     prompts.KeepErrorReport(report);
     bool reachedAfterAbort = false;
     QTemporaryDir dir;
-    TfMigrationWindow window(nullptr, [&](TfMigration& ctx, RunView& view) {
+    TfMigrationWindow window(nullptr, [&](TfMigration& ctx, VueMigration& view) {
         ctx.bDemarre = true;   // past the start checks: the report is this run's
         QFile written(QString::fromStdString(ctx.sNomFicLog));
         EXPECT_TRUE(written.open(QIODevice::WriteOnly));
         written.close();
         view.AfficheErreurAppli("Migr", "ImporteACCT", 50, "Erreur handle devise 3 non trouvé pour le compte '100 %s %d'");
-        throw SilentAbort();
+        throw AbandonSilencieux();
         reachedAfterAbort = true;
     });
     window.AppliqueChoix(Choices(dir.path()));
@@ -180,9 +180,9 @@ TEST(TfMigrationWindowTest, OtherExceptionIsShownThenTheClosingStateTellsTheFail
         ASSERT_TRUE(dossier.open(QIODevice::WriteOnly));
         dossier.write("ancien dossier");
     }
-    TfMigrationWindow window(nullptr, [&](TfMigration& ctx, RunView& view) {
+    TfMigrationWindow window(nullptr, [&](TfMigration& ctx, VueMigration& view) {
         ctx.bDemarre = true;
-        view.EnableCancel(false);
+        view.ActiveAnnulation(false);
         throw std::runtime_error("Table Devise introuvable - Native error: 10110");
     });
     window.AppliqueChoix(Choices(dir.path()));
@@ -201,14 +201,14 @@ TEST(TfMigrationWindowTest, OtherExceptionIsShownThenTheClosingStateTellsTheFail
 TEST(TfMigrationWindowTest, ARefusalBeforeTheStartClosesAtOnceForTheWizardToTell) {
     test::EnsureApp();
     ScriptedPrompts prompts;
-    TfMigrationWindow window(nullptr, [&](TfMigration&, RunView& view) {
+    TfMigrationWindow window(nullptr, [&](TfMigration&, VueMigration& view) {
         // As the run refuses a destination held elsewhere: before anything is written.
         view.MsgErreur({"Migration en cours", "La migration ne peut pas commencer.", "Le dossier /d/Budget.fvd est utilisé"});
     });
     window.AppliqueChoix(Choices(QStringLiteral("/d")));
     EXPECT_EQ(ExecWithGuard(window), int(QDialog::Rejected)) << "no closing state";
     EXPECT_TRUE(prompts.messages.empty()) << "the wizard tells it, on the dossier's page";
-    const MigrationOutcome outcome = window.Resultat();
+    const ResultatMigration outcome = window.Resultat();
     EXPECT_TRUE(outcome.bRefusAuDepart);
     EXPECT_FALSE(outcome.bRapportEcrit);
     EXPECT_EQ(outcome.sRefusContenu, QStringLiteral("Le dossier /d/Budget.fvd est utilisé"));
@@ -219,13 +219,13 @@ TEST(TfMigrationWindowTest, TheClosingStateNamesOnlyAReportThatExists) {
     ScriptedPrompts prompts;
     QTemporaryDir dir;
     for (bool written : {false, true}) {
-        TfMigrationWindow window(nullptr, [&](TfMigration& ctx, RunView& view) {
+        TfMigrationWindow window(nullptr, [&](TfMigration& ctx, VueMigration& view) {
             ctx.bDemarre = true;
             if (written) {
                 QFile report(QString::fromStdString(ctx.sNomFicLog));
                 ASSERT_TRUE(report.open(QIODevice::WriteOnly));
             }
-            view.EnableCancel(false);
+            view.ActiveAnnulation(false);
             throw std::runtime_error("Le disque est plein");
         });
         window.AppliqueChoix(Choices(dir.path()));

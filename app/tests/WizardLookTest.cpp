@@ -2,7 +2,7 @@
 // buttons, the captions, the bold instruction, "*" for the password, Enter on the first page,
 // windows kept on the screen; a picture of each under the build folder. The same test runs
 // under several languages, screens and scales (see gui.cmake).
-#include "app/ClosingState.h"
+#include "app/EtatFinal.h"
 #include "app/ScreenPlacement.h"
 #include "app/SelectableText.h"
 #include "app/TfChoixClassif.h"
@@ -13,8 +13,8 @@
 #include "app/tests/LookChecks.h"
 #include "app/tests/TestApp.h"
 #include "data/TdmBase.h"
-#include "migration/MigrationReport.h"
-#include "migration/TfMigration.h"
+#include "migration/contexte/RapportMigration.h"
+#include "migration/contexte/TfMigration.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -79,7 +79,7 @@ void PressEnter(QWidget* window) {
 
 // The balance table of the closing state: a heading and a row per balance, each column's
 // cells one above the other, the amounts right-aligned on their heading's right edge.
-void ExpectBalanceColumnsLineUp(ClosingState* fin) {
+void ExpectBalanceColumnsLineUp(EtatFinal* fin) {
     ASSERT_TRUE(fin->wSoldes->isVisibleTo(fin));
     const auto cell = [&](int row, int column) {
         return fin->findChild<QLabel*>(QStringLiteral("solde %1,%2").arg(row).arg(column));
@@ -232,15 +232,15 @@ TEST(WizardLookTest, MigrationWindowWhileRunningAndInItsClosingState) {
     const QString deep = scratch.path() + QStringLiteral("/Mes documents personnels/Comptes de la famille/Archives "
                                                           "anciennes/Microsoft Money/Sauvegardes");
     ASSERT_TRUE(QDir().mkpath(deep));
-    WizardChoices choices;
+    ChoixAssistant choices;
     choices.sNomFicMNY = deep + QStringLiteral("/Budget familial de la maison.mny");
     choices.sNomFicFVD = deep + QStringLiteral("/Budget familial de la maison.fvd");
     choices.sNomFicLog = NomFicLog(choices.sNomFicFVD);
     TfMigrationWindow* self = nullptr;
     std::string resume;
-    TfMigrationWindow window(nullptr, [&](TfMigration& ctx, RunView& view) {
-        view.Status("Récupération des opérations: 1234 opérations");
-        view.Progress({3, 15}, {10, 24});
+    TfMigrationWindow window(nullptr, [&](TfMigration& ctx, VueMigration& view) {
+        view.AfficheStatut("Récupération des opérations: 1234 opérations");
+        view.AfficheBarres({3, 15}, {10, 24});
         Look(self, QStringLiteral("migration-en-cours"), QStringLiteral("Migration en cours"));
         prompts.onMessage = [&](const MessageRequest& request) {
             const std::unique_ptr<QMessageBox> box = CreeMessageBox(request);
@@ -252,7 +252,7 @@ TEST(WizardLookTest, MigrationWindowWhileRunningAndInItsClosingState) {
         prompts.onMessage = nullptr;
         EXPECT_TRUE(self->lNomFicMNY->text().contains(QStringLiteral("…"))) << self->lNomFicMNY->text().toStdString();
         EXPECT_EQ(self->lNomFicMNY->toolTip(), choices.sNomFicMNY);
-        ctx.fLog = MigrationReport::Cree(ctx.sNomFicLog);
+        ctx.fLog = RapportMigration::Cree(ctx.sNomFicLog);
         for (const char* line : {"12 catégories importées", "2 devises importées", "3 comptes/portefeuilles importés",
                                  "7 tiers importés", "4 titres importés", "60 cours de titre importés",
                                  "100 transactions importées", "5 transactions virements importées",

@@ -10,7 +10,7 @@
 #include "engine/access/components/Database.h"
 #include "engine/access/components/Table.h"
 #include "engine/access/cursors/LocalCursor.h"
-#include "engine/storage/DiskDatabaseData.h"
+#include "engine/storage/tables/DiskDatabaseData.h"
 
 using namespace fvd;
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/access/cursors/LocalCursor.h"
-#include "engine/storage/DiskDatabaseData.h"
+#include "engine/storage/tables/DiskDatabaseData.h"
 
 using namespace fvd;
 

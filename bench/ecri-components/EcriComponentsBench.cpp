@@ -17,7 +17,7 @@
 #include "engine/access/components/Query.h"
 #include "engine/access/components/Table.h"
 #include "engine/access/values/CollatingKeyComparer.h"
-#include "engine/storage/DiskDatabaseData.h"
+#include "engine/storage/tables/DiskDatabaseData.h"
 #include "tools/TemplateWriter.h"
 
 using namespace fvd;

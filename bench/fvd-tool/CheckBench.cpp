@@ -10,8 +10,8 @@
 
 #include "engine/access/values/CollatingKeyComparer.h"
 #include "engine/access/values/Cp1252.h"
-#include "engine/storage/DatabaseChecker.h"
-#include "engine/storage/DiskDatabaseData.h"
+#include "engine/storage/check/DatabaseChecker.h"
+#include "engine/storage/tables/DiskDatabaseData.h"
 #include "tools/RecordValues.h"
 #include "tools/TableRecords.h"
 #include "tools/TemplateWriter.h"

@@ -14,7 +14,7 @@
 #include "engine/access/values/CollatingKeyComparer.h"
 #include "engine/access/values/Cp1252.h"
 #include "engine/access/values/DateTimeValues.h"
-#include "engine/storage/DiskDatabaseData.h"
+#include "engine/storage/tables/DiskDatabaseData.h"
 #include "tools/RecordValues.h"
 #include "tools/TableRecords.h"
 #include "tools/TemplateWriter.h"

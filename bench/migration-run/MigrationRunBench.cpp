@@ -21,7 +21,7 @@
 
 #include "data/TdmBase.h"
 #include "data/tests/ExportFixture.h"
-#include "migration/TfMigration.h"
+#include "migration/contexte/TfMigration.h"
 
 namespace {
 
@@ -208,7 +208,7 @@ Volumes GenereExport(const std::string& path, int nbLignes) {
 
 // Times the run between its own status lines (those ending in "..."); the stages' running
 // counts in between are ignored.
-class ChronoView : public fvd::RunView {
+class ChronoView : public fvd::VueMigration {
 public:
     struct Etape {
         std::string texte;
@@ -228,7 +228,7 @@ public:
     // its parts apart: a part lasts from its first count to the next part or stage.
     std::vector<Etape> parties;
 
-    void Status(const std::string& text) override {
+    void AfficheStatut(const std::string& text) override {
         const auto now = Clock::now();
         if (text.size() < 3 || text.compare(text.size() - 3, 3, "...") != 0) {
             const std::string partie = text.substr(0, text.find(':'));
@@ -244,13 +244,13 @@ public:
         etapes.push_back({text, 0});
         debut_ = now;
     }
-    void Progress(const fvd::ProgressBar&, const fvd::ProgressBar&) override {}
-    void Pump() override {}
+    void AfficheBarres(const fvd::BarreProgression&, const fvd::BarreProgression&) override {}
+    void TraiteEvenements() override {}
     void Pause(int) override {}
-    void BusyCursor(bool) override {}
-    void EnableCancel(bool) override {}
-    int MsgConfirmation(const fvd::DialogText&) override { return fvd::idYes; }
-    void MsgErreur(const fvd::DialogText& d) override { erreurs.push_back(d.sInstruction + " " + d.sContenu); }
+    void AfficheSablier(bool) override {}
+    void ActiveAnnulation(bool) override {}
+    int MsgConfirmation(const fvd::TexteDialogue&) override { return fvd::idYes; }
+    void MsgErreur(const fvd::TexteDialogue& d) override { erreurs.push_back(d.sInstruction + " " + d.sContenu); }
     void AfficheErreurAppli(const std::string& s, const std::string& r, int c, const std::string& m) override {
         erreurs.push_back(s + "/" + r + "/" + std::to_string(c) + ": " + m);
     }

@@ -11,12 +11,12 @@
 #include <vector>
 #include <zlib.h>
 
-#include "engine/storage/BlobPageIndexOnBTree.h"
-#include "engine/storage/CompressedBlobStream.h"
-#include "engine/storage/DiskBlobManager.h"
-#include "engine/storage/DiskPageManager.h"
-#include "engine/storage/LocalBlobStream.h"
-#include "engine/storage/MemoryStream.h"
+#include "engine/storage/blobs/BlobPageIndexOnBTree.h"
+#include "engine/storage/blobs/CompressedBlobStream.h"
+#include "engine/storage/blobs/DiskBlobManager.h"
+#include "engine/storage/file/DiskPageManager.h"
+#include "engine/storage/blobs/LocalBlobStream.h"
+#include "engine/storage/blobs/MemoryStream.h"
 
 using namespace fvd;
 

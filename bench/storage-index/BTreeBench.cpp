@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage/BTreeMemoryPageSource.h"
-#include "engine/storage/BTreeRecordIndex.h"
+#include "engine/storage/btree/BTreeMemoryPageSource.h"
+#include "engine/storage/btree/BTreeRecordIndex.h"
 
 using namespace fvd;
 

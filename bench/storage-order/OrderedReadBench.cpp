@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage/BTreeRecordIndex.h"
-#include "engine/storage/DiskDatabaseData.h"
-#include "engine/storage/DiskTableData.h"
-#include "engine/storage/RecordLayout.h"
+#include "engine/storage/btree/BTreeRecordIndex.h"
+#include "engine/storage/tables/DiskDatabaseData.h"
+#include "engine/storage/tables/DiskTableData.h"
+#include "engine/storage/records/RecordLayout.h"
 
 using namespace fvd;
 

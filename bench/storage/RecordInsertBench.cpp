@@ -10,11 +10,11 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/storage/BTree.h"
-#include "engine/storage/BTreePageManagerSource.h"
-#include "engine/storage/DiskPageManager.h"
-#include "engine/storage/DiskRecordManager.h"
-#include "engine/storage/RecordPageIndexDirectory.h"
+#include "engine/storage/btree/BTree.h"
+#include "engine/storage/btree/BTreePageManagerSource.h"
+#include "engine/storage/file/DiskPageManager.h"
+#include "engine/storage/records/DiskRecordManager.h"
+#include "engine/storage/btree/RecordPageIndexDirectory.h"
 
 using namespace fvd;
 

@@ -6,10 +6,10 @@
 #include <functional>
 #include <random>
 
-#include "engine/storage/DiskPageManager.h"
-#include "engine/storage/DatabaseFreeSpaceManager.h"
-#include "engine/storage/LittleEndian.h"
-#include "engine/storage/Page.h"
+#include "engine/storage/file/DiskPageManager.h"
+#include "engine/storage/freespace/DatabaseFreeSpaceManager.h"
+#include "engine/storage/base/LittleEndian.h"
+#include "engine/storage/file/Page.h"
 #include "tools/TableRecords.h"
 #include "tools/tests/ToolFixture.h"
 

@@ -7,12 +7,12 @@
 
 #include <filesystem>
 
-#include "engine/storage/BTreePage.h"
-#include "engine/storage/DBHeader.h"
-#include "engine/storage/LittleEndian.h"
-#include "engine/storage/Page.h"
-#include "engine/storage/RollbackJournal.h"
-#include "engine/storage/TableMetadata.h"
+#include "engine/storage/btree/BTreePage.h"
+#include "engine/storage/file/DBHeader.h"
+#include "engine/storage/base/LittleEndian.h"
+#include "engine/storage/file/Page.h"
+#include "engine/storage/file/RollbackJournal.h"
+#include "engine/storage/catalogue/TableMetadata.h"
 #include "platform/FaultInjectionEnv.h"
 #include "tools/TableRecords.h"
 #include "tools/tests/ToolFixture.h"

@@ -5,7 +5,7 @@
 
 #include "engine/access/values/Cp1252.h"
 #include "engine/access/values/DateTimeValues.h"
-#include "engine/storage/LittleEndian.h"
+#include "engine/storage/base/LittleEndian.h"
 #include "tools/TableRecords.h"
 #include "tools/RecordValues.h"
 #include "tools/tests/ToolFixture.h"

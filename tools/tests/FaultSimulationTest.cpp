@@ -10,8 +10,8 @@
 #include <map>
 
 #include "engine/access/values/CollatingKeyComparer.h"
-#include "engine/storage/DBHeader.h"
-#include "engine/storage/DiskDatabaseData.h"
+#include "engine/storage/file/DBHeader.h"
+#include "engine/storage/tables/DiskDatabaseData.h"
 #include "platform/FaultInjectionEnv.h"
 #include "tools/tests/ToolFixture.h"
 

@@ -13,7 +13,7 @@
 #include <random>
 #include <thread>
 
-#include "engine/storage/DBHeader.h"
+#include "engine/storage/file/DBHeader.h"
 #include "tools/tests/ToolFixture.h"
 
 extern char** environ;

@@ -5,7 +5,7 @@
 // it reads gives the rows a whole result gives.
 #include <gtest/gtest.h>
 
-#include "engine/storage/DBHeader.h"
+#include "engine/storage/file/DBHeader.h"
 #include "tools/tests/ToolFixture.h"
 
 using namespace fvd;

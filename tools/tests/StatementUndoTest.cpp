@@ -8,8 +8,8 @@
 #include <gtest/gtest.h>
 #include <map>
 
-#include "engine/storage/DBHeader.h"
-#include "engine/storage/RollbackJournal.h"
+#include "engine/storage/file/DBHeader.h"
+#include "engine/storage/file/RollbackJournal.h"
 #include "platform/FaultInjectionEnv.h"
 #include "tools/tests/ToolFixture.h"
 

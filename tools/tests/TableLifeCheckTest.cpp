@@ -6,9 +6,9 @@
 #include <map>
 
 #include "engine/access/values/CollatingKeyComparer.h"
-#include "engine/storage/DatabaseChecker.h"
-#include "engine/storage/DiskDatabaseData.h"
-#include "engine/storage/DiskTableData.h"
+#include "engine/storage/check/DatabaseChecker.h"
+#include "engine/storage/tables/DiskDatabaseData.h"
+#include "engine/storage/tables/DiskTableData.h"
 #include "engine/storage/tests/StorageTestFiles.h"
 #include "engine/storage/tests/TableDataTestTable.h"
 

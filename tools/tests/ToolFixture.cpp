@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "engine/access/values/Cp1252.h"
-#include "engine/storage/LittleEndian.h"
-#include "engine/storage/Page.h"
+#include "engine/storage/base/LittleEndian.h"
+#include "engine/storage/file/Page.h"
 #include "engine/access/values/CollatingKeyComparer.h"
 #include "tools/RecordValues.h"
 #include "tools/TableRecords.h"

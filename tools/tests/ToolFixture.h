@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage/DiskDatabaseData.h"
+#include "engine/storage/tables/DiskDatabaseData.h"
 #include "tools/FvdCommands.h"
 
 namespace fvd::test {

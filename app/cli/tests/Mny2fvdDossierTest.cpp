@@ -10,7 +10,7 @@
 #include "data/ExportScript.h"
 #include "data/TdmBase.h"
 #include "data/tests/ExportFixture.h"
-#include "engine/storage/DBHeader.h"
+#include "engine/storage/file/DBHeader.h"
 
 namespace fvd {
 namespace {

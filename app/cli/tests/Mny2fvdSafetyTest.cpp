@@ -20,7 +20,7 @@
 #include "app/cli/tests/Mny2fvdRun.h"
 #include "data/tests/ExportFixture.h"
 #include "engine/access/values/Cp1252.h"
-#include "engine/storage/DBHeader.h"
+#include "engine/storage/file/DBHeader.h"
 #include "platform/tests/PseudoTerminal.h"
 
 namespace fvd {
@@ -372,7 +372,7 @@ TEST(Mny2fvdSafety, TheEngineTextOnlyUnderVerbose) {
         o.bVerbose = c.bVerbose;
         std::ostringstream err;
         ConsoleView view(ctx, o, err, false, false);
-        view.MsgErreur({kCaptionMigration, "", c.sTexte});
+        view.MsgErreur({kTitreMigration, "", c.sTexte});
         EXPECT_EQ(err.str().find(cause) != std::string::npos, c.bCause) << err.str();
         EXPECT_EQ(err.str().find("10243") != std::string::npos, c.bTechnique) << err.str();
     }

@@ -13,7 +13,7 @@
 #include "app/cli/tests/Mny2fvdRun.h"
 #include "app/cli/PasswordInput.h"
 #include "data/tests/ExportFixture.h"
-#include "engine/storage/DBHeader.h"
+#include "engine/storage/file/DBHeader.h"
 
 namespace fvd {
 namespace {
@@ -218,10 +218,10 @@ TEST(ConsoleView, CtrlCAsksTheCancellationQuestion) {
     std::ostringstream err;
     ConsoleView view(ctx, o, err, /*interactive=*/false, /*progress=*/false);
     InstalleInterruption();
-    view.Pump();
+    view.TraiteEvenements();
     EXPECT_FALSE(ctx.bAnnulation) << "no signal, no question";
     std::raise(SIGINT);
-    view.Pump();
+    view.TraiteEvenements();
     EXPECT_TRUE(ctx.bAnnulation);
     EXPECT_NE(err.str().find("Confirmez-vous l'annulation du traitement ?"), std::string::npos);
     EXPECT_FALSE(PrendInterruption()) << "one signal, one question";

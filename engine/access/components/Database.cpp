@@ -9,7 +9,7 @@
 #include "engine/access/components/Session.h"
 #include "engine/access/values/DatabaseError.h"
 #include "engine/access/values/SQLParams.h"
-#include "engine/storage/FVDException.h"
+#include "engine/storage/base/FVDException.h"
 #include "platform/Paths.h"
 
 namespace fvd {

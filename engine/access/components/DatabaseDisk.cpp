@@ -7,8 +7,8 @@
 #include "engine/access/components/QueryStatement.h"
 #include "engine/access/cursors/FVDTableCursor.h"
 #include "engine/access/values/CollatingKeyComparer.h"
-#include "engine/storage/DiskDatabaseData.h"
-#include "engine/storage/FVDException.h"
+#include "engine/storage/tables/DiskDatabaseData.h"
+#include "engine/storage/base/FVDException.h"
 
 namespace fvd {
 

@@ -10,8 +10,8 @@
 #include "engine/access/values/DatabaseError.h"
 #include "engine/access/values/EngineError.h"
 #include "engine/access/values/SQLParams.h"
-#include "engine/storage/FVDException.h"
-#include "engine/storage/ScopedValue.h"
+#include "engine/storage/base/FVDException.h"
+#include "engine/storage/base/ScopedValue.h"
 
 namespace fvd {
 

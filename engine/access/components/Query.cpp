@@ -4,8 +4,8 @@
 #include "engine/access/components/HeldOpenReason.h"
 #include "engine/access/values/Cp1252.h"
 #include "engine/access/values/DatabaseError.h"
-#include "engine/storage/FVDException.h"
-#include "engine/storage/ScopedValue.h"
+#include "engine/storage/base/FVDException.h"
+#include "engine/storage/base/ScopedValue.h"
 
 namespace fvd {
 

@@ -11,9 +11,9 @@
 #include "engine/access/cursors/LocalCursor.h"
 #include "engine/access/sql/SqlStoredDefinitions.h"
 #include "engine/access/values/SQLParams.h"
-#include "engine/storage/BatchUpdate.h"
-#include "engine/storage/FVDException.h"
-#include "engine/storage/TableHandle.h"
+#include "engine/storage/tables/BatchUpdate.h"
+#include "engine/storage/base/FVDException.h"
+#include "engine/storage/tables/TableHandle.h"
 
 namespace fvd {
 

@@ -2,8 +2,8 @@
 // the storage's field, index and NOT NULL definitions.
 #include "engine/access/components/QuerySqlTables.h"
 #include "engine/access/sql/SqlStoredDefinitions.h"
-#include "engine/storage/FVDException.h"
-#include "engine/storage/TableHandle.h"
+#include "engine/storage/base/FVDException.h"
+#include "engine/storage/tables/TableHandle.h"
 
 namespace fvd {
 

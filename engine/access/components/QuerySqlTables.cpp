@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "engine/access/values/EngineError.h"
-#include "engine/storage/FVDException.h"
+#include "engine/storage/base/FVDException.h"
 
 namespace fvd {
 

@@ -5,7 +5,7 @@
 #include "engine/access/components/Database.h"
 #include "engine/access/values/DatabaseError.h"
 #include "engine/access/values/SQLParams.h"
-#include "engine/storage/FVDException.h"
+#include "engine/storage/base/FVDException.h"
 
 namespace fvd {
 

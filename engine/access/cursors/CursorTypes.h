@@ -3,7 +3,7 @@
 // component turns a nonzero code into an engine error with the cursor's last message.
 #pragma once
 
-#include "engine/storage/BTree.h"
+#include "engine/storage/btree/BTree.h"
 
 namespace fvd {
 
@@ -21,7 +21,7 @@ enum TFVDCursorResult : int {
     crTemporaryDelete = -10,    // "Cannot delete record in temporary mode"
 };
 
-// Key searches use the index's conditions (engine/storage/BTree.h): scEqual, scBelow (lower),
+// Key searches use the index's conditions (engine/storage/btree/BTree.h): scEqual, scBelow (lower),
 // scAbove (greater), scNotAbove (lower or equal), scNotBelow (greater or equal).
 
 }  // namespace fvd

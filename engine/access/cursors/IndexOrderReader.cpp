@@ -1,6 +1,6 @@
 #include "engine/access/cursors/IndexOrderReader.h"
 
-#include "engine/storage/RecordLayout.h"
+#include "engine/storage/records/RecordLayout.h"
 
 #include <algorithm>
 #include <cstring>

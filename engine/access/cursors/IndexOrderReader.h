@@ -8,8 +8,8 @@
 // change while it is read.
 #pragma once
 
-#include "engine/storage/IndexScan.h"
-#include "engine/storage/TableData.h"
+#include "engine/storage/btree/IndexScan.h"
+#include "engine/storage/tables/TableData.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <map>
 
-#include "engine/storage/FVDException.h"
-#include "engine/storage/ScopedValue.h"
+#include "engine/storage/base/FVDException.h"
+#include "engine/storage/base/ScopedValue.h"
 
 namespace fvd {
 

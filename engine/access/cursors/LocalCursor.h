@@ -17,9 +17,9 @@
 #include "engine/access/expressions/Expression.h"
 #include "engine/access/values/FieldSource.h"
 #include "engine/access/values/Variant.h"
-#include "engine/storage/DatabaseData.h"
-#include "engine/storage/NavigationInfo.h"
-#include "engine/storage/RecordLayout.h"
+#include "engine/storage/tables/DatabaseData.h"
+#include "engine/storage/records/NavigationInfo.h"
+#include "engine/storage/records/RecordLayout.h"
 
 namespace fvd {
 

@@ -3,7 +3,7 @@
 
 #include "engine/access/cursors/LocalCursor.h"
 #include "engine/access/values/VariantAccess.h"
-#include "engine/storage/FVDException.h"
+#include "engine/storage/base/FVDException.h"
 
 namespace fvd {
 

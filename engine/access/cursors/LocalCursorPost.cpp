@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "engine/access/cursors/LocalCursor.h"
-#include "engine/storage/FVDException.h"
-#include "engine/storage/TableListFile.h"
+#include "engine/storage/base/FVDException.h"
+#include "engine/storage/catalogue/TableListFile.h"
 
 namespace fvd {
 

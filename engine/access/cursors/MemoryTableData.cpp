@@ -5,10 +5,10 @@
 #include "engine/access/cursors/SlotStep.h"
 #include "engine/access/cursors/TemporaryRecordManager.h"
 #include "engine/access/values/CollatingKeyComparer.h"
-#include "engine/storage/FVDException.h"
-#include "engine/storage/IndexBuild.h"
-#include "engine/storage/LittleEndian.h"
-#include "engine/storage/RecordLayout.h"
+#include "engine/storage/base/FVDException.h"
+#include "engine/storage/tables/IndexBuild.h"
+#include "engine/storage/base/LittleEndian.h"
+#include "engine/storage/records/RecordLayout.h"
 
 namespace fvd {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "engine/access/cursors/TemporaryPageManager.h"
-#include "engine/storage/BaseFieldManager.h"
-#include "engine/storage/TableData.h"
+#include "engine/storage/tables/BaseFieldManager.h"
+#include "engine/storage/tables/TableData.h"
 
 namespace fvd {
 

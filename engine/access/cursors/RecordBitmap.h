@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/storage/PageTypes.h"
+#include "engine/storage/file/PageTypes.h"
 
 namespace fvd {
 

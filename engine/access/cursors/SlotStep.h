@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "engine/storage/NavigationInfo.h"
+#include "engine/storage/records/NavigationInfo.h"
 
 namespace fvd {
 

@@ -1,6 +1,6 @@
 #include "engine/access/cursors/TemporaryDatabaseData.h"
 
-#include "engine/storage/FVDException.h"
+#include "engine/storage/base/FVDException.h"
 
 namespace fvd {
 

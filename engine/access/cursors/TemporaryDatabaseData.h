@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/access/cursors/TemporaryTableData.h"
-#include "engine/storage/DatabaseData.h"
+#include "engine/storage/tables/DatabaseData.h"
 
 namespace fvd {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "engine/storage/FVDException.h"
+#include "engine/storage/base/FVDException.h"
 
 namespace fvd {
 

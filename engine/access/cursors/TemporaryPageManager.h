@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/access/cursors/TemporaryRecordManager.h"
-#include "engine/storage/BTreePageSource.h"
+#include "engine/storage/btree/BTreePageSource.h"
 
 namespace fvd {
 

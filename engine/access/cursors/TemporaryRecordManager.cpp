@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/access/cursors/SlotStep.h"
-#include "engine/storage/FVDException.h"
+#include "engine/storage/base/FVDException.h"
 #include "platform/Env.h"
 
 namespace fvd {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage/NavigationInfo.h"
-#include "engine/storage/PageTypes.h"
+#include "engine/storage/records/NavigationInfo.h"
+#include "engine/storage/file/PageTypes.h"
 #include "platform/Env.h"
 
 namespace fvd {

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "engine/access/values/CollatingKeyComparer.h"
-#include "engine/storage/FVDException.h"
-#include "engine/storage/LittleEndian.h"
-#include "engine/storage/RecordLayout.h"
+#include "engine/storage/base/FVDException.h"
+#include "engine/storage/base/LittleEndian.h"
+#include "engine/storage/records/RecordLayout.h"
 
 namespace fvd {
 

@@ -12,9 +12,9 @@
 
 #include "engine/access/cursors/TemporaryPageManager.h"
 #include "engine/access/cursors/TemporaryRecordManager.h"
-#include "engine/storage/BaseFieldManager.h"
-#include "engine/storage/TableData.h"
-#include "engine/storage/TemporaryStream.h"
+#include "engine/storage/tables/BaseFieldManager.h"
+#include "engine/storage/tables/TableData.h"
+#include "engine/storage/blobs/TemporaryStream.h"
 
 namespace fvd {
 

@@ -2,7 +2,7 @@
 
 #include "engine/access/values/Cp1252.h"
 #include "engine/access/expressions/ExprLogic.h"
-#include "engine/storage/FVDException.h"
+#include "engine/storage/base/FVDException.h"
 #include "platform/LocalTime.h"
 
 #include <unicode/uchar.h>

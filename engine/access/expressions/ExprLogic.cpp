@@ -4,7 +4,7 @@
 #include "engine/access/values/Cp1252.h"
 #include "engine/access/values/LikeMatcher.h"
 #include "engine/access/values/VariantAccess.h"
-#include "engine/storage/FVDException.h"
+#include "engine/storage/base/FVDException.h"
 
 namespace fvd {
 

@@ -1,6 +1,6 @@
 #include "engine/access/expressions/ExprNode.h"
 
-#include "engine/storage/FVDException.h"
+#include "engine/storage/base/FVDException.h"
 
 namespace fvd {
 

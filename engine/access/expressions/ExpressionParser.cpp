@@ -2,7 +2,7 @@
 
 #include "engine/access/expressions/ExprFunctions.h"
 #include "engine/access/expressions/ExprLogic.h"
-#include "engine/storage/FVDException.h"
+#include "engine/storage/base/FVDException.h"
 
 #include <cctype>
 #include <charconv>

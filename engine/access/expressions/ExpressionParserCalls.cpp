@@ -3,7 +3,7 @@
 #include "engine/access/expressions/ExprFunctions.h"
 #include "engine/access/expressions/ExprNodeAggregated.h"
 #include "engine/access/expressions/ExpressionParser.h"
-#include "engine/storage/FVDException.h"
+#include "engine/storage/base/FVDException.h"
 
 namespace fvd {
 

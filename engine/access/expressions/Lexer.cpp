@@ -1,6 +1,6 @@
 #include "engine/access/expressions/Lexer.h"
 
-#include "engine/storage/FVDException.h"
+#include "engine/storage/base/FVDException.h"
 
 #include <charconv>
 #include <cstdlib>

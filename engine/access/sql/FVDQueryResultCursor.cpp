@@ -1,7 +1,7 @@
 #include "engine/access/sql/FVDQueryResultCursor.h"
 
 #include "engine/access/values/SQLParams.h"
-#include "engine/storage/FVDException.h"
+#include "engine/storage/base/FVDException.h"
 
 #include <algorithm>
 

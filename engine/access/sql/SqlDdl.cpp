@@ -3,7 +3,7 @@
 #include "engine/access/expressions/ExpressionParser.h"
 #include "engine/access/sql/SqlExprFields.h"
 #include "engine/access/values/TypeTable.h"
-#include "engine/storage/FVDException.h"
+#include "engine/storage/base/FVDException.h"
 
 namespace fvd {
 

@@ -1,8 +1,8 @@
 #include "engine/access/sql/SqlDelete.h"
 
 #include "engine/access/sql/SqlTableLock.h"
-#include "engine/storage/BatchUpdate.h"
-#include "engine/storage/FVDException.h"
+#include "engine/storage/tables/BatchUpdate.h"
+#include "engine/storage/base/FVDException.h"
 
 namespace fvd {
 

@@ -4,8 +4,8 @@
 #include "engine/access/sql/SqlRowChange.h"
 #include "engine/access/sql/SqlTableLock.h"
 #include "engine/access/values/TypeTable.h"
-#include "engine/storage/BatchUpdate.h"
-#include "engine/storage/FVDException.h"
+#include "engine/storage/tables/BatchUpdate.h"
+#include "engine/storage/base/FVDException.h"
 
 namespace fvd {
 

@@ -6,7 +6,7 @@
 #include "engine/access/sql/SqlTransactionCommands.h"
 #include "engine/access/sql/SqlUnion.h"
 #include "engine/access/sql/SqlUpdate.h"
-#include "engine/storage/FVDException.h"
+#include "engine/storage/base/FVDException.h"
 
 namespace fvd {
 

@@ -7,7 +7,7 @@
 #include "engine/access/values/SQLParams.h"
 #include "engine/access/sql/SqlExprFields.h"
 #include "engine/access/sql/SqlGuid.h"
-#include "engine/storage/FVDException.h"
+#include "engine/storage/base/FVDException.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "engine/access/sql/SqlSelect.h"
 
 #include "engine/access/sql/SqlExprFields.h"
-#include "engine/storage/FVDException.h"
+#include "engine/storage/base/FVDException.h"
 
 #include <algorithm>
 

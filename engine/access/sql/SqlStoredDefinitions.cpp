@@ -2,8 +2,8 @@
 
 #include "engine/access/values/TypeTable.h"
 #include "engine/access/values/VariantAccess.h"
-#include "engine/storage/FVDException.h"
-#include "engine/storage/FieldTypes.h"
+#include "engine/storage/base/FVDException.h"
+#include "engine/storage/records/FieldTypes.h"
 
 namespace fvd {
 

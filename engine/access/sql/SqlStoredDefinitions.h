@@ -4,8 +4,8 @@
 #include <string>
 
 #include "engine/access/sql/SqlTableAccess.h"
-#include "engine/storage/FieldDef.h"
-#include "engine/storage/IndexDef.h"
+#include "engine/storage/catalogue/FieldDef.h"
+#include "engine/storage/catalogue/IndexDef.h"
 
 namespace fvd {
 

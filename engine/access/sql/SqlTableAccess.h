@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/access/values/Variant.h"
-#include "engine/storage/AdvancedFieldTypes.h"
+#include "engine/storage/records/AdvancedFieldTypes.h"
 
 namespace fvd {
 

@@ -1,6 +1,6 @@
 #include "engine/access/sql/SqlTableLock.h"
 
-#include "engine/storage/FVDException.h"
+#include "engine/storage/base/FVDException.h"
 
 #include <chrono>
 #include <random>

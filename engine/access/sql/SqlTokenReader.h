@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/access/expressions/Lexer.h"
-#include "engine/storage/NativeErrors.h"
+#include "engine/storage/base/NativeErrors.h"
 
 namespace fvd {
 

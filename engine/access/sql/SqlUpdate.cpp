@@ -3,8 +3,8 @@
 #include "engine/access/expressions/ExpressionParser.h"
 #include "engine/access/sql/SqlRowChange.h"
 #include "engine/access/sql/SqlTableLock.h"
-#include "engine/storage/BatchUpdate.h"
-#include "engine/storage/FVDException.h"
+#include "engine/storage/tables/BatchUpdate.h"
+#include "engine/storage/base/FVDException.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,10 +1,10 @@
 // Index keys compare texts in the French locale order and every other type as the binary comparer does.
 #include "engine/access/values/CollatingKeyComparer.h"
 #include "engine/access/values/Collation.h"
-#include "engine/storage/BTreeMemoryPageSource.h"
-#include "engine/storage/BTreeRecordIndex.h"
-#include "engine/storage/FVDException.h"
-#include "engine/storage/FieldTypes.h"
+#include "engine/storage/btree/BTreeMemoryPageSource.h"
+#include "engine/storage/btree/BTreeRecordIndex.h"
+#include "engine/storage/base/FVDException.h"
+#include "engine/storage/records/FieldTypes.h"
 
 #include <gtest/gtest.h>
 

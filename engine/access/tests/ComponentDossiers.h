@@ -13,7 +13,7 @@
 #include "engine/access/components/Database.h"
 #include "engine/access/components/Table.h"
 #include "engine/access/tests/DatasetTestBackend.h"
-#include "engine/storage/DiskDatabaseData.h"
+#include "engine/storage/tables/DiskDatabaseData.h"
 #include "engine/storage/tests/StorageTestFiles.h"
 #include "engine/storage/tests/TableDataTestTable.h"
 

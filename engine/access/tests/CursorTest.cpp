@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/access/cursors/LocalCursor.h"
-#include "engine/storage/DiskDatabaseData.h"
+#include "engine/storage/tables/DiskDatabaseData.h"
 #include "engine/storage/tests/StorageTestFiles.h"
 #include "engine/storage/tests/TableDataTestTable.h"
 

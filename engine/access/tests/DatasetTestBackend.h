@@ -7,7 +7,7 @@
 #include "engine/access/expressions/Expression.h"
 #include "engine/access/values/FieldSource.h"
 #include "engine/access/values/SQLParams.h"
-#include "engine/storage/FVDException.h"
+#include "engine/storage/base/FVDException.h"
 
 #include <algorithm>
 #include <map>

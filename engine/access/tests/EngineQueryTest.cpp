@@ -6,7 +6,7 @@
 #include "engine/access/components/Query.h"
 #include "engine/access/components/Table.h"
 #include "engine/access/values/DatabaseError.h"
-#include "engine/storage/DiskDatabaseData.h"
+#include "engine/storage/tables/DiskDatabaseData.h"
 #include "engine/storage/tests/StorageTestFiles.h"
 #include "engine/storage/tests/TableDataTestTable.h"
 

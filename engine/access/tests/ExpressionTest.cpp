@@ -2,7 +2,7 @@
 // functions, parse and evaluation errors, and hostile texts.
 #include "engine/access/expressions/Expression.h"
 #include "engine/access/expressions/ExprLogic.h"
-#include "engine/storage/FVDException.h"
+#include "engine/storage/base/FVDException.h"
 #include "engine/access/tests/RecordSource.h"
 
 #include <gtest/gtest.h>

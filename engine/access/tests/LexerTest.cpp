@@ -1,6 +1,6 @@
 // The SQL lexer: token kinds and positions, parameters bound by value, errors with code, line and column.
 #include "engine/access/expressions/Lexer.h"
-#include "engine/storage/FVDException.h"
+#include "engine/storage/base/FVDException.h"
 
 #include <gtest/gtest.h>
 

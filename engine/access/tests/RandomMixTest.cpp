@@ -17,8 +17,8 @@
 #include "engine/access/components/Table.h"
 #include "engine/access/values/CollatingKeyComparer.h"
 #include "engine/access/values/EngineError.h"
-#include "engine/storage/DatabaseChecker.h"
-#include "engine/storage/DiskDatabaseData.h"
+#include "engine/storage/check/DatabaseChecker.h"
+#include "engine/storage/tables/DiskDatabaseData.h"
 #include "engine/storage/tests/StorageTestFiles.h"
 #include "engine/storage/tests/TableDataTestTable.h"
 

@@ -2,7 +2,7 @@
 #include "engine/access/values/DateFormater.h"
 #include "engine/access/values/DecimalRounding.h"
 #include "engine/access/values/TypeTable.h"
-#include "engine/storage/FVDException.h"
+#include "engine/storage/base/FVDException.h"
 
 #include <gtest/gtest.h>
 

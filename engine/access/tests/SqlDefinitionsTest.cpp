@@ -8,8 +8,8 @@
 #include "engine/access/sql/SqlProcessor.h"
 #include "engine/access/tests/SqlTestDatabase.h"
 #include "engine/access/values/CollatingKeyComparer.h"
-#include "engine/storage/DatabaseChecker.h"
-#include "engine/storage/DiskDatabaseData.h"
+#include "engine/storage/check/DatabaseChecker.h"
+#include "engine/storage/tables/DiskDatabaseData.h"
 #include "engine/storage/tests/StorageTestFiles.h"
 
 namespace fvd {

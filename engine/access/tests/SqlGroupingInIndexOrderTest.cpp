@@ -8,7 +8,7 @@
 #include "engine/access/components/QuerySqlTables.h"
 #include "engine/access/sql/SqlProcessor.h"
 #include "engine/access/tests/SqlTestDatabase.h"
-#include "engine/storage/DiskDatabaseData.h"
+#include "engine/storage/tables/DiskDatabaseData.h"
 #include "engine/storage/tests/StorageTestFiles.h"
 #include "engine/storage/tests/TableDataTestTable.h"
 

@@ -8,7 +8,7 @@
 #include "engine/access/values/SQLParams.h"
 #include "engine/access/sql/SqlProcessor.h"
 #include "engine/access/sql/SqlTableAccess.h"
-#include "engine/storage/FVDException.h"
+#include "engine/storage/base/FVDException.h"
 
 #include <functional>
 #include <map>

@@ -5,7 +5,7 @@
 
 #include "engine/access/values/LocaleFormats.h"
 #include "engine/access/values/Variant.h"
-#include "engine/storage/FVDException.h"
+#include "engine/storage/base/FVDException.h"
 
 namespace fvd {
 namespace {

@@ -1,7 +1,7 @@
 #include "engine/access/values/CollatingKeyComparer.h"
 
 #include "engine/access/values/Collation.h"
-#include "engine/storage/FieldTypes.h"
+#include "engine/storage/records/FieldTypes.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 // comparer orders it. Give it to the table indexes in place of TFVDBinaryKeyComparer.
 #pragma once
 
-#include "engine/storage/KeyCompare.h"
+#include "engine/storage/btree/KeyCompare.h"
 
 namespace fvd {
 

@@ -1,7 +1,7 @@
 #include "engine/access/values/Collation.h"
 
 #include "engine/access/values/Cp1252.h"
-#include "engine/storage/FVDException.h"
+#include "engine/storage/base/FVDException.h"
 
 #include <unicode/ucol.h>
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "engine/storage/FVDException.h"
+#include "engine/storage/base/FVDException.h"
 
 namespace fvd {
 

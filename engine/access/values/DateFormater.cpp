@@ -1,7 +1,7 @@
 #include "engine/access/values/DateFormater.h"
 
 #include "engine/access/values/LocaleFormats.h"
-#include "engine/storage/FVDException.h"
+#include "engine/storage/base/FVDException.h"
 
 #include <cctype>
 #include <cstdio>

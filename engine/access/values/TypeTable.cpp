@@ -1,6 +1,6 @@
 #include "engine/access/values/TypeTable.h"
 
-#include "engine/storage/FVDException.h"
+#include "engine/storage/base/FVDException.h"
 
 #include <algorithm>
 #include <cctype>

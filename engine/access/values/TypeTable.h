@@ -1,10 +1,10 @@
 // The engine's declared types, the platform's field types, and the 62-row type table tying
-// SQL type names, declared types and storage types (engine/storage/FieldTypes.h) together.
+// SQL type names, declared types and storage types (engine/storage/records/FieldTypes.h) together.
 // Every lookup takes the first matching row in table order.
 #pragma once
 
-#include "engine/storage/AdvancedFieldTypes.h"
-#include "engine/storage/FieldTypes.h"
+#include "engine/storage/records/AdvancedFieldTypes.h"
+#include "engine/storage/records/FieldTypes.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 // Arithmetic on engine values: the left operand is updated in place, in the common type.
 #include "engine/access/values/VariantAccess.h"
-#include "engine/storage/FVDException.h"
+#include "engine/storage/base/FVDException.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 #include "engine/access/values/Cp1252.h"
 #include "engine/access/values/ValueText.h"
 #include "engine/access/values/VariantAccess.h"
-#include "engine/storage/FVDException.h"
+#include "engine/storage/base/FVDException.h"
 
 #include <algorithm>
 #include <cctype>

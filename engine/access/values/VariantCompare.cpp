@@ -1,7 +1,7 @@
 // Common type of two operands and the comparison of engine values.
 #include "engine/access/values/Collation.h"
 #include "engine/access/values/VariantAccess.h"
-#include "engine/storage/FVDException.h"
+#include "engine/storage/base/FVDException.h"
 
 namespace fvd {
 

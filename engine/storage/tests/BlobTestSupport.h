@@ -2,8 +2,8 @@
 // manager, and a BLOB page index kept in a map with the acceptance rule of the real one.
 #pragma once
 
-#include "engine/storage/BlobPageIndex.h"
-#include "engine/storage/DiskPageManager.h"
+#include "engine/storage/blobs/BlobPageIndex.h"
+#include "engine/storage/file/DiskPageManager.h"
 
 #include <unistd.h>
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage/DiskPageManager.h"
-#include "engine/storage/DiskRecordManager.h"
-#include "engine/storage/RecordPageIndexDirectory.h"
+#include "engine/storage/file/DiskPageManager.h"
+#include "engine/storage/records/DiskRecordManager.h"
+#include "engine/storage/btree/RecordPageIndexDirectory.h"
 
 namespace fvd::test {
 

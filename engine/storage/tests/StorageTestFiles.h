@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-#include "engine/storage/FVDException.h"
+#include "engine/storage/base/FVDException.h"
 
 namespace fvd::test {
 

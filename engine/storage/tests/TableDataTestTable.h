@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/storage/FieldDef.h"
-#include "engine/storage/IndexDef.h"
-#include "engine/storage/RecordLayout.h"
+#include "engine/storage/catalogue/FieldDef.h"
+#include "engine/storage/catalogue/IndexDef.h"
+#include "engine/storage/records/RecordLayout.h"
 
 namespace fvd::test {
 

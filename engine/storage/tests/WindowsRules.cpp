@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/storage/DatabaseFile.h"
+#include "engine/storage/file/DatabaseFile.h"
 #include "engine/storage/tests/StorageTestFiles.h"
 #include "platform/FaultInjectionEnv.h"
 
