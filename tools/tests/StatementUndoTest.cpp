@@ -241,7 +241,11 @@ TEST(StatementUndo, EveryFailurePointOfEveryKindOfStatementLeavesTheStateBeforeO
                     if (fault.powerCut) env.FailAt(point, fault.operations, EIO, true);
                     else env.FailFrom(point, fault.operations, ENOSPC);
                     platform::ScopedEnv scoped(env);
-                    Fvd({"sql", work, statement});
+                    ToolRun r = Fvd({"sql", work, statement});
+                    // The user is told the cause of a full disk, whichever step met it.
+                    if (!fault.powerCut && r.status != 0) {
+                        EXPECT_NE(r.err.find("disque plein"), std::string::npos) << fault.name << " " << point << ": " << r.err;
+                    }
                     fired = env.Fired();
                     if (fault.powerCut) env.DropUnsyncedData();
                 }
