@@ -1,11 +1,11 @@
 #include "converter/ExportWriteError.h"
 
-#include <cerrno>
+#include "platform/EnvError.h"
 
 namespace fvd {
 
 ExportWriteError::Cause ExportWriteError::CauseOfErrno(int err) {
-    return err == ENOSPC || err == EDQUOT || err == EFBIG ? Cause::DiskFull : Cause::Failed;
+    return platform::CauseOfErrno(err) == platform::SystemCause::DiskFull ? Cause::DiskFull : Cause::Failed;
 }
 
 }  // namespace fvd

@@ -1,6 +1,6 @@
 // Fuzz target for the writers: the input's bytes choose a few statements of `fvd sql`
 // (inserts, updates, deletes, INSERT ... SELECT, SELECT ... INTO, ALTER, CREATE and DROP
-// INDEX, RENAME) on a small dossier, and for some of them a failure of the disk (full from
+// INDEX and TABLE, RENAME) on a small dossier, and for some of them a failure of the disk (full from
 // the N-th allocation, or the process dying at the N-th write or sync). After each statement
 // the dossier must open unflagged and pass the check; at the end `fvd repair` must leave it
 // passing too. A statement may be refused; a failed check, a crash or a sanitizer report is
@@ -87,7 +87,7 @@ std::string Statement(Reader& r) {
     text.front() = text.back() = '\'';
     static const char* const fields[] = {"Lib", "Code", "Mt", "Extra", "Rmq"};
     const std::string field = fields[r.Next(5)];
-    switch (r.Next(12)) {
+    switch (r.Next(14)) {
     case 0: return "INSERT INTO Note (Code, Lib, Rmq) VALUES (" + n + ", 'n" + m + "', " + text + ")";
     case 1: return "UPDATE Note SET Lib = 'changé " + m + "', Mt = Mt * 2 WHERE Code > " + n;
     case 2: return "UPDATE Note SET Rmq = " + text + " WHERE Code < " + n;
@@ -109,7 +109,9 @@ std::string Statement(Reader& r) {
         sql += r.Next(2) ? std::string("NoteLib") : n;
         return sql;
     }
-    case 10: return "SELECT Code, Lib INTO Copie" + n + " FROM Note WHERE Code < " + m;
+    case 10: return "SELECT Code + " + n + " AS Code, Lib, Rmq INTO Note FROM Note WHERE Code < " + m;
+    case 11: return "CREATE TABLE Autre (Code INTEGER NOT NULL, Lib VARCHAR(" + std::to_string(1 + r.Next(60)) + "), Rmq MEMO)";
+    case 12: return r.Next(8) ? "DROP TABLE Autre" : "DROP TABLE Note";
     default: return "RENAME TABLE Note TO Note" + n + "; RENAME TABLE Note" + n + " TO Note";
     }
 }

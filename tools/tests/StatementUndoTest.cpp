@@ -7,9 +7,12 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <stdexcept>
 
+#include "engine/access/values/CollatingKeyComparer.h"
 #include "engine/storage/file/DBHeader.h"
 #include "engine/storage/file/RollbackJournal.h"
+#include "engine/storage/tables/DiskDatabaseData.h"
 #include "platform/FaultInjectionEnv.h"
 #include "tools/tests/ToolFixture.h"
 
@@ -150,4 +153,117 @@ TEST(StatementUndo, ARefusedRowOfInsertValuesKeepsTheRowsBeforeItAFailedWriteUnd
         EXPECT_TRUE(now == before || now == after) << "one row of two";
         EXPECT_EQ(FlagOf(full), kWriteChangesConsistent);
     }
+}
+
+namespace {
+
+// The writing fuzz target's dossier: one table with memos of up to 2 KB and an index.
+const std::string& NoteDossier() {
+    static const std::string path = [] {
+        const std::string p = (ToolFiles::Get().dir / "note.fvd").string();
+        {
+            TFVDDiskDatabaseData database(TFVDCollatingKeyComparer::Instance());
+            database.CreateDatabase(p);
+            database.CloseDatabase();
+        }
+        std::vector<std::string> sql = {"CREATE TABLE Note (Code INTEGER NOT NULL, Lib VARCHAR(40), Rmq MEMO, Mt FLOAT)"};
+        for (int i = 1; i <= 60; i += 10) {
+            std::string insert = "INSERT INTO Note (Code, Lib, Rmq, Mt) VALUES ";
+            for (int k = i; k < i + 10; ++k)
+                insert += (k > i ? ", (" : "(") + std::to_string(k) + ", 'note " + std::to_string(k) + "', '" +
+                          std::string(size_t(k % 4) * 700, char('a' + k % 26)) + "', " + std::to_string(k) + ".5)";
+            sql.push_back(insert);
+        }
+        sql.push_back("CREATE INDEX I_NoteLib ON Note (Lib)");
+        for (const std::string& s : sql)
+            if (Fvd({"sql", p, s}).status != 0) throw std::runtime_error("cannot build the dossier: " + s);
+        return p;
+    }();
+    return path;
+}
+
+// Every table with its fields and indexes, and every row of each.
+std::string AllContent(const std::string& path) {
+    std::string s = Fvd({"tables", path}).out;
+    for (const char* table : {"Note", "Autre"})
+        if (s.find(table) != std::string::npos) s += Fvd({"dump", path, table}).out;
+    return s;
+}
+
+}  // namespace
+
+// Every failure point of each kind of writing statement, definitions included, on a small
+// dossier: the disk full from the N-th allocation or from the N-th write on, or the power
+// lost at the N-th write, sync or allocation (unsynced writes dropped).
+TEST(StatementUndo, EveryFailurePointOfEveryKindOfStatementLeavesTheStateBeforeOrAfterIt) {
+    namespace fs = std::filesystem;
+    const std::string statements[] = {
+        "DROP INDEX Note.I_NoteLib",
+        "CREATE INDEX I_Mt ON Note (Mt)",
+        "CREATE UNIQUE INDEX I_Code ON Note (Code)",
+        "CREATE TABLE Autre (Code INTEGER NOT NULL, Lib VARCHAR(20), Rmq MEMO)",
+        "DROP TABLE Note",
+        "ALTER TABLE Note ADD Extra VARCHAR(30)",
+        "ALTER TABLE Note DROP Rmq",
+        "ALTER TABLE Note DROP Lib",
+        "SELECT Code + 100 AS Code, Lib, Rmq INTO Note FROM Note WHERE Code < 40",
+        "RENAME TABLE Note TO Autre",
+        "UPDATE Note SET Rmq = '" + std::string(1800, 'r') + "' WHERE Code < 30",
+        "DELETE FROM Note WHERE Code > 10",
+        "INSERT INTO Note (Code, Lib, Rmq) SELECT Code + 100, Lib, Rmq FROM Note WHERE Code < 50",
+        "INSERT INTO Note (Code, Lib, Rmq) VALUES (200, 'n', '" + std::string(2400, 'v') + "')",
+    };
+    struct Fault {
+        const char* name;
+        unsigned operations;
+        bool powerCut;
+    };
+    const Fault faults[] = {{"disk full from allocation", FaultInjectionEnv::kAllocate, false},
+                            {"disk full from write", FaultInjectionEnv::kWrite, false},
+                            {"power cut at operation", FaultInjectionEnv::kAll, true}};
+    const std::string& seed = NoteDossier();
+    const std::string work = (ToolFiles::Get().dir / "note-work.fvd").string();
+    const std::string oldContent = AllContent(seed);
+    int points = 0;
+    for (const std::string& statement : statements) {
+        SCOPED_TRACE(statement.substr(0, 80));
+        fs::copy_file(seed, work, fs::copy_options::overwrite_existing);
+        ToolRun done = Fvd({"sql", work, statement});
+        ASSERT_EQ(done.status, 0) << done.err;
+        const std::string newContent = AllContent(work);
+        ASSERT_NE(newContent, oldContent);
+        for (const Fault& fault : faults) {
+            for (int64_t point = 1;; ++point) {
+                fs::copy_file(seed, work, fs::copy_options::overwrite_existing);
+                bool fired;
+                {
+                    FaultInjectionEnv env(platform::Env::Posix());
+                    if (fault.powerCut) env.FailAt(point, fault.operations, EIO, true);
+                    else env.FailFrom(point, fault.operations, ENOSPC);
+                    platform::ScopedEnv scoped(env);
+                    ToolRun r = Fvd({"sql", work, statement});
+                    // The user is told the cause of a full disk, whichever step met it.
+                    if (!fault.powerCut && r.status != 0) {
+                        EXPECT_NE(r.err.find("disque plein"), std::string::npos) << fault.name << " " << point << ": " << r.err;
+                    }
+                    fired = env.Fired();
+                    if (fault.powerCut) env.DropUnsyncedData();
+                }
+                if (!fired) break;
+                ++points;
+                // The first wrong outcome of a kind of fault is reported; the next kind is tried.
+                const std::string content = AllContent(work);
+                std::string wrong;
+                if (FlagOf(work) != kWriteChangesConsistent) wrong = "flagged";
+                else if (fs::exists(TFVDRollbackJournal::PathFor(work))) wrong = "journal left";
+                else if (ToolRun check = Fvd({"check", work}); check.status != 0) wrong = "check failed\n" + check.out;
+                else if (content != oldContent && content != newContent) wrong = "neither state\n" + content;
+                if (!wrong.empty()) {
+                    ADD_FAILURE() << fault.name << " " << point << ": " << wrong;
+                    break;
+                }
+            }
+        }
+    }
+    std::printf("%d failure points\n", points);
 }

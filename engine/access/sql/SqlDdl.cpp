@@ -85,7 +85,10 @@ void Define(int code, const NativeMessage& message, const std::string& name, F&&
     try {
         define();
     } catch (const EFVDException& e) {
-        throw EFVDException(code, NativeMessage{e.Kind(), message.format}, name + ": " + e.Message());
+        EFVDException failed(code, NativeMessage{e.Kind(), message.format}, name + ": " + e.Message());
+        // A full disk stays a full disk in the user's message.
+        if (e.Cause() != platform::SystemCause::None) failed.WithCause(e.Cause(), e.SystemError());
+        throw failed;
     }
 }
 

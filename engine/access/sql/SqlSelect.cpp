@@ -484,7 +484,9 @@ void TFVDSQLSelect::CopyInto(TFVDSQLContext& context) {
         // The copy's error, of the failure's own kind (a refused key stays one).
         const NativeError& copy = native::TableImportCopyFailed;
         const auto* engine = dynamic_cast<const EFVDException*>(&e);
-        throw EFVDException(NativeError{copy.code, e.Kind(), copy.format}, engine ? engine->Message() : e.what());
+        EFVDException failed(NativeError{copy.code, e.Kind(), copy.format}, engine ? engine->Message() : e.what());
+        if (engine && engine->Cause() != platform::SystemCause::None) failed.WithCause(engine->Cause(), engine->SystemError());
+        throw failed;
     }
 }
 

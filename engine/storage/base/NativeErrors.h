@@ -179,6 +179,7 @@ inline constexpr NativeError CannotIndexBLOBField{20295, Usage, "Cannot index BL
 inline constexpr NativeError DatabaseFilePageUnreadable{20299, Corrupt, "Error reading database file page. Page No: %d, type %d"};
 inline constexpr NativeError TableFilePageUnreadable{20300, Corrupt, "Error getting %d-th table file page. Probably database is corrupted and needs repair."};
 inline constexpr NativeError InvalidPageNumber_20301{20301, Corrupt, "Invalid page number"};
+inline constexpr NativeError WriteWindowNotUndone{20302, Io, "A failed change of '%s' could not be undone yet: the file is put back when it is next opened"};
 inline constexpr NativeError UnsupportedDataType_30007{30007, Usage, "Unsupported data type '%s'"};
 inline constexpr NativeError UnsupportedDataType_30008{30008, Usage, "Unsupported data type '%s'"};
 inline constexpr NativeError NoSequenceLastValue{30012, Usage, "No SequenceLastValue in session for sequence '%s'. Call GetNextVal first"};

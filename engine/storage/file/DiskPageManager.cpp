@@ -134,6 +134,7 @@ void TFVDDiskPageManager::CreateAndOpenDatabase(const std::string& DatabaseFileN
     FDatabaseFreeSpaceManager = NewDatabaseFreeSpaceManager(this);
     FRepairNeeded = false;
     FWindowOpen = false;
+    FWindowTorn = false;
     FExclusive = FPrivateBuild;
     StartPrivateBuild();
 }
@@ -183,6 +184,7 @@ void TFVDDiskPageManager::OpenDatabase(const std::string& DatabaseFileName, cons
                    FDBHeader.Version < kMinConsistentVersion;
     FRepairNeeded = FDBHeader.WriteChangesState != kWriteChangesConsistent;
     FWindowOpen = false;
+    FWindowTorn = false;
 
     if (std::memcmp(FDBHeader.Signature.data(), kDatabaseSignature, kSignatureSize) != 0)
         throw EFVDException(native::InvalidFileSignature, FDBHeader.SignatureText(), std::string(kDatabaseSignature));
@@ -221,7 +223,7 @@ void TFVDDiskPageManager::CloseDatabase() {
     // Pages handed out but never committed are marked in use with nothing pointing to
     // them: such a file stays flagged rather than sealed.
     std::exception_ptr sealFailure;
-    if (!uncommitted && FDatabaseFile.IsOpened()) {
+    if (!uncommitted && !FWindowTorn && FDatabaseFile.IsOpened()) {
         try {
             Flush();
         } catch (const EFVDException&) {
@@ -241,6 +243,7 @@ void TFVDDiskPageManager::CloseDatabase() {
         }
     }
     FWindowOpen = false;
+    FWindowTorn = false;
     FJournal.Close();
     if (FDatabaseFile.IsOpened()) {
         try {
@@ -293,7 +296,7 @@ void TFVDDiskPageManager::WriteFile(const void* Buffer, int64_t Count, int64_t P
         FJournal.SyncBeforeWrite();
         FDatabaseFile.WriteBuffer(Buffer, Count, Position);
     } catch (...) {
-        FRepairNeeded = true;  // some bytes of the window may be on disk, others not
+        WriteFailed();  // some bytes of the window may be on disk, others not
         throw;
     }
 }
@@ -302,7 +305,7 @@ void TFVDDiskPageManager::SyncFile() {
     try {
         FDatabaseFile.FlushFileBuffers();
     } catch (...) {
-        FRepairNeeded = true;
+        WriteFailed();
         throw;
     }
 }
@@ -317,9 +320,14 @@ void TFVDDiskPageManager::SetFileSize(int64_t Size) {
         }
         FDatabaseFile.SetSize(Size);
     } catch (...) {
-        FRepairNeeded = true;
+        WriteFailed();
         throw;
     }
+}
+
+void TFVDDiskPageManager::WriteFailed() {
+    FRepairNeeded = true;
+    if (FJournal.Active()) FWindowTorn = true;
 }
 
 void TFVDDiskPageManager::WriteChangesStateByte(uint8_t State) {
@@ -330,6 +338,7 @@ void TFVDDiskPageManager::WriteChangesStateByte(uint8_t State) {
 void TFVDDiskPageManager::OpenWriteWindow() {
     if (FWindowOpen || FDatabaseFile.AccessMode() != amReadWrite) return;
     // The journal holds the resting head and the length before state 1 is written.
+    FWindowTorn = false;
     if (FUseJournal) FJournal.Begin(FDatabaseFile, FOffsetToDBHeader, FOffsetToFirstPage, FPageSize);
     // State 1 is durable before any byte it covers can reach the disk.
     WriteChangesStateByte(kWriteChangesWriting);
@@ -362,6 +371,8 @@ void TFVDDiskPageManager::Flush() {
         SyncFile();
         return;
     }
+    // What the window wrote is not all there: the resting state would seal a mix.
+    if (FWindowTorn) throw EFVDException(native::WriteWindowNotUndone, FDatabaseFile.FileName());
     SyncFile();
     FWindowOpen = false;
     WriteChangesStateByte(RestingState());
@@ -376,10 +387,11 @@ bool TFVDDiskPageManager::RollBackWindow() {
     try {
         FJournal.RollBack();
     } catch (...) {
-        FRepairNeeded = true;  // the journal stays: the next opening rolls back
+        WriteFailed();  // the journal stays: close or the next opening rolls back
         throw;
     }
     FWindowOpen = false;
+    FWindowTorn = false;
     {
         HeaderLock lock(*this, 20213);
         ReadDBHeader();
@@ -559,7 +571,7 @@ void TFVDDiskPageManager::ApplyChanges(int32_t SessionID) {
         if (FMultiUser || (FSealInterval > 0 && platform::Env::Default().NowMicros() - FWindowOpenedAt >= FSealInterval))
             Flush();
     } catch (...) {
-        if (FWriteCount != writesBefore) FRepairNeeded = true;  // part of the commit may be written
+        if (FWriteCount != writesBefore) WriteFailed();  // part of the commit may be written
         throw;
     }
 }

@@ -11,7 +11,9 @@
 // rollback journal (the default, RollbackJournal.h), each window journals the original
 // image of what it overwrites, and opening the file rolls a killed window back to the last
 // sealed state first, so that a flagged file is left only to programs that do not know the
-// journal. A file opened flagged stays flagged until ClearRepairNeeded. Unencrypted files only.
+// journal. A window whose write failed is never sealed: only its journal can put the file
+// back (RollBackWindow, close, or the next opening). A file opened flagged stays flagged
+// until ClearRepairNeeded. Unencrypted files only.
 // A private build (SetPrivateBuild) is for a file nobody else opens and that is discarded
 // when its writer fails: exclusive, no byte locks, no journal; commits go to a bounded
 // write-back cache (WriteBackCache.h) and the file is synced once, by Flush or close.
@@ -60,6 +62,7 @@ public:
     void ApplyChanges(int32_t SessionID) override;
 
     // Seals the write window (see above); nothing to do when no write happened since.
+    // Refused (WriteWindowNotUndone) while a failed write of the window is not rolled back.
     void Flush();
     // Whether windows are journaled (set before creating or opening the file). A dossier
     // that is discarded when its writer fails (a private build) may do without.
@@ -152,6 +155,9 @@ private:
     void OpenWriteWindow();
     void JournalSessionPages(int32_t SessionID);
     void WriteChangesStateByte(uint8_t State);
+    // A write, sync or resize of the file failed: it stays flagged, and a journaled window
+    // can only be rolled back.
+    void WriteFailed();
     // Reads through the private build's cache when there is one; -1 on a failing TryRead.
     int64_t ReadFile(void* Buffer, int64_t Count, int64_t Position, bool raising = true);
     void StartPrivateBuild();
@@ -173,6 +179,7 @@ private:
     LockRetryPolicy FLockRetry;
     bool FRepairNeeded = false;
     bool FWindowOpen = false;
+    bool FWindowTorn = false;  // a write of the journaled window failed: it is not to be sealed
     int64_t FWindowOpenedAt = 0;
     int64_t FSealInterval = 0;
     int64_t FWriteCount = 0;

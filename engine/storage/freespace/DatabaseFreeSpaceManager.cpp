@@ -9,8 +9,10 @@
 
 namespace fvd {
 
-// Locks the header byte, reloads the counters, and on the way out (even after a failure)
-// writes them back when they moved, then unlocks.
+// Locks the header byte, reloads the counters, and on the way out writes them back when they
+// moved, then unlocks. Done() writes them on the way out of a success, so that its failure
+// (a full disk) reaches the caller instead of leaving the file's counters behind the pages
+// handed out; after a failure they are written as well as can be.
 class TFVDDatabaseFreeSpaceManager::HeaderFrame {
 public:
     explicit HeaderFrame(TFVDDatabaseFreeSpaceManager& fsm) : m(fsm), lock(*fsm.LPageManager, 20231) {
@@ -20,20 +22,30 @@ public:
         m.FTotalPageCount = startTotal = h.TotalPageCount;
     }
     ~HeaderFrame() {
+        if (done) return;
         try {
-            TFVDDBHeader& h = m.LPageManager->DBHeader();
-            h.LastUsedPageNo = m.FLastUsedPageNo;
-            h.TotalPageCount = m.FTotalPageCount;
-            if (m.FLastUsedPageNo != startLastUsed || m.FTotalPageCount != startTotal) m.LPageManager->WriteDBHeader();
+            WriteBack();
         } catch (const EFVDException&) {
         }
     }  // the header lock is released after the counters are written back
+    void Done() {
+        WriteBack();
+        done = true;
+    }
 
 private:
     TFVDDatabaseFreeSpaceManager& m;
     HeaderLock lock;
     int32_t startLastUsed = -1;
     int32_t startTotal = 0;
+    bool done = false;
+
+    void WriteBack() {
+        TFVDDBHeader& h = m.LPageManager->DBHeader();
+        h.LastUsedPageNo = m.FLastUsedPageNo;
+        h.TotalPageCount = m.FTotalPageCount;
+        if (m.FLastUsedPageNo != startLastUsed || m.FTotalPageCount != startTotal) m.LPageManager->WriteDBHeader();
+    }
 };
 
 std::unique_ptr<TFVDFreeSpace> NewDatabaseFreeSpaceManager(TFVDDiskPageManager* aPageManager) {
@@ -105,6 +117,7 @@ int32_t TFVDDatabaseFreeSpaceManager::GetPage(int32_t) {
     int32_t found = FLastUsedPageNo == -1 ? -1 : FindFreePage();
     if (found < 0) found = ExtendAndAllocate();
     FLastUsedPageNo = std::max(FLastUsedPageNo, found);
+    frame.Done();
     return found;
 }
 
@@ -253,6 +266,7 @@ void TFVDDatabaseFreeSpaceManager::FreePage(int32_t PageNo) {
         LPageManager->TruncateFile((tail / s) * s);
         FTotalPageCount = LPageManager->DBHeader().TotalPageCount;
     }
+    frame.Done();
 }
 
 int32_t TFVDDatabaseFreeSpaceManager::FindLastUsedPage() {

@@ -59,6 +59,10 @@ bool TFVDDiskRecordManager::AddRecord(int32_t SessionID, const uint8_t* memoryRe
         RecordID = {pageNo, uint16_t(slot)};
         FLastError.clear();
         return true;
+    } catch (const EFVDException& e) {
+        if (e.Cause() != platform::SystemCause::None) throw;  // a full disk is not a refused row
+        FLastError = e.what();
+        return false;
     } catch (const std::exception& e) {
         FLastError = e.what();
         return false;

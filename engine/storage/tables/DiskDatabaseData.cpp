@@ -77,7 +77,19 @@ bool TFVDDiskDatabaseData::UndoStatement(bool whole) {
     if (!whole && !FPageManager->RepairNeeded()) return false;
     FOpenTables.clear();
     FCatalog.reset();
-    const bool undone = FPageManager->RollBackWindow();
+    bool undone = false;
+    try {
+        undone = FPageManager->RollBackWindow();
+    } catch (...) {
+        // Half put back (a full disk refuses the file its old length): nothing may read it
+        // now. Closing tries again and otherwise keeps the journal for the next opening.
+        auto pm = std::move(FPageManager);
+        try {
+            pm->CloseDatabase();
+        } catch (...) {
+        }
+        throw;
+    }
     auto catalog = std::make_unique<TFVDDatabaseCatalog>(*FPageManager);
     catalog->OpenDatabase();
     FCatalog = std::move(catalog);
