@@ -24,7 +24,10 @@ set(FVD_WINDOWS_EXCLUDED_TESTS
   app/cli/tests/Mny2fvdTest.cpp                 # runs the programs through the shell (std::system, wait status)
   app/cli/tests/Mny2fvdCrashTest.cpp            # forks runs and kills them with signals
   app/cli/tests/Mny2fvdMoneyFileTest.cpp        # shell command lines with cd and redirections
+  app/cli/tests/Mny2fvdSafetyTest.cpp           # forks runs on a pseudo-terminal, wait statuses
+  app/cli/tests/PrivateBuildEquivalenceTest.cpp # runs fvd through the shell (std::system, wait status)
   converter/tests/MnyExportProgramTest.cpp      # fork and execv of mnyexport
+  converter/tests/MnyExportOutputTest.cpp       # runs mnyexport through fork and wait (MnyExportRun.h)
   converter/tests/MnyCipherTest.cpp             # computes the expected digests with OpenSSL
   engine/access/tests/RandomMixTest.cpp         # dlopen
   engine/access/tests/TempTableTest.cpp         # setenv for TMPDIR

@@ -5,7 +5,10 @@
 namespace fvd {
 
 ExportWriteError::Cause ExportWriteError::CauseOfErrno(int err) {
-    return err == ENOSPC || err == EDQUOT || err == EFBIG ? Cause::DiskFull : Cause::Failed;
+#ifdef EDQUOT   // Windows has no quota errno: its quota error arrives as ENOSPC
+    if (err == EDQUOT) return Cause::DiskFull;
+#endif
+    return err == ENOSPC || err == EFBIG ? Cause::DiskFull : Cause::Failed;
 }
 
 }  // namespace fvd

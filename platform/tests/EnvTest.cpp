@@ -1,4 +1,4 @@
-// The POSIX Env: positional I/O, share modes and byte locks between two opens, temporary
+// The system's Env: positional I/O, share modes and byte locks between two opens, temporary
 // files that leave nothing behind, error kinds, and the scoped override tests rely on.
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/Env.h"
+#include "platform/SystemEnv.h"
 
 namespace fvd::platform {
 namespace {
@@ -99,9 +100,12 @@ TEST_F(EnvTest, FailuresCarryTheirKind) {
         EXPECT_EQ(e.Path(), Path("missing"));
     }
     struct Case { int err; SystemCause kind; };
-    const Case cases[] = {{ENOSPC, SystemCause::DiskFull}, {EDQUOT, SystemCause::DiskFull}, {EROFS, SystemCause::ReadOnly},
-                          {EACCES, SystemCause::ReadOnly}, {EAGAIN, SystemCause::Locked}, {EIO, SystemCause::Io},
-                          {ENOENT, SystemCause::NotFound}};
+    const Case cases[] = {{ENOSPC, SystemCause::DiskFull},
+#ifdef EDQUOT  // no quota errno on Windows: the quota error arrives as ENOSPC there
+                          {EDQUOT, SystemCause::DiskFull},
+#endif
+                          {EROFS, SystemCause::ReadOnly}, {EACCES, SystemCause::ReadOnly}, {EAGAIN, SystemCause::Locked},
+                          {EIO, SystemCause::Io}, {ENOENT, SystemCause::NotFound}};
     for (const auto& c : cases) EXPECT_EQ(CauseOfErrno(c.err), c.kind) << c.err;
 }
 
@@ -127,7 +131,7 @@ TEST_F(EnvTest, ScopedEnvReplacesTheDefaultForItsLifetime) {
         EXPECT_EQ(Env::Default().NowMicros(), 42);
     }
     EXPECT_NE(Env::Default().NowMicros(), 42);
-    EXPECT_EQ(&Env::Default(), &Env::Posix());
+    EXPECT_EQ(&Env::Default(), &SystemEnv());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "engine/storage/DBHeader.h"
 #include "engine/storage/DiskDatabaseData.h"
 #include "platform/FaultInjectionEnv.h"
+#include "platform/SystemEnv.h"
 #include "tools/tests/ToolFixture.h"
 
 using namespace fvd;
@@ -78,7 +79,7 @@ TEST(FaultSimulation, EveryFailurePointLeavesTheOldOrTheNewStateAfterTheNextOpen
                 fs::copy_file(before, work, fs::copy_options::overwrite_existing);
                 bool fired;
                 {
-                    FaultInjectionEnv env(platform::Env::Posix());
+                    FaultInjectionEnv env(platform::SystemEnv());
                     env.FailAt(point, FaultInjectionEnv::kAll, mode.err, mode.dies);
                     platform::ScopedEnv scoped(env);
                     Fvd({"sql", work, step});

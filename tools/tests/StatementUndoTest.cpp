@@ -11,6 +11,7 @@
 #include "engine/storage/DBHeader.h"
 #include "engine/storage/RollbackJournal.h"
 #include "platform/FaultInjectionEnv.h"
+#include "platform/SystemEnv.h"
 #include "tools/tests/ToolFixture.h"
 
 using namespace fvd;
@@ -84,7 +85,7 @@ TEST(StatementUndo, AFailedStatementLeavesExactlyTheStateBeforeOrAfterIt) {
             int64_t count = 0;
             {
                 fs::copy_file(big, work, fs::copy_options::overwrite_existing);
-                FaultInjectionEnv env(platform::Env::Posix());
+                FaultInjectionEnv env(platform::SystemEnv());
                 env.FailAt(0, mode.operations);
                 platform::ScopedEnv scoped(env);
                 ASSERT_EQ(Fvd({"sql", work, statement}).status, 0);
@@ -95,7 +96,7 @@ TEST(StatementUndo, AFailedStatementLeavesExactlyTheStateBeforeOrAfterIt) {
                                           std::to_string(count);
                 fs::copy_file(big, work, fs::copy_options::overwrite_existing);
                 {
-                    FaultInjectionEnv env(platform::Env::Posix());
+                    FaultInjectionEnv env(platform::SystemEnv());
                     if (mode.kill) env.FailAt(point, mode.operations, mode.powerCut ? EIO : ENOSPC, true);
                     else env.FailFrom(point, mode.operations, ENOSPC);
                     platform::ScopedEnv scoped(env);
@@ -130,7 +131,7 @@ TEST(StatementUndo, ARefusedRowOfInsertValuesKeepsTheRowsBeforeItAFailedWriteUnd
     const std::string before = Content(full);
     int64_t count = 0;
     {
-        FaultInjectionEnv env(platform::Env::Posix());
+        FaultInjectionEnv env(platform::SystemEnv());
         env.FailAt(0, FaultInjectionEnv::kAllocate);
         platform::ScopedEnv scoped(env);
         ASSERT_EQ(Fvd({"sql", full, insert}).status, 0);
@@ -141,7 +142,7 @@ TEST(StatementUndo, ARefusedRowOfInsertValuesKeepsTheRowsBeforeItAFailedWriteUnd
         SCOPED_TRACE(point);
         std::filesystem::copy_file(BigDossier(), full, std::filesystem::copy_options::overwrite_existing);
         {
-            FaultInjectionEnv env(platform::Env::Posix());
+            FaultInjectionEnv env(platform::SystemEnv());
             env.FailFrom(point, FaultInjectionEnv::kAllocate, ENOSPC);
             platform::ScopedEnv scoped(env);
             Fvd({"sql", full, insert});
