@@ -12,6 +12,9 @@
 
 #include <io.h>
 
+// MnySystem.h has a function of this name; windows.h makes it a macro.
+#undef ReplaceFile
+
 #include <cerrno>
 #include <cstdio>
 #include <random>
