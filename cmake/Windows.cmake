@@ -42,4 +42,6 @@ set(FVD_WINDOWS_EXCLUDED_TESTS
   platform/tests/ProcessTest.cpp                # fork, pipe, flock, /proc
   tools/tests/SqlKillTest.cpp                   # posix_spawn and kill
   tools/tests/TemplateTest.cpp                  # runs fvd check through the shell
+  tools/tests/CommandLineTest.cpp               # runs fvd through the shell (/dev/full, wait status)
+  tools/tests/ShellTest.cpp                     # drives fvd sql through a pseudo-terminal (forkpty)
 )

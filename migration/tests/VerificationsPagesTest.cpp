@@ -61,10 +61,12 @@ TEST(VerifieDestination, TellsAMissingFolderAReadOnlyOneAndADossierInUse) {
     EXPECT_EQ(absent.etat, EtatDestination::RepertoireAbsent);
     EXPECT_NE(absent.sTexte.find(s / "absent"), std::string::npos) << absent.sTexte;
 
+#ifndef _WIN32   // Windows has no folder that refuses every user as sysfs does
     // sysfs refuses new files to everyone, the super-user included.
     const VerificationDestination lectureSeule = VerifieDestination("/sys/Comptes.fvd");
     EXPECT_EQ(lectureSeule.etat, EtatDestination::NonInscriptible);
     EXPECT_EQ(lectureSeule.sTexte.rfind("Le répertoire /sys est en lecture seule", 0), 0u) << lectureSeule.sTexte;
+#endif
 
     DossierPublication autreMigration(dossier);
     const VerificationDestination utilise = VerifieDestination(dossier);

@@ -72,7 +72,9 @@ TEST(FreeSpace, FileGrowsByATenthOrAnExtentAndNeverEndsOnASystemPage) {
         EXPECT_EQ(after - before, step) << "from " << before;
     }
     EXPECT_EQ(growths[1], std::make_pair(6, 14));       // 6 div 10 < extent of 8
+#ifndef _WIN32   // Windows refuses a second open of the file the engine holds exclusively
     EXPECT_EQ(ReadAll(file).size(), 380u + size_t(total) * 4096);
+#endif
 }
 
 TEST(FreeSpace, SystemPagePlacementWithDefaultPages) {
