@@ -70,13 +70,13 @@ TEST(FaultSimulation, EveryFailurePointLeavesTheOldOrTheNewStateAfterTheNextOpen
     for (const char* step : kSteps) {
         SCOPED_TRACE(step);
         const std::string oldContent = Content(before);
-        fs::copy_file(before, work, fs::copy_options::overwrite_existing);
+        CopyOver(before, work);
         ASSERT_EQ(Fvd({"sql", work, step}).status, 0);
         const std::string newContent = Content(work);
         const auto after = ReadFileBytes(work);
         for (const Mode& mode : kModes) {
             for (int64_t point = 1;; ++point) {
-                fs::copy_file(before, work, fs::copy_options::overwrite_existing);
+                CopyOver(before, work);
                 bool fired;
                 {
                     FaultInjectionEnv env(platform::SystemEnv());

@@ -84,7 +84,7 @@ TEST(StatementUndo, AFailedStatementLeavesExactlyTheStateBeforeOrAfterIt) {
         for (const Mode& mode : kModes) {
             int64_t count = 0;
             {
-                fs::copy_file(big, work, fs::copy_options::overwrite_existing);
+                CopyOver(big, work);
                 FaultInjectionEnv env(platform::SystemEnv());
                 env.FailAt(0, mode.operations);
                 platform::ScopedEnv scoped(env);
@@ -94,7 +94,7 @@ TEST(StatementUndo, AFailedStatementLeavesExactlyTheStateBeforeOrAfterIt) {
             for (int64_t point : Sample(count, 12)) {
                 const std::string where = std::string(mode.name) + " at operation " + std::to_string(point) + " of " +
                                           std::to_string(count);
-                fs::copy_file(big, work, fs::copy_options::overwrite_existing);
+                CopyOver(big, work);
                 {
                     FaultInjectionEnv env(platform::SystemEnv());
                     if (mode.kill) env.FailAt(point, mode.operations, mode.powerCut ? EIO : ENOSPC, true);
@@ -140,7 +140,7 @@ TEST(StatementUndo, ARefusedRowOfInsertValuesKeepsTheRowsBeforeItAFailedWriteUnd
     const std::string after = Content(full);
     for (int64_t point = 1; point <= count; ++point) {
         SCOPED_TRACE(point);
-        std::filesystem::copy_file(BigDossier(), full, std::filesystem::copy_options::overwrite_existing);
+        CopyOver(BigDossier(), full);
         {
             FaultInjectionEnv env(platform::SystemEnv());
             env.FailFrom(point, FaultInjectionEnv::kAllocate, ENOSPC);
