@@ -4,6 +4,7 @@
 #include "migration/ExporteConvertisseur.h"
 #include "migration/VerifieDestination.h"
 #include "migration/VerifieFichierMoney.h"
+#include "platform/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ struct Scratch {
 };
 
 TEST(VerifieFichierMoney, NamesWhatTheUserMustCorrect) {
-    const std::string convertisseur = std::string(FVD_BIN_DIR) + "/mnyexport";
+    const std::string convertisseur = std::string(FVD_BIN_DIR) + "/" + platform::ProgramFileName("mnyexport");
     if (!fs::exists(convertisseur)) GTEST_SKIP() << "mnyexport not built";
     if (!fs::exists(Fixture("money2002.mny"))) GTEST_SKIP() << "Money sample files not found; test skipped";
     Scratch s;
