@@ -24,16 +24,18 @@ function(fvd_add_test)
     FVD_SHARED_DIR="${FVD_SHARED_DIR}"
     FVD_BIN_DIR="${CMAKE_BINARY_DIR}/bin"
     FVD_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  # Cross-built tests are listed when CTest runs them (under the emulator, wine), so the
-  # build itself needs no wine.
-  set(mode POST_BUILD)
+  # Cross-built, each test program runs once, whole, under the emulator (wine): one start of
+  # wine per program instead of one per case; its XML report gives the per-case results
+  # (scripts/test-windows counts them).
   if(CMAKE_CROSSCOMPILING)
-    set(mode PRE_TEST)
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME} --gtest_brief=1 --gtest_output=xml:gtest-${T_NAME}.xml
+             WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${T_NAME} PROPERTIES LABELS ${T_NAME} TIMEOUT 900)
+    return()
   endif()
   gtest_discover_tests(${T_NAME}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${T_NAME}
-    DISCOVERY_TIMEOUT 120
-    DISCOVERY_MODE ${mode})
+    DISCOVERY_TIMEOUT 120)
 endfunction()
 
 # fvd_folder_library(NAME lib LIBS deps...)
@@ -79,7 +81,8 @@ endfunction()
 # and wine do not enforce (its tests/WindowsRules.cpp installs them when FVD_WINDOWS_RULES=1).
 function(fvd_add_windows_rules_run)
   cmake_parse_arguments(W "" "TARGET" "" ${ARGN})
-  if(NOT TARGET ${W_TARGET})
+  # The Windows build runs on Windows' own rules (or wine's); the Linux build enforces them.
+  if(NOT TARGET ${W_TARGET} OR CMAKE_CROSSCOMPILING)
     return()
   endif()
   add_test(NAME ${W_TARGET}.windows_rules COMMAND ${W_TARGET} --gtest_brief=1)

@@ -7,6 +7,6 @@ if(TARGET mny2fvd AND TARGET mnyexport AND TARGET fvd)
   add_test(NAME windows.package
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/windows-package-test ${FVD_LINUX_BIN_DIR} ${CMAKE_BINARY_DIR})
   set_tests_properties(windows.end_to_end windows.package PROPERTIES
-    ENVIRONMENT "FVD_WINE=${CMAKE_CROSSCOMPILING_EMULATOR}" LABELS windows_end_to_end
-    SKIP_RETURN_CODE 77)   # a program not built for Windows yet
+    ENVIRONMENT "FVD_WINE=${FVD_WINE}" LABELS windows_end_to_end
+    SKIP_RETURN_CODE 77 TIMEOUT 900)   # 77: a program not built for Windows yet
 endif()

@@ -21,11 +21,16 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# One self-contained .exe: no libgcc, libstdc++ or winpthread DLL to ship beside it.
+# One self-contained .exe: no libgcc, libstdc++ or winpthread DLL to ship beside it, and zlib
+# linked in too (the mingw sysroot also has its import library, for a zlib1.dll that Windows
+# does not have; scripts/windows-package-test checks what the programs import).
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(ZLIB_USE_STATIC_LIBS ON)
 
-# Test programs and test discovery run through wine; scripts/test prepares its prefix.
+# Test programs (and the template written at build time) run through wine; scripts/test
+# prepares its prefix. A program that hangs under wine is ended instead of blocking the build
+# or the tests.
 find_program(FVD_WINE NAMES wine64 wine PATHS /usr/lib/wine)
 if(FVD_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${FVD_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR timeout --kill-after=10 900 ${FVD_WINE})
 endif()

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "converter/ExportWriteError.h"
+#include "converter/MnySystem.h"
 
 namespace fvd {
 
@@ -32,11 +33,18 @@ void ExportLog::Create(const std::string& firstLine) {
     bool ok = std::fflush(f) == 0;
     const int err = errno;
     ok = std::fclose(f) == 0 && ok;
-    if (!ok || std::rename(temp.c_str(), FPath.c_str()) != 0) {
+    if (!ok) {
         if (err != 0) errno = err;
         const std::string message = "cannot write " + FPath;
         std::remove(temp.c_str());
         Refused(message);
+    }
+    // Over the log of an earlier export too (std::rename refuses that on Windows).
+    try {
+        mnysys::ReplaceFile(temp, FPath);
+    } catch (const ExportWriteError&) {
+        std::remove(temp.c_str());
+        throw;
     }
     FFile = std::fopen(FPath.c_str(), "a");
     if (!FFile) Refused("cannot append to " + FPath);

@@ -4,7 +4,7 @@
 #include "converter/ExportWriteError.h"
 #include "converter/MnyError.h"
 
-#include <windows.h>
+#include "platform/win/WinSystem.h"
 
 // After windows.h, which they need.
 #include <bcrypt.h>
@@ -12,30 +12,20 @@
 
 #include <io.h>
 
+// MnySystem.h has a function of this name; windows.h makes it a macro.
+#undef ReplaceFile
+
+#include <cerrno>
 #include <cstdio>
 #include <random>
 #include <stdexcept>
 
 namespace fvd::mnysys {
 
+using platform::win::Narrow;
+using platform::win::Wide;
+
 namespace {
-
-std::wstring Wide(const std::string& utf8) {
-    if (utf8.empty()) return {};
-    const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), nullptr, 0);
-    std::wstring out(size_t(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), int(utf8.size()), out.data(), n);
-    return out;
-}
-
-std::string Narrow(const wchar_t* utf16) {
-    const int n = WideCharToMultiByte(CP_UTF8, 0, utf16, -1, nullptr, 0, nullptr, nullptr);
-    if (n <= 1) return {};
-    std::string out(size_t(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, utf16, -1, out.data(), n, nullptr, nullptr);
-    out.pop_back();   // the terminating NUL
-    return out;
-}
 
 std::string SystemText(DWORD code) { return "Windows error " + std::to_string(code); }
 
@@ -86,11 +76,10 @@ void DropResidentPages(const MappedRegion& region) {
     if (region.base) VirtualUnlock(const_cast<uint8_t*>(region.base), region.size);
 }
 
-// A refused write on Windows: a full disk or quota, or any other failure.
+// A refused write on Windows: a full disk or quota (the platform's one translation), or any
+// other failure.
 static ExportWriteError::Cause WriteCause(DWORD code) {
-    return code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL || code == ERROR_NOT_ENOUGH_QUOTA
-               ? ExportWriteError::Cause::DiskFull
-               : ExportWriteError::Cause::Failed;
+    return platform::win::ErrnoOf(code) == ENOSPC ? ExportWriteError::Cause::DiskFull : ExportWriteError::Cause::Failed;
 }
 
 std::string NewUniqueFile(const std::string& prefix) {

@@ -14,6 +14,9 @@ SystemCause CauseOfErrno(int err) {
     case EDQUOT: return SystemCause::DiskFull;
 #endif
     case EAGAIN: case EBUSY: case ETXTBSY: case EDEADLK: return SystemCause::Locked;
+#if EWOULDBLOCK != EAGAIN   // one value on Linux, two on Windows
+    case EWOULDBLOCK: return SystemCause::Locked;
+#endif
     case EROFS: case EACCES: case EPERM: return SystemCause::ReadOnly;
     case ENOENT: case ENOTDIR: return SystemCause::NotFound;
     default: return SystemCause::Io;

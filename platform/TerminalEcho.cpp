@@ -2,7 +2,8 @@
 
 #ifdef _WIN32
 #include <io.h>
-#include <windows.h>
+
+#include "platform/win/WinSystem.h"
 #else
 #include <signal.h>
 #include <termios.h>
@@ -13,33 +14,12 @@ namespace fvd::platform {
 
 #ifdef _WIN32
 
-namespace {
-HANDLE gConsole = INVALID_HANDLE_VALUE;
-DWORD gSavedMode = 0;
-
-// Runs on Ctrl+C or a closed console; FALSE lets the next handler (the default: exit) act.
-BOOL WINAPI RestoreOnControl(DWORD) {
-    if (gConsole != INVALID_HANDLE_VALUE) SetConsoleMode(gConsole, gSavedMode);
-    return FALSE;
-}
-}  // namespace
-
 TerminalEchoOff::TerminalEchoOff(int fd) {
-    const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-    DWORD mode = 0;
-    if (h == INVALID_HANDLE_VALUE || !GetConsoleMode(h, &mode)) return;
-    gConsole = h;
-    gSavedMode = mode;
-    SetConsoleCtrlHandler(RestoreOnControl, TRUE);
-    SetConsoleMode(h, mode & ~static_cast<DWORD>(ENABLE_ECHO_INPUT));
-    FActive = true;
+    FActive = win::ConsoleEchoOff(reinterpret_cast<HANDLE>(_get_osfhandle(fd)));
 }
 
 TerminalEchoOff::~TerminalEchoOff() {
-    if (!FActive) return;
-    SetConsoleMode(gConsole, gSavedMode);
-    SetConsoleCtrlHandler(RestoreOnControl, FALSE);
-    gConsole = INVALID_HANDLE_VALUE;
+    if (FActive) win::RestoreConsoleEcho();
 }
 
 #else

@@ -13,6 +13,9 @@ namespace fvd {
 namespace {
 
 TEST(MnyMappedFileDeathTest, AFileShortenedWhileMappedEndsWithAMessage) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows refuses to shorten a file while it is mapped";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto path = std::filesystem::temp_directory_path() / ("mapped-" + std::to_string(getpid()) + ".bin");
     {

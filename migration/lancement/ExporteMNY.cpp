@@ -103,7 +103,10 @@ EchecExport CauseDeFin(platform::ChildProcess& convertisseur) {
 // The cause a failed copy of the log tells: the temporary folder's disk, or none.
 EchecExport CauseDeCopie(const std::error_code& ec) {
     switch (ec.value()) {
-        case ENOSPC: case EDQUOT: case EFBIG: return EchecExport::DisquePlein;
+        case ENOSPC: case EFBIG: return EchecExport::DisquePlein;
+#ifdef EDQUOT   // Windows has no quota errno: its quota error arrives as ENOSPC
+        case EDQUOT: return EchecExport::DisquePlein;
+#endif
         case EIO: case EROFS: case EACCES: case EPERM: return EchecExport::EcritureImpossible;
         default: return EchecExport::Aucun;
     }

@@ -1,4 +1,4 @@
-// The POSIX Env: positional I/O, share modes and byte locks between two opens, temporary
+// The system's Env: positional I/O, share modes and byte locks between two opens, temporary
 // files that leave nothing behind, error kinds, and the scoped override tests rely on.
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/Env.h"
+#include "platform/SystemEnv.h"
 
 namespace fvd::platform {
 namespace {
@@ -37,6 +38,8 @@ TEST_F(EnvTest, ReadsWritesSyncsAndTruncatesAtPositions) {
     EXPECT_EQ(f->Size(), 11);
     f->Close();
     EXPECT_THROW(f->Size(), EnvError);
+    // A file opened for reading syncs too (the publication syncs the new dossier that way).
+    EXPECT_NO_THROW(env.OpenFile(Path("a"), OpenMode::ReadOnly, ShareMode::None)->Sync());
     env.RenameFile(Path("a"), Path("b"));
     EXPECT_FALSE(env.FileExists(Path("a")));
     EXPECT_TRUE(env.FileExists(Path("b")));
@@ -69,6 +72,11 @@ TEST_F(EnvTest, TemporaryFilesArePrivateAndLeaveNothingBehind) {
     t->WriteAt(0, "x", 1);
     EXPECT_EQ(t->Size(), 1);
     EXPECT_EQ(fs::path(t->Path()).filename().string().rfind("EnvT", 0), 0u);
+#ifdef _WIN32
+    // Windows takes the name away at once only where the file system deletes the POSIX way
+    // (NTFS, Windows 10 on); elsewhere, wine included, it goes when the file closes.
+    t.reset();
+#endif
     EXPECT_TRUE(fs::is_empty(dir));
 }
 
@@ -82,10 +90,14 @@ TEST_F(EnvTest, UniqueFilesAndFoldersArePrivateNamedAndDistinct) {
         EXPECT_EQ(name.rfind("Ms2", 0), 0u) << name;
         EXPECT_EQ(name.substr(name.size() - 4), ".tmp") << name;
         EXPECT_EQ(fs::file_size(f), 0u);
+#ifndef _WIN32   // Windows keeps others out through the folder's access list, not mode bits
         EXPECT_EQ(fs::status(f).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
+#endif
     }
     EXPECT_TRUE(fs::is_directory(d1));
+#ifndef _WIN32
     EXPECT_EQ(fs::status(d1).permissions() & fs::perms::all, fs::perms::owner_all);
+#endif
     EXPECT_THROW(env.NewUniqueFile(dir.string() + "/missing", "Ms2", ".tmp"), EnvError);
 }
 
@@ -99,9 +111,12 @@ TEST_F(EnvTest, FailuresCarryTheirKind) {
         EXPECT_EQ(e.Path(), Path("missing"));
     }
     struct Case { int err; SystemCause kind; };
-    const Case cases[] = {{ENOSPC, SystemCause::DiskFull}, {EDQUOT, SystemCause::DiskFull}, {EROFS, SystemCause::ReadOnly},
-                          {EACCES, SystemCause::ReadOnly}, {EAGAIN, SystemCause::Locked}, {EIO, SystemCause::Io},
-                          {ENOENT, SystemCause::NotFound}};
+    const Case cases[] = {{ENOSPC, SystemCause::DiskFull},
+#ifdef EDQUOT  // no quota errno on Windows: the quota error arrives as ENOSPC there
+                          {EDQUOT, SystemCause::DiskFull},
+#endif
+                          {EROFS, SystemCause::ReadOnly}, {EACCES, SystemCause::ReadOnly}, {EAGAIN, SystemCause::Locked},
+                          {EIO, SystemCause::Io}, {ENOENT, SystemCause::NotFound}};
     for (const auto& c : cases) EXPECT_EQ(CauseOfErrno(c.err), c.kind) << c.err;
 }
 
@@ -127,7 +142,7 @@ TEST_F(EnvTest, ScopedEnvReplacesTheDefaultForItsLifetime) {
         EXPECT_EQ(Env::Default().NowMicros(), 42);
     }
     EXPECT_NE(Env::Default().NowMicros(), 42);
-    EXPECT_EQ(&Env::Default(), &Env::Posix());
+    EXPECT_EQ(&Env::Default(), &SystemEnv());
 }
 
 }  // namespace

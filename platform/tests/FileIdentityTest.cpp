@@ -16,10 +16,18 @@ namespace fs = std::filesystem;
 
 TEST(FileIdentity, EveryNameOfAFileIsTheSameFileAndNothingElseIs) {
     const fs::path dir = fs::temp_directory_path() / ("identite." + std::to_string(::getpid()));
+    fs::remove_all(dir);   // a run that died here (process ids repeat under wine)
     fs::create_directories(dir / "sous");
     std::ofstream(dir / "a") << "a";
     fs::copy_file(dir / "a", dir / "copie");
-    fs::create_symlink(dir / "a", dir / "lien");
+    // Windows gives symbolic links to administrators and developer mode only (wine to nobody):
+    // there the hard link stands for every other name of the file.
+    std::error_code noLink;
+    fs::create_symlink(dir / "a", dir / "lien", noLink);
+#ifndef _WIN32
+    ASSERT_FALSE(noLink) << noLink.message();
+#endif
+    if (noLink) fs::create_hard_link(dir / "a", dir / "lien");
     fs::create_hard_link(dir / "a", dir / "dur");
     const std::string a = (dir / "a").string();
     struct Case {

@@ -91,6 +91,9 @@ TEST_F(WindowsRulesTest, AFileHeldOpenCannotBeReplacedOrDeleted) {
 }
 
 TEST_F(WindowsRulesTest, OffTheRulesLinuxLetsEverythingThrough) {
+#ifdef _WIN32
+    GTEST_SKIP() << "shows what Linux lets through; Windows itself refuses it";
+#endif
     env.EnforceWindowsRules(false);
     auto holder = env.OpenFile(Path("f"), OpenMode::CreateTruncate, ShareMode::Shared);
     auto other = env.OpenFile(Path("f"), OpenMode::ReadWrite, ShareMode::Shared);

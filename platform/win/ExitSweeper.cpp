@@ -1,12 +1,12 @@
 // The Windows ExitSweeper. Windows cannot fork a watcher, and a watcher program of our own
 // would have to ship beside every program that runs a migration; so the Windows design is a
 // will instead of a witness: each path is written, before it is created, to a sweep list in
-// the user's temporary folder named after this process (its id and its start time, which
-// together never name another process). Dismiss() deletes the list. When the process dies
-// instead, the next ExitSweeper made on the machine by this user (the next run) finds the
-// list of a process that no longer runs and removes what it names. The converter does not
-// outlive the run meanwhile: its job object kills it (ChildProcess), and the lock file goes
-// by itself (LockFile deletes on close).
+// the registry folder named after this process (its id and its start time, which together
+// never name another process). Dismiss() deletes the list. When the process dies instead, the
+// next ExitSweeper made on the machine by this user (the next run) finds the list of a process
+// that no longer runs and removes what it names. The converter does not outlive the run
+// meanwhile: its job object kills it (ChildProcess), and the lock file goes by itself
+// (LockFile deletes on close).
 #include "platform/ExitSweeper.h"
 
 #include <atomic>
@@ -27,12 +27,6 @@ namespace {
 constexpr char kFile = 'F', kFolder = 'D', kLock = 'L';
 const std::wstring kListPrefix = L"fvd-sweep-";
 
-std::wstring ListFolder() {
-    wchar_t buffer[MAX_PATH + 2];
-    const DWORD n = GetTempPathW(MAX_PATH + 2, buffer);
-    return n == 0 || n > MAX_PATH + 1 ? std::wstring(L".\\") : std::wstring(buffer, n);
-}
-
 uint64_t StartTime(HANDLE process) {
     FILETIME created{}, exited{}, kernel{}, user{};
     if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
@@ -48,8 +42,8 @@ bool Runs(DWORD pid, uint64_t start) {
     return runs;
 }
 
-std::wstring ListPath(int sequence) {
-    return ListFolder() + kListPrefix + std::to_wstring(GetCurrentProcessId()) + L"-" +
+std::wstring ListPath(const std::wstring& folder, int sequence) {
+    return folder + kListPrefix + std::to_wstring(GetCurrentProcessId()) + L"-" +
            std::to_wstring(StartTime(GetCurrentProcess())) + L"-" + std::to_wstring(sequence) + L".lst";
 }
 
@@ -70,11 +64,32 @@ bool Carry(const std::filesystem::path& list) {
     return done;
 }
 
-void SweepDeadLists() {
+// The folder as a wide prefix that file names can be appended to.
+std::wstring FolderPrefix(const std::string& folder) {
+    std::wstring wide = win::Wide(folder);
+    if (!wide.empty() && wide.back() != L'\\' && wide.back() != L'/') wide += L'\\';
+    return wide;
+}
+
+std::atomic<int> gSequence{0};
+
+}  // namespace
+
+std::string ExitSweeper::RegistryFolder() {
+    wchar_t buffer[MAX_PATH + 2];
+    const DWORD local = GetEnvironmentVariableW(L"LOCALAPPDATA", buffer, MAX_PATH + 2);
+    if (local > 0 && local <= MAX_PATH) return win::Narrow(std::wstring(buffer, local)) + "\\mny2fvd\\runs";
+    const DWORD n = GetTempPathW(MAX_PATH + 2, buffer);
+    const std::string temp = n == 0 || n > MAX_PATH + 1 ? std::string(".\\") : win::Narrow(std::wstring(buffer, n));
+    return temp + "mny2fvd-runs";
+}
+
+int ExitSweeper::SweepDeadOwners(const std::string& registry) {
+    const std::wstring folder = FolderPrefix(registry);
     WIN32_FIND_DATAW found{};
-    const std::wstring folder = ListFolder();
     HANDLE search = FindFirstFileW((folder + kListPrefix + L"*.lst").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return;
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    int swept = 0;
     do {
         unsigned long pid = 0;
         unsigned long long start = 0;
@@ -83,20 +98,21 @@ void SweepDeadLists() {
         if (Runs(DWORD(pid), start)) continue;
         const std::filesystem::path list = std::filesystem::path(folder + found.cFileName);
         std::error_code ec;
-        if (Carry(list)) std::filesystem::remove(list, ec);
+        if (Carry(list) && std::filesystem::remove(list, ec)) ++swept;
     } while (FindNextFileW(search, &found));
     FindClose(search);
+    return swept;
 }
 
-std::atomic<int> gSequence{0};
-
-}  // namespace
-
-ExitSweeper::ExitSweeper() {
-    SweepDeadLists();
+ExitSweeper::ExitSweeper(const std::string& registry) {
+    const std::string folder = registry.empty() ? RegistryFolder() : registry;
+    std::error_code ec;
+    std::filesystem::create_directories(PathFromUtf8(folder), ec);
+    SweepDeadOwners(folder);
     FPid = pid_t(GetCurrentProcessId());
     FSocket = gSequence++;
-    HANDLE h = CreateFileW(ListPath(FSocket).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+    const std::wstring list = ListPath(FolderPrefix(folder), FSocket);
+    HANDLE h = CreateFileW(list.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
@@ -104,13 +120,14 @@ ExitSweeper::ExitSweeper() {
         throw std::system_error(win::ErrnoOf(code), std::generic_category(), "sweep list");
     }
     CloseHandle(h);
+    FEntryPath = win::Narrow(list);
 }
 
 ExitSweeper::~ExitSweeper() { Dismiss(); }
 
 void ExitSweeper::Send(char kind, const std::string& path) {
     if (FSocket < 0) return;
-    HANDLE h = CreateFileW(ListPath(FSocket).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    HANDLE h = CreateFileW(win::Wide(FEntryPath).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) throw std::system_error(win::ErrnoOf(GetLastError()), std::generic_category(), "sweep list");
     const std::string line = kind + path + "\n";
@@ -127,7 +144,7 @@ void ExitSweeper::WatchLockFile(const std::string& path) { Send(kLock, path); }
 
 void ExitSweeper::Dismiss() {
     if (FSocket < 0) return;
-    DeleteFileW(ListPath(FSocket).c_str());
+    DeleteFileW(win::Wide(FEntryPath).c_str());
     FSocket = -1;
 }
 

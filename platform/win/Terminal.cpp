@@ -64,6 +64,16 @@ bool Terminal::ReadByte(char& c) {
     return true;
 }
 
+Terminal::EchoOff::EchoOff(Terminal& terminal) : FTerminal(terminal) {
+    FChanged = win::ConsoleEchoOff(HANDLE(terminal.FIn));
+}
+
+Terminal::EchoOff::~EchoOff() {
+    if (FChanged) win::RestoreConsoleEcho();
+}
+
+namespace win {
+
 namespace {
 HANDLE gEchoConsole = INVALID_HANDLE_VALUE;
 DWORD gEchoSaved = 0;
@@ -75,22 +85,26 @@ BOOL WINAPI RestoreEchoOnControl(DWORD) {
 }
 }  // namespace
 
-Terminal::EchoOff::EchoOff(Terminal& terminal) : FTerminal(terminal) {
+bool ConsoleEchoOff(HANDLE console) {
     DWORD mode = 0;
-    if (!GetConsoleMode(HANDLE(terminal.FIn), &mode)) return;
-    FSaved = mode;
-    gEchoConsole = HANDLE(terminal.FIn);
+    if (gEchoConsole != INVALID_HANDLE_VALUE || console == INVALID_HANDLE_VALUE || !GetConsoleMode(console, &mode))
+        return false;
+    gEchoConsole = console;
     gEchoSaved = mode;
     SetConsoleCtrlHandler(RestoreEchoOnControl, TRUE);
-    FChanged = SetConsoleMode(HANDLE(terminal.FIn), mode & ~DWORD(ENABLE_ECHO_INPUT)) != 0;
+    if (SetConsoleMode(console, mode & ~DWORD(ENABLE_ECHO_INPUT))) return true;
+    SetConsoleCtrlHandler(RestoreEchoOnControl, FALSE);
+    gEchoConsole = INVALID_HANDLE_VALUE;
+    return false;
 }
 
-Terminal::EchoOff::~EchoOff() {
-    if (FChanged) SetConsoleMode(HANDLE(FTerminal.FIn), DWORD(FSaved));
-    if (gEchoConsole == HANDLE(FTerminal.FIn)) {
-        SetConsoleCtrlHandler(RestoreEchoOnControl, FALSE);
-        gEchoConsole = INVALID_HANDLE_VALUE;
-    }
+void RestoreConsoleEcho() {
+    if (gEchoConsole == INVALID_HANDLE_VALUE) return;
+    SetConsoleMode(gEchoConsole, gEchoSaved);
+    SetConsoleCtrlHandler(RestoreEchoOnControl, FALSE);
+    gEchoConsole = INVALID_HANDLE_VALUE;
 }
+
+}  // namespace win
 
 }  // namespace fvd::platform

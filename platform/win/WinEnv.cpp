@@ -76,7 +76,16 @@ public:
     }
 
     void Sync() override {
-        if (!FlushFileBuffers(Handle("sync"))) win::ThrowLastError("sync", Path());
+        if (FlushFileBuffers(Handle("sync"))) return;
+        const DWORD code = GetLastError();
+        // FlushFileBuffers wants a handle that may write, where fsync takes any: a file opened
+        // for reading is flushed through a second handle of the same file.
+        if (code == ERROR_ACCESS_DENIED) {
+            win::Handle writer(CreateFileW(win::Wide(Path()).c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                                           FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (writer.Valid() && FlushFileBuffers(writer.Get())) return;
+        }
+        win::ThrowError(code, "sync", Path());
     }
 
     int64_t Size() override {

@@ -1,6 +1,7 @@
 // What the Windows files of platform/ share: the conversions between the program's UTF-8 and
 // the system's UTF-16 (done here, explicitly, whatever the machine's code page), and the one
-// translation of a Windows error code into the EnvError the layers above understand.
+// translation of a Windows error code into the EnvError the layers above understand; the
+// console's echo, turned off for a password.
 #pragma once
 
 #include <windows.h>
@@ -23,6 +24,12 @@ std::string Narrow(const std::wstring& utf16);
 int ErrnoOf(DWORD code);
 [[noreturn]] void ThrowError(DWORD code, const std::string& operation, const std::string& path);
 [[noreturn]] void ThrowLastError(const std::string& operation, const std::string& path);
+
+// Turns a console's echo off until RestoreConsoleEcho(); Ctrl+C or a closed console puts it
+// back too, then lets the default handler end the program. False, and nothing done, when
+// `console` is no console. One at a time in a process.
+bool ConsoleEchoOff(HANDLE console);
+void RestoreConsoleEcho();
 
 // Owns a HANDLE; INVALID_HANDLE_VALUE and null both mean none.
 class Handle {

@@ -14,6 +14,7 @@
 #include "engine/storage/file/RollbackJournal.h"
 #include "engine/storage/catalogue/TableMetadata.h"
 #include "platform/FaultInjectionEnv.h"
+#include "platform/SystemEnv.h"
 #include "tools/TableRecords.h"
 #include "tools/tests/ToolFixture.h"
 
@@ -70,7 +71,7 @@ TEST(DossierSafety, RepairReclaimsThePagesAnInterruptedCommitLeftBehind) {
         SCOPED_TRACE(point);
         const std::string path = ToolFiles::Get().Copy(ToolFiles::Get().Filled(), "torn.fvd");
         {
-            platform::FaultInjectionEnv env(platform::Env::Posix());
+            platform::FaultInjectionEnv env(platform::SystemEnv());
             env.FailAt(point, platform::FaultInjectionEnv::kWrite | platform::FaultInjectionEnv::kAllocate, EIO, true);
             platform::ScopedEnv scoped(env);
             Fvd({"sql", path, "ALTER TABLE Tiers ADD Extra VARCHAR(60)"});

@@ -13,6 +13,7 @@
 #include "engine/storage/file/DBHeader.h"
 #include "engine/storage/tables/DiskDatabaseData.h"
 #include "platform/FaultInjectionEnv.h"
+#include "platform/SystemEnv.h"
 #include "tools/tests/ToolFixture.h"
 
 using namespace fvd;
@@ -69,16 +70,16 @@ TEST(FaultSimulation, EveryFailurePointLeavesTheOldOrTheNewStateAfterTheNextOpen
     for (const char* step : kSteps) {
         SCOPED_TRACE(step);
         const std::string oldContent = Content(before);
-        fs::copy_file(before, work, fs::copy_options::overwrite_existing);
+        CopyOver(before, work);
         ASSERT_EQ(Fvd({"sql", work, step}).status, 0);
         const std::string newContent = Content(work);
         const auto after = ReadFileBytes(work);
         for (const Mode& mode : kModes) {
             for (int64_t point = 1;; ++point) {
-                fs::copy_file(before, work, fs::copy_options::overwrite_existing);
+                CopyOver(before, work);
                 bool fired;
                 {
-                    FaultInjectionEnv env(platform::Env::Posix());
+                    FaultInjectionEnv env(platform::SystemEnv());
                     env.FailAt(point, FaultInjectionEnv::kAll, mode.err, mode.dies);
                     platform::ScopedEnv scoped(env);
                     Fvd({"sql", work, step});

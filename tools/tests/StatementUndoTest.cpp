@@ -14,6 +14,7 @@
 #include "engine/storage/file/RollbackJournal.h"
 #include "engine/storage/tables/DiskDatabaseData.h"
 #include "platform/FaultInjectionEnv.h"
+#include "platform/SystemEnv.h"
 #include "tools/tests/ToolFixture.h"
 
 using namespace fvd;
@@ -86,8 +87,8 @@ TEST(StatementUndo, AFailedStatementLeavesExactlyTheStateBeforeOrAfterIt) {
         for (const Mode& mode : kModes) {
             int64_t count = 0;
             {
-                fs::copy_file(big, work, fs::copy_options::overwrite_existing);
-                FaultInjectionEnv env(platform::Env::Posix());
+                CopyOver(big, work);
+                FaultInjectionEnv env(platform::SystemEnv());
                 env.FailAt(0, mode.operations);
                 platform::ScopedEnv scoped(env);
                 ASSERT_EQ(Fvd({"sql", work, statement}).status, 0);
@@ -96,9 +97,9 @@ TEST(StatementUndo, AFailedStatementLeavesExactlyTheStateBeforeOrAfterIt) {
             for (int64_t point : Sample(count, 12)) {
                 const std::string where = std::string(mode.name) + " at operation " + std::to_string(point) + " of " +
                                           std::to_string(count);
-                fs::copy_file(big, work, fs::copy_options::overwrite_existing);
+                CopyOver(big, work);
                 {
-                    FaultInjectionEnv env(platform::Env::Posix());
+                    FaultInjectionEnv env(platform::SystemEnv());
                     if (mode.kill) env.FailAt(point, mode.operations, mode.powerCut ? EIO : ENOSPC, true);
                     else env.FailFrom(point, mode.operations, ENOSPC);
                     platform::ScopedEnv scoped(env);
@@ -133,7 +134,7 @@ TEST(StatementUndo, ARefusedRowOfInsertValuesKeepsTheRowsBeforeItAFailedWriteUnd
     const std::string before = Content(full);
     int64_t count = 0;
     {
-        FaultInjectionEnv env(platform::Env::Posix());
+        FaultInjectionEnv env(platform::SystemEnv());
         env.FailAt(0, FaultInjectionEnv::kAllocate);
         platform::ScopedEnv scoped(env);
         ASSERT_EQ(Fvd({"sql", full, insert}).status, 0);
@@ -142,9 +143,9 @@ TEST(StatementUndo, ARefusedRowOfInsertValuesKeepsTheRowsBeforeItAFailedWriteUnd
     const std::string after = Content(full);
     for (int64_t point = 1; point <= count; ++point) {
         SCOPED_TRACE(point);
-        std::filesystem::copy_file(BigDossier(), full, std::filesystem::copy_options::overwrite_existing);
+        CopyOver(BigDossier(), full);
         {
-            FaultInjectionEnv env(platform::Env::Posix());
+            FaultInjectionEnv env(platform::SystemEnv());
             env.FailFrom(point, FaultInjectionEnv::kAllocate, ENOSPC);
             platform::ScopedEnv scoped(env);
             Fvd({"sql", full, insert});

@@ -87,9 +87,15 @@ const ToolFiles& ToolFiles::Get() {
     return files;
 }
 
+void CopyOver(const std::string& from, const std::string& to) {
+    std::error_code ec;
+    std::filesystem::remove(to, ec);
+    std::filesystem::copy_file(from, to);
+}
+
 std::string ToolFiles::Copy(const std::string& from, const std::string& name) const {
     const auto to = dir / name;
-    std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+    CopyOver(from, to.string());
     return to.string();
 }
 

@@ -34,6 +34,15 @@ private:
     std::filesystem::path path_;
 };
 
+// Windows' share modes refuse a second open of a file the engine holds exclusively (a dossier,
+// its journal), so a test that reads such a file's raw bytes while it is open runs elsewhere.
+#ifdef _WIN32
+#define FVD_SKIP_READING_A_HELD_FILE() \
+    GTEST_SKIP() << "reads a file the engine holds open exclusively, which Windows refuses to a second open"
+#else
+#define FVD_SKIP_READING_A_HELD_FILE() static_cast<void>(0)
+#endif
+
 inline std::vector<uint8_t> ReadAll(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});

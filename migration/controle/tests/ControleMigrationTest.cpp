@@ -397,6 +397,9 @@ std::optional<double> LitNombreFrancais(std::string texte) {
 }
 
 TEST(ControleMigration, NumbersAreTheSameUnderFrenchSettings) {
+#ifdef _WIN32
+    GTEST_SKIP() << "sets the C library's locale by its POSIX name (fr_FR.UTF-8)";
+#endif
     LocaleNumerique fr("fr_FR.UTF-8");
     ASSERT_TRUE(fr.Active()) << "the locale fr_FR.UTF-8 is missing (scripts/deps.sh generates it)";
     char virgule[8];
@@ -446,7 +449,8 @@ TEST(ControleMigration, FieldsAndAmountsAsASpreadsheetReadsThem) {
     EXPECT_EQ(ChampCsv("Le \"bon\""), "\"Le \"\"bon\"\"\"");
     EXPECT_EQ(ChampCsv("Livret A"), "Livret A");
     EXPECT_EQ(DateControle(38717.75), "31/12/2005");
-    EXPECT_EQ(NomFicControlePour("/d/Mes comptes.fvd"), "/d/Mes comptes_controle.csv");
+    // Compared as paths: Windows may join with its own separator.
+    EXPECT_EQ(std::filesystem::path(NomFicControlePour("/d/Mes comptes.fvd")), std::filesystem::path("/d/Mes comptes_controle.csv"));
 }
 
 // Whole runs of the demo and of the household export: nothing unexplained.

@@ -24,7 +24,9 @@ TEST(CauseFrancaise, EachErrorKindNamesItsCause) {
     const Cas cas[] = {
         {"ENOSPC", [] { throw std::system_error(ENOSPC, std::generic_category(), "écriture"); },
          CauseEchec::DisquePlein},
+#ifdef EDQUOT
         {"EDQUOT", [] { throw std::system_error(EDQUOT, std::generic_category()); }, CauseEchec::DisquePlein},
+#endif
         {"EROFS", [] { throw std::system_error(EROFS, std::generic_category()); }, CauseEchec::LectureSeule},
         {"EACCES", [] { throw std::system_error(EACCES, std::generic_category()); }, CauseEchec::LectureSeule},
         {"EIO", [] { throw std::system_error(EIO, std::generic_category()); }, CauseEchec::ErreurDisque},

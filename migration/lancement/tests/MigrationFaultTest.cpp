@@ -17,6 +17,7 @@
 #include "migration/contexte/TfMigration.h"
 #include "migration/tests/ScriptedView.h"
 #include "platform/FaultInjectionEnv.h"
+#include "platform/SystemEnv.h"
 
 namespace fvd {
 namespace {
@@ -34,8 +35,8 @@ struct Repertoire {
 
 // One migration of the export into `dossier`; the failure point 0 lets everything through.
 bool Migre(const std::string& exportPath, const std::string& dossier, int64_t point, bool& declenche,
-           int64_t& operations, std::vector<TexteDialogue>& erreurs) {
-    FaultInjectionEnv env(platform::Env::Posix());
+           int64_t& operations, std::vector<DialogText>& erreurs) {
+    FaultInjectionEnv env(platform::SystemEnv());
     env.FailAt(point, FaultInjectionEnv::kAll, ENOSPC, true);
     platform::ScopedEnv scoped(env);
     TdmBase dm;

@@ -1,9 +1,10 @@
 // The checks the wizard makes as its pages are left: the Money file opened by the converter
 // with the password, and the destination folder probed as the run will.
-#include "migration/lancement/DossierPublication.h"
-#include "migration/lancement/ExporteConvertisseur.h"
-#include "migration/lancement/VerifieDestination.h"
-#include "migration/lancement/VerifieFichierMoney.h"
+#include "migration/DossierPublication.h"
+#include "migration/ExporteConvertisseur.h"
+#include "migration/VerifieDestination.h"
+#include "migration/VerifieFichierMoney.h"
+#include "platform/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ struct Scratch {
 };
 
 TEST(VerifieFichierMoney, NamesWhatTheUserMustCorrect) {
-    const std::string convertisseur = std::string(FVD_BIN_DIR) + "/mnyexport";
+    const std::string convertisseur = std::string(FVD_BIN_DIR) + "/" + platform::ProgramFileName("mnyexport");
     if (!fs::exists(convertisseur)) GTEST_SKIP() << "mnyexport not built";
     if (!fs::exists(Fixture("money2002.mny"))) GTEST_SKIP() << "Money sample files not found; test skipped";
     Scratch s;
@@ -61,10 +62,12 @@ TEST(VerifieDestination, TellsAMissingFolderAReadOnlyOneAndADossierInUse) {
     EXPECT_EQ(absent.etat, EtatDestination::RepertoireAbsent);
     EXPECT_NE(absent.sTexte.find(s / "absent"), std::string::npos) << absent.sTexte;
 
+#ifndef _WIN32   // Windows has no folder that refuses every user as sysfs does
     // sysfs refuses new files to everyone, the super-user included.
     const VerificationDestination lectureSeule = VerifieDestination("/sys/Comptes.fvd");
     EXPECT_EQ(lectureSeule.etat, EtatDestination::NonInscriptible);
     EXPECT_EQ(lectureSeule.sTexte.rfind("Le répertoire /sys est en lecture seule", 0), 0u) << lectureSeule.sTexte;
+#endif
 
     DossierPublication autreMigration(dossier);
     const VerificationDestination utilise = VerifieDestination(dossier);

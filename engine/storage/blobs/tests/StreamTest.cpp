@@ -80,7 +80,13 @@ TEST_F(TFVDTemporaryStreamTest, StaysInMemoryUpToOneMebibyteThenSpills) {
     EXPECT_EQ(s.Size(), int64_t(chunk.size()) + 1);
     // Named with the prefix, but already gone from the folder: nobody else can open it.
     EXPECT_EQ(std::filesystem::path(s.FileName()).filename().string().rfind("FVD", 0), 0u);
+#ifdef _WIN32
+    // Windows takes the name away at once only where the file system deletes the POSIX way
+    // (NTFS, Windows 10 on); elsewhere, wine included, it goes when the file closes.
+    EXPECT_LE(FilesInDir(), 1u);
+#else
     EXPECT_EQ(FilesInDir(), 0u);
+#endif
     auto all = s.ReadAll();
     ASSERT_EQ(all.size(), chunk.size() + 1);
     EXPECT_TRUE(std::equal(chunk.begin(), chunk.end(), all.begin()));

@@ -13,6 +13,7 @@
 #include "engine/storage/file/RollbackJournal.h"
 #include "engine/storage/tests/StorageTestFiles.h"
 #include "platform/FaultInjectionEnv.h"
+#include "platform/SystemEnv.h"
 
 using namespace fvd;
 using namespace fvd::test;
@@ -97,7 +98,7 @@ TEST(RollbackJournal, EveryFailurePointOfAWindowLeavesTheSealedBytesOrTheNewOnes
             WriteAll(file, sealed);
             bool fired = false;
             {
-                FaultInjectionEnv env(platform::Env::Posix());
+                FaultInjectionEnv env(platform::SystemEnv());
                 env.FailAt(point, FaultInjectionEnv::kAll, ENOSPC, true);
                 platform::ScopedEnv scoped(env);
                 {
@@ -170,6 +171,7 @@ TEST(RollbackJournal, AnUnjournaledOrJournalLessWindowStaysFlagged) {
 }
 
 TEST(RollbackJournal, AStaleJournalIsDroppedAndALiveOneIsLeftToItsWriter) {
+    FVD_SKIP_READING_A_HELD_FILE();
     ScratchDir dir;
     const std::string file = dir.File("stale.fvd"), journal = TFVDRollbackJournal::PathFor(file);
     const std::vector<int32_t> pages = MakeSealedFile(file);

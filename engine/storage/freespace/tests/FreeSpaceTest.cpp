@@ -30,6 +30,7 @@ RawPage Raw(const std::string& file, int32_t pageNo, size_t pageSize = 4096) {
 }  // namespace
 
 TEST(FreeSpace, FirstAllocationsOfANewDatabase) {
+    FVD_SKIP_READING_A_HELD_FILE();
     ScratchDir dir;
     const std::string file = dir.File("first.fvd");
     TFVDDiskPageManager pm;
@@ -71,7 +72,9 @@ TEST(FreeSpace, FileGrowsByATenthOrAnExtentAndNeverEndsOnASystemPage) {
         EXPECT_EQ(after - before, step) << "from " << before;
     }
     EXPECT_EQ(growths[1], std::make_pair(6, 14));       // 6 div 10 < extent of 8
+#ifndef _WIN32   // Windows refuses a second open of the file the engine holds exclusively
     EXPECT_EQ(ReadAll(file).size(), 380u + size_t(total) * 4096);
+#endif
 }
 
 TEST(FreeSpace, SystemPagePlacementWithDefaultPages) {
@@ -91,6 +94,7 @@ TEST(FreeSpace, SystemPagePlacementWithDefaultPages) {
 // Small pages make several PFS and EAM pages cheap: 64-byte pages address 192 pages per
 // PFS page and 768 per EAM page (96 extents of 8).
 TEST(FreeSpace, ManyMapPagesAreNeverHandedOutAndStayConsistent) {
+    FVD_SKIP_READING_A_HELD_FILE();
     ScratchDir dir;
     const std::string file = dir.File("small.fvd");
     TFVDDiskPageManager pm;
@@ -119,6 +123,7 @@ TEST(FreeSpace, ManyMapPagesAreNeverHandedOutAndStayConsistent) {
 }
 
 TEST(FreeSpace, FreeingTheTailShrinksTheFileByWholeSteps) {
+    FVD_SKIP_READING_A_HELD_FILE();
     ScratchDir dir;
     const std::string file = dir.File("shrink.fvd");
     TFVDDiskPageManager pm;
@@ -148,6 +153,7 @@ TEST(FreeSpace, FreeingTheTailShrinksTheFileByWholeSteps) {
 }
 
 TEST(FreeSpace, RefusedOperationsChangeNothing) {
+    FVD_SKIP_READING_A_HELD_FILE();
     ScratchDir dir;
     const std::string file = dir.File("refuse.fvd");
     TFVDDiskPageManager pm;
