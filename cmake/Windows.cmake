@@ -21,27 +21,27 @@ set(FVD_WINDOWS_SKIP "" CACHE STRING "Targets left out of the Windows build")
 # Each stays in the Linux build; port one to platform/ChildProcess and remove it here.
 set(FVD_WINDOWS_EXCLUDED_TESTS
   # file                                        why it cannot run on Windows as written
-  app/cli/tests/Mny2fvdTest.cpp                 # runs the programs through the shell (std::system, wait status)
-  app/cli/tests/Mny2fvdCrashTest.cpp            # forks runs and kills them with signals
-  app/cli/tests/Mny2fvdMoneyFileTest.cpp        # shell command lines with cd and redirections
-  app/cli/tests/Mny2fvdSafetyTest.cpp           # forks runs on a pseudo-terminal, wait statuses
+  app/cli/tests/Mny2fvdTest.cpp           # runs the programs through the shell (std::system, wait status)
+  app/cli/tests/Mny2fvdCrashTest.cpp      # forks runs and kills them with signals
+  app/cli/tests/Mny2fvdMoneyFileTest.cpp  # shell command lines with cd and redirections
+  app/cli/tests/Mny2fvdSafetyTest.cpp     # forks runs on a pseudo-terminal, wait statuses
   app/cli/tests/PrivateBuildEquivalenceTest.cpp # runs fvd through the shell (std::system, wait status)
-  converter/tests/MnyExportProgramTest.cpp      # fork and execv of mnyexport
-  converter/tests/MnyExportOutputTest.cpp       # runs mnyexport through fork and wait (MnyExportRun.h)
-  converter/tests/MnyCipherTest.cpp             # computes the expected digests with OpenSSL
-  engine/access/tests/RandomMixTest.cpp         # dlopen
-  engine/access/tests/TempTableTest.cpp         # setenv for TMPDIR
-  engine/storage/tests/CatalogTest.cpp          # fork
-  engine/storage/tests/PageManagerTest.cpp      # the POSIX Env and /proc/self/fd
-  migration/tests/DossierPublicationTest.cpp    # flock holds the dossier from outside
-  migration/tests/RunFolderTest.cpp             # fork, setenv
-  migration/tests/DossierPrepTest.cpp           # runs fvd check through the shell
-  migration/tests/ExporteMNYTest.cpp            # kill, chmod, mkdtemp, setenv
-  migration/tests/MigrationReportTest.cpp       # setenv for the locale variables
-  migration/tests/LanceMigrationTest.cpp        # setenv
-  platform/tests/ProcessTest.cpp                # fork, pipe, flock, /proc
-  tools/tests/SqlKillTest.cpp                   # posix_spawn and kill
-  tools/tests/TemplateTest.cpp                  # runs fvd check through the shell
-  tools/tests/CommandLineTest.cpp               # runs fvd through the shell (/dev/full, wait status)
-  tools/tests/ShellTest.cpp                     # drives fvd sql through a pseudo-terminal (forkpty)
+  converter/tests/MnyExportProgramTest.cpp              # fork and execv of mnyexport
+  converter/tests/MnyExportOutputTest.cpp               # runs mnyexport through fork and wait (MnyExportRun.h)
+  converter/tests/MnyCipherTest.cpp                     # computes the expected digests with OpenSSL
+  engine/access/tests/RandomMixTest.cpp                 # dlopen
+  engine/access/tests/TempTableTest.cpp                 # setenv for TMPDIR
+  engine/storage/catalogue/tests/CatalogTest.cpp        # fork
+  engine/storage/file/tests/PageManagerTest.cpp         # the POSIX Env and /proc/self/fd
+  migration/lancement/tests/DossierPublicationTest.cpp  # flock holds the dossier from outside
+  migration/lancement/tests/RepertoireTravailTest.cpp   # fork, setenv
+  migration/lancement/tests/DossierPrepTest.cpp         # runs fvd check through the shell
+  migration/lancement/tests/ExporteMNYTest.cpp          # kill, chmod, mkdtemp, setenv
+  migration/contexte/tests/RapportMigrationTest.cpp     # setenv for the locale variables
+  migration/lancement/tests/LanceMigrationTest.cpp      # setenv
+  platform/tests/ProcessTest.cpp                        # fork, pipe, flock, /proc
+  tools/tests/SqlKillTest.cpp                           # posix_spawn and kill
+  tools/tests/TemplateTest.cpp                          # runs fvd check through the shell
+  tools/tests/CommandLineTest.cpp                       # runs fvd through the shell (/dev/full, wait status)
+  tools/tests/ShellTest.cpp                             # drives fvd sql through a pseudo-terminal (forkpty)
 )

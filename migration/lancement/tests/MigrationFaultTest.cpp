@@ -35,7 +35,7 @@ struct Repertoire {
 
 // One migration of the export into `dossier`; the failure point 0 lets everything through.
 bool Migre(const std::string& exportPath, const std::string& dossier, int64_t point, bool& declenche,
-           int64_t& operations, std::vector<DialogText>& erreurs) {
+           int64_t& operations, std::vector<TexteDialogue>& erreurs) {
     FaultInjectionEnv env(platform::SystemEnv());
     env.FailAt(point, FaultInjectionEnv::kAll, ENOSPC, true);
     platform::ScopedEnv scoped(env);

@@ -1,9 +1,9 @@
 // The checks the wizard makes as its pages are left: the Money file opened by the converter
 // with the password, and the destination folder probed as the run will.
-#include "migration/DossierPublication.h"
-#include "migration/ExporteConvertisseur.h"
-#include "migration/VerifieDestination.h"
-#include "migration/VerifieFichierMoney.h"
+#include "migration/lancement/DossierPublication.h"
+#include "migration/lancement/ExporteConvertisseur.h"
+#include "migration/lancement/VerifieDestination.h"
+#include "migration/lancement/VerifieFichierMoney.h"
 #include "platform/Paths.h"
 
 #include <gtest/gtest.h>
