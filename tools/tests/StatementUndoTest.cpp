@@ -238,7 +238,7 @@ TEST(StatementUndo, EveryFailurePointOfEveryKindOfStatementLeavesTheStateBeforeO
                 fs::copy_file(seed, work, fs::copy_options::overwrite_existing);
                 bool fired;
                 {
-                    FaultInjectionEnv env(platform::Env::Posix());
+                    FaultInjectionEnv env(platform::SystemEnv());
                     if (fault.powerCut) env.FailAt(point, fault.operations, EIO, true);
                     else env.FailFrom(point, fault.operations, ENOSPC);
                     platform::ScopedEnv scoped(env);
