@@ -47,7 +47,9 @@ AvancementExport LitAvancement(const std::vector<std::string>& lines) {
 std::vector<std::string> LitCopieJournal(const std::string& log, const std::string& copy, std::error_code* pErreur) {
     std::error_code ec;
     std::vector<std::string> lines;
-    if (!std::filesystem::copy_file(platform::PathFromUtf8(log), platform::PathFromUtf8(copy), std::filesystem::copy_options::overwrite_existing, ec)) {
+    // The copy is ours; it goes first because libstdc++ on Windows refuses to copy over a file.
+    std::filesystem::remove(platform::PathFromUtf8(copy), ec);
+    if (!std::filesystem::copy_file(platform::PathFromUtf8(log), platform::PathFromUtf8(copy), ec)) {
         if (pErreur) *pErreur = ec;
         std::filesystem::remove(platform::PathFromUtf8(copy), ec);
         return lines;

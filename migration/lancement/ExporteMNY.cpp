@@ -254,7 +254,10 @@ bool ExporteAvecConvertisseur(TfMigration& ctx, VueMigration& view, const std::s
     std::error_code ec;
     fs::rename(platform::PathFromUtf8(t / sNomExport), platform::PathFromUtf8(ctx.sNomFicMDB), ec);
     if (ec) {
-        fs::copy_file(platform::PathFromUtf8(t / sNomExport), platform::PathFromUtf8(ctx.sNomFicMDB), fs::copy_options::overwrite_existing, ec);
+        // The run named this file; it goes first because libstdc++ on Windows refuses to copy
+        // over a file.
+        fs::remove(platform::PathFromUtf8(ctx.sNomFicMDB), ec);
+        fs::copy_file(platform::PathFromUtf8(t / sNomExport), platform::PathFromUtf8(ctx.sNomFicMDB), ec);
         if (ec) {
             if (EstCauseDisque(CauseDeCopie(ec))) {
                 EchecDisque(ctx, view, CauseDeCopie(ec), ctx.sNomFicMDB, ec.message());
