@@ -228,14 +228,14 @@ TEST(StatementUndo, EveryFailurePointOfEveryKindOfStatementLeavesTheStateBeforeO
     int points = 0;
     for (const std::string& statement : statements) {
         SCOPED_TRACE(statement.substr(0, 80));
-        fs::copy_file(seed, work, fs::copy_options::overwrite_existing);
+        CopyOver(seed, work);
         ToolRun done = Fvd({"sql", work, statement});
         ASSERT_EQ(done.status, 0) << done.err;
         const std::string newContent = AllContent(work);
         ASSERT_NE(newContent, oldContent);
         for (const Fault& fault : faults) {
             for (int64_t point = 1;; ++point) {
-                fs::copy_file(seed, work, fs::copy_options::overwrite_existing);
+                CopyOver(seed, work);
                 bool fired;
                 {
                     FaultInjectionEnv env(platform::SystemEnv());

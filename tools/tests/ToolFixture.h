@@ -63,11 +63,12 @@ public:
     std::filesystem::path dir;
 };
 
-// A dossier opened for tables, texts ordered as the engine orders them.
 // Copies `from` over `to`. GCC 12's libstdc++ on Windows refuses copy_file over an existing
 // file even with overwrite_existing (every file has inode 0 there, so it sees one file), so
 // the target goes first.
 void CopyOver(const std::string& from, const std::string& to);
+
+// A dossier opened for tables, texts ordered as the engine orders them.
 std::unique_ptr<TFVDDiskDatabaseData> OpenDossier(const std::string& path);
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
