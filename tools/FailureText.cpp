@@ -35,6 +35,9 @@ std::string FailureText(const std::exception& e, bool verbose) {
     const auto* env = dynamic_cast<const platform::EnvError*>(&e);
     const auto* error = dynamic_cast<const Error*>(&e);
     const char* cause = engine ? CauseText(engine->Cause()) : env ? CauseText(env->Cause()) : nullptr;
+    // A computed value too long for its field: the engine's word for it is a buffer's.
+    if (!cause && engine && engine->NativeCode() == native::BufferSizeExceeded.code)
+        cause = "valeur trop longue pour son champ";
     if (!cause && error) cause = KindText(error->Kind());
     // Engine texts are Windows-1252 (table names, bytes quoted from a foreign file).
     const std::string technical =

@@ -129,6 +129,9 @@ TEST(SqlStatements, ATextTheDossierCannotHoldAsWrittenIsWarnedWithItsOwnStatus) 
         // The engine refuses a text longer than its field: the message names it.
         {"UPDATE N SET Mt = 2, Lib = 'Montpellier-sur-mer' WHERE Id = 1", 2,
          {"trop long pour N.Lib", "« Montpellier-sur-mer »"}, "?ód?"},
+        // ... and one computed too long for it: the cause in French, the row unchanged.
+        {"UPDATE N SET Lib = Lib + Lib + Lib WHERE Id = 1", 2,
+         {"valeur trop longue pour son champ"}, "?ód?"},
         {"UPDATE N SET Lib = 'Gérard' WHERE Id = 1", 0, {}, "Gérard"},
     };
     for (const auto& c : cases) {
