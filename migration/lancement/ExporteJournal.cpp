@@ -1,4 +1,5 @@
 #include "migration/lancement/ExporteJournal.h"
+#include "platform/FileCopy.h"
 #include "platform/Paths.h"
 
 #include <cctype>
@@ -47,9 +48,7 @@ AvancementExport LitAvancement(const std::vector<std::string>& lines) {
 std::vector<std::string> LitCopieJournal(const std::string& log, const std::string& copy, std::error_code* pErreur) {
     std::error_code ec;
     std::vector<std::string> lines;
-    // The copy is ours; it goes first because libstdc++ on Windows refuses to copy over a file.
-    std::filesystem::remove(platform::PathFromUtf8(copy), ec);
-    if (!std::filesystem::copy_file(platform::PathFromUtf8(log), platform::PathFromUtf8(copy), ec)) {
+    if (!platform::CopyFileOver(log, copy, ec)) {
         if (pErreur) *pErreur = ec;
         std::filesystem::remove(platform::PathFromUtf8(copy), ec);
         return lines;

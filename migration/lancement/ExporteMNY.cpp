@@ -11,6 +11,7 @@
 #include "migration/contexte/TfMigration.h"
 #include "platform/ChildProcess.h"
 #include "platform/Env.h"
+#include "platform/FileCopy.h"
 #include "platform/Paths.h"
 
 #include <cerrno>
@@ -254,10 +255,7 @@ bool ExporteAvecConvertisseur(TfMigration& ctx, VueMigration& view, const std::s
     std::error_code ec;
     fs::rename(platform::PathFromUtf8(t / sNomExport), platform::PathFromUtf8(ctx.sNomFicMDB), ec);
     if (ec) {
-        // The run named this file; it goes first because libstdc++ on Windows refuses to copy
-        // over a file.
-        fs::remove(platform::PathFromUtf8(ctx.sNomFicMDB), ec);
-        fs::copy_file(platform::PathFromUtf8(t / sNomExport), platform::PathFromUtf8(ctx.sNomFicMDB), ec);
+        platform::CopyFileOver(t / sNomExport, ctx.sNomFicMDB, ec);   // the run named this file
         if (ec) {
             if (EstCauseDisque(CauseDeCopie(ec))) {
                 EchecDisque(ctx, view, CauseDeCopie(ec), ctx.sNomFicMDB, ec.message());

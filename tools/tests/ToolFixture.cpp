@@ -9,6 +9,7 @@
 #include "engine/storage/base/LittleEndian.h"
 #include "engine/storage/file/Page.h"
 #include "engine/access/values/CollatingKeyComparer.h"
+#include "platform/FileCopy.h"
 #include "tools/RecordValues.h"
 #include "tools/TableRecords.h"
 #include "tools/TemplateWriter.h"
@@ -89,8 +90,7 @@ const ToolFiles& ToolFiles::Get() {
 
 void CopyOver(const std::string& from, const std::string& to) {
     std::error_code ec;
-    std::filesystem::remove(to, ec);
-    std::filesystem::copy_file(from, to);
+    if (!platform::CopyFileOver(from, to, ec)) throw std::filesystem::filesystem_error("cannot copy file", from, to, ec);
 }
 
 std::string ToolFiles::Copy(const std::string& from, const std::string& name) const {

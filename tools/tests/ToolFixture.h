@@ -63,9 +63,7 @@ public:
     std::filesystem::path dir;
 };
 
-// Copies `from` over `to`. GCC 12's libstdc++ on Windows refuses copy_file over an existing
-// file even with overwrite_existing (every file has inode 0 there, so it sees one file), so
-// the target goes first.
+// Copies `from` over `to` (platform::CopyFileOver); throws on failure.
 void CopyOver(const std::string& from, const std::string& to);
 
 // A dossier opened for tables, texts ordered as the engine orders them.
